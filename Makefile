@@ -1,0 +1,38 @@
+# A thin wrapper over CMake. `make run` and `make test` install what is missing first.
+
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+JOBS       ?= $(shell nproc)
+DEMO       := $(BUILD)/fixtures/demo.img
+CTEST_ARGS ?= --output-on-failure -j $(JOBS)
+
+.PHONY: all build deps run test sanitize bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: deps build
+	@$(BUILD)/bin/velmora-cli info $(DEMO)
+	@echo
+	@$(BUILD)/bin/velmora-cli scan $(DEMO)
+
+test: deps build
+	@cd $(BUILD) && ctest $(CTEST_ARGS)
+
+sanitize: deps
+	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest $(CTEST_ARGS)
+
+bench: deps build
+	@bash bench/run.sh $(BUILD)
+
+clean:
+	@rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Times `velmora-cli scan` on a large NTFS volume side by side with other tools
+# that list deleted files, and with the plain read of the MFT that any of them
+# has to do:
+#
+#   velmora      velmora-cli scan --json IMAGE >/dev/null
+#   ntfsundelete ntfsundelete -s IMAGE >/dev/null        (ntfs-3g; lists every deleted file)
+#   fls          fls -r -d -p IMAGE >/dev/null           (The Sleuth Kit)
+#   dd MFT       dd of exactly the MFT's extents, one dd per extent, bs = one cluster
+#
+# and prints the medians, the ratios ntfsundelete/velmora and velmora/dd, and
+# velmora-cli's peak memory next to MFT bytes + 64 MiB + 300 bytes per listed file.
+#
+#   bench/compare-scan.sh [IMAGE]
+#
+# Without IMAGE it builds (once; later runs reuse it) the 300,000-file volume
+# build/bench/bench300k.img with bench/make-bench-volume.sh, which needs root and
+# FUSE and takes a few minutes the first time. All timings are taken with a warm
+# page cache: the image is read once and every command runs once before it is
+# timed.
+#
+# Environment: VELMORA_CLI (the binary; default build/bin/velmora-cli, else
+# build-bench/bin/velmora-cli), RUNS (timed runs of each fast command, 5),
+# FLS_RUNS (timed runs of fls, 2), MEM_RUNS (runs under /usr/bin/time -v, 3).
+set -Eeuo pipefail
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$HERE/.." && pwd)
+
+log() { printf '%s\n' "$*" >&2; }
+die() { log "compare-scan: $*"; exit 1; }
+
+RUNS=${RUNS:-5}
+FLS_RUNS=${FLS_RUNS:-2}
+MEM_RUNS=${MEM_RUNS:-3}
+
+if [[ $# -gt 1 || ${1:-} == -* ]]; then
+  log "usage: $0 [IMAGE]"
+  exit 2
+fi
+
+if [[ $# -eq 1 ]]; then
+  IMAGE=$1
+  [[ -f $IMAGE ]] || die "$IMAGE: no such image"
+else
+  IMAGE="$ROOT/build/bench/bench300k.img"
+  if [[ ! -f $IMAGE || $IMAGE -ot "$HERE/make-bench-volume.sh" ]]; then
+    log "compare-scan: building the benchmark volume $IMAGE first; this takes a few minutes (once)"
+  fi
+  bash "$HERE/make-bench-volume.sh" "$IMAGE"
+fi
+
+if [[ -z ${VELMORA_CLI:-} ]]; then
+  for c in "$ROOT/build/bin/velmora-cli" "$ROOT/build-bench/bin/velmora-cli"; do
+    if [[ -x $c ]]; then VELMORA_CLI=$c; break; fi
+  done
+fi
+[[ -n ${VELMORA_CLI:-} && -x $VELMORA_CLI ]] ||
+  die "velmora-cli not found: build it (make build) or set VELMORA_CLI"
+for t in hyperfine ntfsundelete fls dd python3; do
+  command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
+done
+[[ -x /usr/bin/time ]] || die "/usr/bin/time not found (run scripts/install-deps.sh)"
+
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+
+# --- the MFT's extents, and a script that reads exactly them -------------------
+"$VELMORA_CLI" info "$IMAGE" >"$TMP/info.txt" || die "velmora-cli info failed on $IMAGE"
+python3 - "$TMP/info.txt" "$IMAGE" "$TMP/dd-mft.sh" "$TMP/geometry" <<'PY'
+import shlex, sys
+info, image, script, geometry = sys.argv[1:]
+bps = spc = None
+extents = []
+in_extents = False
+for line in open(info):
+    line = line.strip()
+    if line.startswith("BytesPerSector:"):
+        bps = int(line.split(":")[1])
+    elif line.startswith("SectorsPerCluster:"):
+        spc = int(line.split(":")[1])
+    elif line == "MFTExtents:":
+        in_extents = True
+    elif in_extents and "=" in line:
+        lcn, count = line.split("=")
+        extents.append((int(lcn), int(count)))
+    elif in_extents:
+        in_extents = False
+if not bps or not spc or not extents:
+    sys.exit("compare-scan: velmora-cli info printed no geometry or no MFT extents")
+cluster = bps * spc
+with open(script, "w") as f:
+    for lcn, count in extents:
+        f.write(f"dd if={shlex.quote(image)} of=/dev/null bs={cluster} skip={lcn} count={count} status=none\n")
+with open(geometry, "w") as f:
+    f.write(f"{cluster} {len(extents)} {sum(c for _, c in extents) * cluster}\n")
+PY
+read -r CLUSTER MFT_EXTENTS MFT_BYTES <"$TMP/geometry"
+
+log "compare-scan: $IMAGE: MFT of $MFT_BYTES bytes in $MFT_EXTENTS extent(s), $CLUSTER-byte clusters"
+log "compare-scan: velmora-cli is $VELMORA_CLI"
+
+# --- warm the page cache, and count what each tool lists ------------------------
+# This pass is also every command's untimed first run.
+log "compare-scan: warming the page cache and counting what each tool lists"
+cat "$IMAGE" >/dev/null
+bash "$TMP/dd-mft.sh"
+timed() { # timed NAME COMMAND...: one run, output to $TMP/NAME.out, resources to $TMP/NAME.time
+  local name=$1
+  shift
+  /usr/bin/time -v -o "$TMP/$name.time" "$@" >"$TMP/$name.out" 2>"$TMP/$name.err" ||
+    { cat "$TMP/$name.err" >&2; die "$name failed: $*"; }
+}
+timed velmora "$VELMORA_CLI" scan --json "$IMAGE"
+timed ntfsundelete ntfsundelete -s "$IMAGE"
+timed fls fls -r -d -p "$IMAGE"
+
+# velmora-cli's peak memory over a few more runs
+for i in $(seq "$MEM_RUNS"); do
+  /usr/bin/time -v -o "$TMP/velmora-mem-$i.time" "$VELMORA_CLI" scan --json "$IMAGE" >/dev/null
+done
+
+# --- timings ------------------------------------------------------------------
+q() { printf '%q' "$1"; }
+log "compare-scan: timing ($RUNS runs each, fls $FLS_RUNS)"
+hyperfine --style basic -N --output=null --warmup 1 --runs "$RUNS" --export-json "$TMP/fast.json" \
+  -n velmora "$(q "$VELMORA_CLI") scan --json $(q "$IMAGE")" \
+  -n ntfsundelete "ntfsundelete -s $(q "$IMAGE")" \
+  -n "dd MFT" "bash $(q "$TMP/dd-mft.sh")" >&2
+# fls takes long: its counting run above was its warm-up
+hyperfine --style basic -N --output=null --warmup 0 --runs "$FLS_RUNS" --export-json "$TMP/fls.json" \
+  -n fls "fls -r -d -p $(q "$IMAGE")" >&2
+
+# --- the table ------------------------------------------------------------------
+python3 - "$TMP" "$IMAGE" "$MFT_BYTES" "$MFT_EXTENTS" "$CLUSTER" "$MEM_RUNS" <<'PY'
+import json, os, re, statistics, sys
+tmp, image, mft_bytes, mft_extents, cluster, mem_runs = sys.argv[1:]
+mft_bytes, mft_extents, cluster, mem_runs = int(mft_bytes), int(mft_extents), int(cluster), int(mem_runs)
+MiB = 1 << 20
+
+
+def peak_kib(path):
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", open(path).read())
+    return int(m.group(1))
+
+
+results = {}
+for f in ("fast.json", "fls.json"):
+    for r in json.load(open(os.path.join(tmp, f)))["results"]:
+        results[r["command"]] = r
+
+# what each lists
+with open(os.path.join(tmp, "velmora.out"), "rb") as f:
+    listed_velmora = len(json.load(f)["files"])
+listed_undelete = 0
+for line in open(os.path.join(tmp, "ntfsundelete.out"), errors="replace"):
+    if re.match(r"^\d+\s", line):
+        listed_undelete += 1
+listed_fls = sum(1 for line in open(os.path.join(tmp, "fls.out"), errors="replace") if line.strip())
+listed = {"velmora": listed_velmora, "ntfsundelete": listed_undelete, "fls": listed_fls, "dd MFT": None}
+peaks = {"velmora": peak_kib(os.path.join(tmp, "velmora.time")),
+         "ntfsundelete": peak_kib(os.path.join(tmp, "ntfsundelete.time")),
+         "fls": peak_kib(os.path.join(tmp, "fls.time")), "dd MFT": None}
+velmora_peaks = [peak_kib(os.path.join(tmp, f"velmora-mem-{i}.time")) for i in range(1, mem_runs + 1)]
+velmora_peaks.append(peaks["velmora"])
+velmora_peak = statistics.median(velmora_peaks) * 1024
+peaks["velmora"] = velmora_peak / 1024
+
+size = os.stat(image).st_size
+print()
+print(f"Deleted-file scan of {image}")
+print(f"  volume {size / 2**30:.2f} GiB, {cluster}-byte clusters, MFT {mft_bytes / MiB:.1f} MiB "
+      f"in {mft_extents} extent(s); warm page cache; hyperfine medians")
+print()
+hdr = f"  {'command':<44} {'runs':>4} {'median s':>9} {'min s':>8} {'max s':>8} {'listed':>9} {'peak RSS':>10}"
+print(hdr)
+print("  " + "-" * (len(hdr) - 2))
+labels = {
+    "velmora": "velmora-cli scan --json",
+    "ntfsundelete": "ntfsundelete -s",
+    "fls": "fls -r -d -p",
+    "dd MFT": f"dd of the MFT extents (bs={cluster})",
+}
+for name in ("velmora", "ntfsundelete", "fls", "dd MFT"):
+    r = results[name]
+    n = listed[name]
+    p = peaks[name]
+    print(f"  {labels[name]:<44} {len(r['times']):>4} {r['median']:>9.3f} {r['min']:>8.3f} {r['max']:>8.3f} "
+          f"{'' if n is None else format(n, ','):>9} {'' if p is None else f'{p / 1024:.1f} MiB':>10}")
+print()
+v = results["velmora"]["median"]
+u = results["ntfsundelete"]["median"]
+d = results["dd MFT"]["median"]
+goal_mem = mft_bytes + 64 * MiB + 300 * listed_velmora
+
+
+def verdict(ok):
+    return "met" if ok else "MISSED"
+
+
+print(f"  {'ntfsundelete / velmora':<28} {u / v:>8.1f}x   goal >= 10x   {verdict(u / v >= 10)}")
+print(f"  {'velmora / dd of the MFT':<28} {v / d:>8.2f}x   goal <= 2x    {verdict(v / d <= 2)}")
+print(f"  {'fls / velmora':<28} {results['fls']['median'] / v:>8.1f}x")
+print(f"  {'velmora peak memory':<28} {velmora_peak / MiB:>7.1f} MiB  goal <= {goal_mem / MiB:.1f} MiB "
+      f"(MFT {mft_bytes / MiB:.1f} + 64 + 300 B x {listed_velmora:,} files = {300 * listed_velmora / MiB:.1f})   "
+      f"{verdict(velmora_peak <= goal_mem)}")
+print(f"  {'':<28} median of {len(velmora_peaks)} runs under /usr/bin/time -v: "
+      + ", ".join(f"{k / 1024:.1f}" for k in sorted(velmora_peaks)) + " MiB")
+PY

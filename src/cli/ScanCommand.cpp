@@ -1,0 +1,108 @@
+#include "cli/ScanCommand.h"
+
+#include "cli/CliScanHost.h"
+#include "cli/Json.h"
+#include "cli/VolumeCheckText.h"
+#include "platform/ExecutableFolder.h"
+#include "platform/FileVolumeDevice.h"
+#include "scan/FindCommand.h"
+#include "scan/ResultEntry.h"
+#include "scan/Utf.h"
+
+#include <unistd.h>
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr std::size_t FlushAt = 1 << 20;
+
+void Flush(std::string& buffer, std::FILE* out)
+{
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    buffer.clear();
+}
+
+} // namespace
+
+int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE* err)
+{
+    ScanState state;
+    state.WorkFolder = ExecutableFolder();
+    CliScanHost host(::isatty(::fileno(err)) == 1);
+
+    Volume volume;
+    volume.DriveName = "C:";
+    volume.Device = std::make_shared<FileVolumeDevice>(volumePath);
+    const FindResult result = RunFind(state, host, std::move(volume));
+    if (result.Check != VolumeCheck::Passed) {
+        std::fprintf(err, "%s\n", std::string(VolumeCheckText(result.Check)).c_str());
+        return 2;
+    }
+
+    const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
+    std::string buffer;
+    buffer.reserve(FlushAt + 4096);
+    if (json) {
+        buffer += "{\"drive\":";
+        AppendJsonString(buffer, state.ScannedVolume.DriveName);
+        buffer += ",\"deletedCount\":" + std::to_string(result.Counts.DeletedCount);
+        buffer += ",\"lostFolderCount\":" + std::to_string(result.Counts.LostFolderCount);
+        buffer += ",\"files\":[";
+    }
+    bool first = true;
+    for (const auto& section : state.Results.SectionNames()) {
+        const std::string folder = ToUtf8(section);
+        for (const auto& line : state.Results.Lines(section)) {
+            const auto entry = ParseEntryValue(line.Value);
+            const std::string name = ToUtf8(line.Key);
+            if (json) {
+                if (!first) buffer += ',';
+                buffer += "{\"folder\":";
+                AppendJsonString(buffer, folder);
+                buffer += ",\"name\":";
+                AppendJsonString(buffer, name);
+                if (entry) {
+                    buffer += ",\"recordOffset\":" + std::to_string(entry->RecordOffset);
+                    buffer += ",\"record\":" + std::to_string(entry->RecordOffset / recordSize);
+                    buffer += ",\"size\":" + std::to_string(entry->Size);
+                }
+                buffer += ",\"created\":";
+                if (entry && !entry->DateTime.empty()) {
+                    std::string created = entry->DateTime;
+                    if (auto blank = created.find(' '); blank != std::string::npos) created[blank] = 'T';
+                    AppendJsonString(buffer, created);
+                } else {
+                    buffer += "null";
+                }
+                buffer += '}';
+            } else {
+                buffer += folder;
+                buffer += '\t';
+                buffer += name;
+                buffer += '\t';
+                if (entry) {
+                    buffer += std::to_string(entry->Size);
+                    buffer += '\t';
+                    buffer += entry->DateTime;
+                } else {
+                    buffer += '\t';
+                    buffer += line.Value;
+                }
+                buffer += '\n';
+            }
+            first = false;
+            if (buffer.size() >= FlushAt) Flush(buffer, out);
+        }
+    }
+    if (json) {
+        buffer += "]}\n";
+    } else {
+        buffer += "Found " + std::to_string(result.Counts.DeletedCount) + " deleted files and " +
+                  std::to_string(result.Counts.LostFolderCount) + " folders.\n";
+    }
+    Flush(buffer, out);
+    return std::fflush(out) == 0 ? 0 : 1;
+}
+
+} // namespace velmora::cli

@@ -1,0 +1,42 @@
+#include "platform/FileVolumeDevice.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+bool FileVolumeDevice::Exists() const
+{
+    struct stat info {};
+    return !path_.empty() && ::stat(path_.c_str(), &info) == 0;
+}
+
+bool FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
+{
+    if (byteOffset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+
+    bool ok = true;
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto offset = static_cast<off_t>(byteOffset + done);
+        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, offset);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (got == 0) break; // past the end
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (ok) std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::byte{0});
+    return ok;
+}
+
+} // namespace velmora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "volume/VolumeDevice.h"
+
+#include <string>
+
+namespace velmora {
+
+// A block device or a raw image file, opened read-only for each read and closed again,
+// so no handle outlives a call. It is never opened for writing.
+class FileVolumeDevice final : public VolumeDevice {
+public:
+    explicit FileVolumeDevice(std::string path) : path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+
+    bool Exists() const override;
+    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
+
+private:
+    std::string path_;
+};
+
+} // namespace velmora

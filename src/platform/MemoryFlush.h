@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace velmora {
+
+// Reserves `blocks` anonymous blocks of 1 MiB without touching them, releases them again
+// and returns freed heap memory to the system. Harmless and quick: it gives the MFT load
+// that follows a trimmed heap to start from. `pump` runs once per block in each loop.
+void MemoryFlush(std::int32_t blocks, const std::function<void()>& pump);
+
+// Blocks for a flush: 70% of the available memory in MiB, rounded half to even.
+std::int32_t MemoryFlushBlocks(std::uint64_t availableBytes);
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+#include "platform/MountPoint.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+std::string Canonical(const std::string& path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+std::string ReadLine(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+} // namespace
+
+std::string UnescapeMountField(const std::string& field)
+{
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> MountPointOf(const std::string& volumePath, const std::string& mountinfo,
+                                        const std::string& sysBlock)
+{
+    // The names and device numbers under which the volume can appear as a mount source.
+    std::set<std::string> sources{Canonical(volumePath)};
+    std::set<std::string> devices;
+    struct stat info {};
+    if (::stat(volumePath.c_str(), &info) == 0) {
+        if (S_ISBLK(info.st_mode)) devices.insert(std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev)));
+        if (S_ISREG(info.st_mode)) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(sysBlock, error)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind("loop", 0) != 0) continue;
+                const std::string backing = ReadLine(entry.path() / "loop" / "backing_file");
+                if (backing.empty() || Canonical(backing) != *sources.begin()) continue;
+                sources.insert("/dev/" + name);
+                devices.insert(ReadLine(entry.path() / "dev"));
+            }
+        }
+    }
+
+    std::istringstream lines(mountinfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> field;
+        for (std::string f; fields >> f;) field.push_back(f);
+        std::size_t dash = 6;
+        while (dash < field.size() && field[dash] != "-") ++dash;
+        if (field.size() < 5 || dash + 2 >= field.size()) continue;
+        const std::string source = UnescapeMountField(field[dash + 2]);
+        if (devices.count(field[2]) || sources.count(source) || sources.count(Canonical(source)))
+            return UnescapeMountField(field[4]);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> MountPointOf(const std::string& volumePath)
+{
+    std::ifstream in("/proc/self/mountinfo");
+    std::stringstream text;
+    text << in.rdbuf();
+    return MountPointOf(volumePath, text.str());
+}
+
+} // namespace velmora

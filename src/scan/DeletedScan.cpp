@@ -1,0 +1,230 @@
+#include "scan/DeletedScan.h"
+
+#include "scan/RecordAttributes.h"
+#include "scan/ResultEntry.h"
+#include "volume/LittleEndianReader.h"
+#include "volume/UpdateSequence.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::uint16_t InUseFlag = 0x0001;
+
+enum class PathResult { Built, Skip, Stopped };
+
+class DeletedRecordScan {
+public:
+    DeletedRecordScan(ScanState& state, ScanHost& host, Gauge& gauge)
+        : state_(state), host_(host), gauge_(gauge), mft_(state.MFT),
+          recordSize_(static_cast<std::size_t>(state.MFT.MFTRecordSize)),
+          loadSize_(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(state.MFT.MFTLoadSize, 0)),
+                                            state.MFT.MFTBuffer.size())),
+          drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end())
+    {
+    }
+
+    ScanCounts Run();
+
+private:
+    bool Continue()
+    {
+        host_.PumpEvents();
+        return state_.ScanActive;
+    }
+
+    std::span<std::byte> RecordAt(std::uint64_t offset)
+    {
+        return std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize_);
+    }
+
+    enum class Examined { Stored, Skipped, Stopped };
+    Examined Examine(std::uint64_t recordOffset);
+    PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
+    PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
+    bool Normalise(std::u16string& path) const;
+    std::u16string LostFolder();
+
+    ScanState& state_;
+    ScanHost& host_;
+    Gauge& gauge_;
+    MFTLayout& mft_;
+    const std::size_t recordSize_;
+    const std::uint64_t loadSize_;
+    const std::u16string drive_;
+    ScanCounts counts_;
+    LocalTimeConverter times_;
+
+    // The one-entry parent cache: the last parent reference and the path built for it.
+    bool cached_ = false;
+    std::uint64_t cachedParent_ = 0;
+    std::u16string cachedPath_;
+};
+
+ScanCounts DeletedRecordScan::Run()
+{
+    gauge_.Set(0);
+    if (recordSize_ == 0 || loadSize_ == 0) return counts_;
+    int shown = 0;
+    for (std::uint64_t offset = recordSize_; offset + recordSize_ <= loadSize_; offset += recordSize_) {
+        const int percent = static_cast<int>(offset * 100 / loadSize_);
+        if (percent != shown) {
+            shown = percent;
+            gauge_.Set(percent);
+        }
+        if (!Continue()) break;
+        if (Examine(offset) == Examined::Stopped) break;
+    }
+    return counts_;
+}
+
+DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
+{
+    if (recordOffset / recordSize_ < static_cast<std::uint64_t>(FirstUserRecord)) return Examined::Skipped;
+    const auto record = RecordAt(recordOffset);
+    const LittleEndianReader header(record);
+    if (record[0] != std::byte{'F'} || record[1] != std::byte{'I'}) return Examined::Skipped;
+    if (*header.U8(0x16) & InUseFlag) return Examined::Skipped;
+    const std::size_t firstAttribute = *header.U16(0x14);
+    if (firstAttribute > recordSize_) return Examined::Skipped;
+    // The fixups go first, so the walk reads attribute headers that cross a stride end
+    // as they were written. Applying them again later changes nothing.
+    if (!ApplyUpdateSequence(record)) return Examined::Skipped;
+
+    RecordAttributes attributes;
+    switch (WalkAttributes(record, firstAttribute, attributes, [this] { return Continue(); })) {
+    case AttributeWalk::Stopped: return Examined::Stopped;
+    case AttributeWalk::Damaged: return Examined::Skipped;
+    case AttributeWalk::Complete: break;
+    }
+    if (attributes.IsFolder) return Examined::Skipped;
+    ++counts_.DeletedCount;
+
+    TMFTFile& file = state_.CurrentFile;
+    FileNameFields name;
+    if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, name)) return Examined::Skipped;
+    if (name.Name.empty() || name.Name.front() == u'$') return Examined::Skipped;
+    if (auto equals = name.Name.find(u'='); equals != std::u16string::npos) name.Name.erase(equals, 1);
+    if (name.Name.find(u".tmp") != std::u16string::npos) return Examined::Skipped;
+    file.FName = name.Name;
+
+    std::string dateTime;
+    if (attributes.StandardInformation != NoAttribute)
+        if (auto created = header.U64(attributes.StandardInformation + 0x18))
+            if (auto local = times_.Convert(*created)) {
+                file.FDateTime = ToDateTimeValue(*local);
+                dateTime = host_.FormatDateTime(*local);
+            }
+
+    file.FSize = 0;
+    if (attributes.Data != NoAttribute) {
+        file.Resident = header.U8(attributes.Data + 0x08) == 0;
+        file.FSize = file.Resident ? header.U16(attributes.Data + 0x10).value_or(0)
+                                   : static_cast<std::int64_t>(header.U64(attributes.Data + 0x30).value_or(0));
+    }
+    if (file.FSize == 0) return Examined::Skipped;
+
+    file.ParentMFTRec = static_cast<std::int64_t>(name.ParentRecord);
+    switch (BuildFolderPath(name, file.FPath)) {
+    case PathResult::Stopped: return Examined::Stopped;
+    case PathResult::Skip: return Examined::Skipped;
+    case PathResult::Built: break;
+    }
+
+    if (!state_.Results.HasSection(file.FPath))
+        AddToTreeView(host_.Tree(), file.FPath, drive_, [this](const std::u16string& folder) { return host_.FolderExists(folder); });
+    host_.Tree().ExpandFirstNode();
+    state_.Results.Write(file.FPath, file.FName,
+                         MakeEntryValue(static_cast<std::int64_t>(recordOffset), file.FSize, dateTime));
+    return Examined::Stored;
+}
+
+PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u16string& path)
+{
+    const std::uint64_t reference = file.ParentRecord | (std::uint64_t{file.ParentSequence} << 48);
+    if (cached_ && reference == cachedParent_) {
+        path = cachedPath_;
+        return PathResult::Built;
+    }
+    std::vector<std::u16string> names;
+    const PathResult walked = WalkParents(file.ParentRecord, file.ParentSequence, names);
+    if (walked != PathResult::Built) return walked;
+
+    path.clear();
+    for (auto name = names.rbegin(); name != names.rend(); ++name) path += *name + u"\\";
+    if (!Normalise(path)) return PathResult::Skip;
+    cached_ = true;
+    cachedParent_ = reference;
+    cachedPath_ = path;
+    return PathResult::Built;
+}
+
+PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t sequence,
+                                          std::vector<std::u16string>& names)
+{
+    std::size_t length = 0;
+    for (;;) {
+        if (!Continue()) return PathResult::Stopped;
+        if (parent >= loadSize_ / recordSize_) return PathResult::Skip; // folder record not loaded
+        const auto record = RecordAt(parent * recordSize_);
+        const LittleEndianReader header(record);
+        ApplyUpdateSequence(record);
+
+        RecordAttributes attributes;
+        switch (WalkAttributes(record, *header.U16(0x14), attributes, [this] { return Continue(); })) {
+        case AttributeWalk::Stopped: return PathResult::Stopped;
+        case AttributeWalk::Damaged: return PathResult::Skip;
+        case AttributeWalk::Complete: break;
+        }
+        FileNameFields folder;
+        if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, folder))
+            return PathResult::Skip;
+
+        // The record still describes the folder the reference meant when its sequence
+        // number matches, or is one higher on a record freed since (NTFS raises it then).
+        const std::uint16_t current = *header.U16(0x10);
+        const bool inUse = *header.U8(0x16) & InUseFlag;
+        const bool sameFolder = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
+        length += folder.Name.size() + 1;
+        if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) {
+            names.assign(1, LostFolder());
+            return PathResult::Built;
+        }
+        names.push_back(folder.Name);
+        if (folder.ParentRecord <= static_cast<std::uint64_t>(RootFolderRecord) || folder.Name.empty() ||
+            folder.Name == u".")
+            return PathResult::Built;
+        parent = folder.ParentRecord;
+        sequence = folder.ParentSequence;
+    }
+}
+
+std::u16string DeletedRecordScan::LostFolder()
+{
+    ++counts_.LostFolderCount;
+    const std::string number = std::to_string(counts_.LostFolderCount);
+    return u"Folder " + std::u16string(number.begin(), number.end());
+}
+
+bool DeletedRecordScan::Normalise(std::u16string& path) const
+{
+    if (path.empty()) return false;
+    if (path.front() == u'\\') path.erase(0, 1);
+    if (path == u".\\") path.clear();
+    const std::u16string driveRoot = drive_ + u"\\";
+    if (path.find(driveRoot) == std::u16string::npos) path.insert(0, driveRoot);
+    path.erase(path.rfind(u'\\') + 1);
+    return true;
+}
+
+} // namespace
+
+ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge)
+{
+    return DeletedRecordScan(state, host, gauge).Run();
+}
+
+} // namespace velmora

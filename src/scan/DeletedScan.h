@@ -1,0 +1,28 @@
+#pragma once
+
+#include "scan/MFTLoader.h"
+#include "scan/ScanHost.h"
+#include "scan/ScanState.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+// Records below this number describe the file system itself and are never examined.
+inline constexpr std::int64_t FirstUserRecord = 28;
+// The root folder's record number.
+inline constexpr std::int64_t RootFolderRecord = 5;
+// Longest path NTFS can hold; a parent chain longer than this loops or is damaged.
+inline constexpr std::size_t MaxPathLength = 32767;
+
+struct ScanCounts {
+    std::int32_t DeletedCount = 0;
+    std::int32_t LostFolderCount = 0;
+};
+
+// Walks the loaded MFT record by record and stores every deleted file, with its rebuilt
+// folder path, in state.Results; each new folder goes into the host's tree. Returns
+// the counts reached, also when a Stop ended the walk early.
+ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge);
+
+} // namespace velmora

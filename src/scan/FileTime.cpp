@@ -1,0 +1,83 @@
+#include "scan/FileTime.h"
+
+#include <ctime>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::int64_t TicksPerSecond = 10'000'000;
+constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
+constexpr std::int64_t SecondsPerDay = 86'400;
+constexpr std::int64_t DaysFrom1899To1970 = 25'569; // 30 Dec 1899 to 1 Jan 1970
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Proleptic Gregorian calendar date of a day count since 1970-01-01.
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
+{
+    days += 719'468;
+    const std::int64_t era = FloorDiv(days, 146'097);
+    const std::int64_t dayOfEra = days - era * 146'097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+std::int64_t DaysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = FloorDiv(year, 400);
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146'097 + dayOfEra - 719'468;
+}
+
+} // namespace
+
+double ToDateTimeValue(const LocalDateTime& local)
+{
+    const double days = static_cast<double>(DaysFromCivil(local.Year, local.Month, local.Day) + DaysFrom1899To1970);
+    const double seconds = local.Hour * 3600.0 + local.Minute * 60.0 + local.Second + local.Millisecond / 1000.0;
+    return days + seconds / SecondsPerDay;
+}
+
+long LocalTimeConverter::OffsetSeconds(std::int64_t unixSeconds)
+{
+    const std::int64_t quarter = FloorDiv(unixSeconds, 900);
+    if (auto found = offsetByQuarterHour_.find(quarter); found != offsetByQuarterHour_.end()) return found->second;
+    const auto moment = static_cast<std::time_t>(quarter * 900);
+    std::tm local{};
+    const long offset = ::localtime_r(&moment, &local) ? local.tm_gmtoff : 0;
+    offsetByQuarterHour_.emplace(quarter, offset);
+    return offset;
+}
+
+std::optional<LocalDateTime> LocalTimeConverter::Convert(std::uint64_t fileTime)
+{
+    if (fileTime >> 63) return std::nullopt;
+    const auto ticks = static_cast<std::int64_t>(fileTime);
+    const std::int64_t unixSeconds = ticks / TicksPerSecond - SecondsFrom1601To1970;
+    const std::int64_t localSeconds = unixSeconds + OffsetSeconds(unixSeconds);
+
+    LocalDateTime local;
+    const std::int64_t days = FloorDiv(localSeconds, SecondsPerDay);
+    const std::int64_t secondOfDay = localSeconds - days * SecondsPerDay;
+    CivilFromDays(days, local.Year, local.Month, local.Day);
+    local.Hour = static_cast<int>(secondOfDay / 3600);
+    local.Minute = static_cast<int>(secondOfDay / 60 % 60);
+    local.Second = static_cast<int>(secondOfDay % 60);
+    local.Millisecond = static_cast<int>(ticks % TicksPerSecond / 10'000);
+    return local;
+}
+
+} // namespace velmora

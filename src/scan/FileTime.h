@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+namespace velmora {
+
+// A moment in local time, broken down.
+struct LocalDateTime {
+    int Year = 0, Month = 0, Day = 0;
+    int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+    bool operator==(const LocalDateTime&) const = default;
+};
+
+// Days since 30 December 1899, the fraction giving the time of day.
+double ToDateTimeValue(const LocalDateTime& local);
+
+// Converts NTFS FILETIME values (100 ns ticks since 1601 UTC) into local time with the
+// UTC offset in force at that moment, as every Linux desktop shows file times: a summer
+// file keeps its summer hour in winter. The offsets are looked up in the time-zone
+// rules once per quarter hour of UTC and remembered, since a scan converts a time per
+// file.
+class LocalTimeConverter {
+public:
+    // Nothing for a value with its top bit set, which is no valid time.
+    std::optional<LocalDateTime> Convert(std::uint64_t fileTime);
+
+private:
+    long OffsetSeconds(std::int64_t unixSeconds);
+    std::unordered_map<std::int64_t, long> offsetByQuarterHour_;
+};
+
+} // namespace velmora

@@ -1,0 +1,49 @@
+#include "scan/FindCommand.h"
+
+#include "scan/MFTLoader.h"
+
+namespace velmora {
+
+namespace {
+
+void FinishScan(ScanState& state, ScanHost& host, const ScanCounts& counts)
+{
+    state.ScanActive = false;
+    host.HideGauge();
+    host.RefreshStatusBar();
+    host.PumpEvents();
+    host.ShowScanCounts(counts.DeletedCount, counts.LostFolderCount);
+    host.LeaveScanningState();
+    host.ShowNewHint();
+    if (host.Tree().NodeCount() < 2)
+        host.ShowCompanionNotice();
+    else
+        host.Tree().ExpandFirstNode();
+}
+
+} // namespace
+
+FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
+{
+    FindResult result;
+    MFTLayout located;
+    result.Check = LocateMFT(volume, located, state.CurrentFile);
+    if (result.Check != VolumeCheck::Passed) return result;
+    state.ScannedVolume = std::move(volume);
+    state.MFT = std::move(located);
+
+    host.EnterScanningState();
+    Gauge gauge(host, 0);
+    const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
+    state.Results = ResultStore::LoadFrom(resultsFile).Store;
+    host.ClearResultViews();
+    host.ShowNewHint();
+    state.ScanActive = true;
+
+    if (LoadMFT(state, host, gauge)) result.Counts = ScanDeletedRecords(state, host, gauge);
+    result.Stopped = !state.ScanActive;
+    FinishScan(state, host, result.Counts);
+    return result;
+}
+
+} // namespace velmora

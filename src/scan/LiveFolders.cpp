@@ -1,0 +1,74 @@
+#include "scan/LiveFolders.h"
+
+#include "scan/DeletedScan.h"
+#include "scan/NameCase.h"
+#include "scan/RecordAttributes.h"
+#include "volume/LittleEndianReader.h"
+#include "volume/UpdateSequence.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::uint16_t InUseFlag = 0x0001;
+constexpr std::size_t MaxComponents = MaxPathLength / 2;
+
+// The lookup key: the parent record's eight bytes as four UTF-16 units, then the name.
+std::u16string Key(std::uint64_t parent, std::u16string_view name)
+{
+    std::u16string key(4, u'\0');
+    for (int i = 0; i < 4; ++i) key[static_cast<std::size_t>(i)] = static_cast<char16_t>(parent >> (16 * i));
+    key += Upcase(name);
+    return key;
+}
+
+} // namespace
+
+void LiveFolders::Build()
+{
+    built_ = true;
+    const auto recordSize = static_cast<std::size_t>(mft_.MFTRecordSize);
+    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft_.MFTLoadSize, 0)),
+                                                mft_.MFTBuffer.size());
+    if (recordSize == 0) return;
+    for (std::uint64_t offset = 0; offset + recordSize <= loaded; offset += recordSize) {
+        auto record = std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize);
+        const LittleEndianReader header(record);
+        if (record[0] != std::byte{'F'} || record[1] != std::byte{'I'} || !(*header.U8(0x16) & InUseFlag)) continue;
+        if (!ApplyUpdateSequence(record)) continue;
+        // Every name of the folder counts, its DOS alias too: a path may use either.
+        std::size_t position = *header.U16(0x14);
+        RecordAttributes attributes;
+        if (WalkAttributes(record, position, attributes, [] { return true; }) != AttributeWalk::Complete ||
+            !attributes.IsFolder)
+            continue;
+        for (std::size_t at = position; header.U32(at) != 0xFFFFFFFFu;) {
+            auto length = header.U16(at + 4);
+            if (!length || *length == 0) break;
+            FileNameFields name;
+            if (header.U8(at) == 0x30 && ReadFileName(record, at, name))
+                folders_.emplace(Key(name.ParentRecord, name.Name), offset / recordSize);
+            at += *length;
+        }
+    }
+}
+
+bool LiveFolders::Exists(const std::u16string& folderPath)
+{
+    if (!built_) Build();
+    const auto firstSlash = folderPath.find(u'\\');
+    if (firstSlash == std::u16string::npos) return false;
+    std::uint64_t current = static_cast<std::uint64_t>(RootFolderRecord);
+    std::size_t position = firstSlash + 1, components = 0;
+    while (position < folderPath.size()) {
+        const auto slash = folderPath.find(u'\\', position);
+        const auto end = slash == std::u16string::npos ? folderPath.size() : slash;
+        const auto found = folders_.find(Key(current, std::u16string_view(folderPath).substr(position, end - position)));
+        if (found == folders_.end() || ++components > MaxComponents) return false;
+        current = found->second;
+        position = end + 1;
+    }
+    return true;
+}
+
+} // namespace velmora

@@ -1,0 +1,334 @@
+#include "scan/ResultStore.h"
+
+#include "scan/NameCase.h"
+#include "scan/Utf.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t LengthBytes = 2 * sizeof(std::uint32_t);
+constexpr std::size_t MaxLength = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t StoredLength(const std::byte* block, std::size_t index)
+{
+    std::uint32_t length;
+    std::memcpy(&length, block + index * sizeof length, sizeof length);
+    return length;
+}
+
+std::u16string_view KeyOf(const std::byte* block)
+{
+    return {reinterpret_cast<const char16_t*>(block + LengthBytes), StoredLength(block, 0)};
+}
+
+std::string_view ValueOf(const std::byte* block)
+{
+    const std::size_t keyBytes = StoredLength(block, 0) * sizeof(char16_t);
+    return {reinterpret_cast<const char*>(block + LengthBytes + keyBytes), StoredLength(block, 1)};
+}
+
+// An empty view may carry a null pointer, which memcpy must not be given.
+void CopyBytes(std::byte* to, const void* from, std::size_t count)
+{
+    if (count != 0) std::memcpy(to, from, count);
+}
+
+// Writes key and value into a block that has exactly their room.
+void Fill(std::byte* block, std::u16string_view key, std::string_view value)
+{
+    const auto lengths = std::array{static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(value.size())};
+    CopyBytes(block, lengths.data(), LengthBytes);
+    CopyBytes(block + LengthBytes, key.data(), key.size() * sizeof(char16_t));
+    CopyBytes(block + LengthBytes + key.size() * sizeof(char16_t), value.data(), value.size());
+}
+
+std::unique_ptr<std::byte[]> MakeBlock(std::u16string_view key, std::string_view value)
+{
+    auto block = std::make_unique_for_overwrite<std::byte[]>(LengthBytes + key.size() * sizeof(char16_t) + value.size());
+    Fill(block.get(), key, value);
+    return block;
+}
+
+std::uint32_t SectionHash(std::u16string_view name)
+{
+    return static_cast<std::uint32_t>(NameHash(name));
+}
+
+// Keys hash apart per section, so one table serves the lines of all sections.
+std::uint32_t LineHash(std::uint32_t section, std::u16string_view key)
+{
+    return static_cast<std::uint32_t>(NameHash(key) ^ (section * 0x9E3779B97F4A7C15ull));
+}
+
+// Linear probing from the hash; the slot of the first entry `matches` accepts, or the
+// empty slot that ends the search. The table is never full.
+template <typename Slots, typename Matches>
+std::size_t Probe(const Slots& slots, std::uint32_t hash, std::uint32_t emptySlot, Matches matches)
+{
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const auto& slot = slots[i];
+        if (slot.Section == emptySlot || (slot.Hash == hash && matches(slot))) return i;
+    }
+}
+
+// Keeps the load at most 3/4 after one more entry: doubles and re-places the slots by
+// their stored hashes, so no text is looked at.
+template <typename Slots>
+void MakeRoomForOne(Slots& slots, std::size_t count, std::uint32_t emptySlot)
+{
+    if ((count + 1) * 4 <= slots.size() * 3) return;
+    Slots grown(slots.empty() ? 16 : slots.size() * 2);
+    const std::size_t mask = grown.size() - 1;
+    for (const auto& slot : slots) {
+        if (slot.Section == emptySlot) continue;
+        std::size_t i = slot.Hash & mask;
+        while (grown[i].Section != emptySlot) i = (i + 1) & mask;
+        grown[i] = slot;
+    }
+    slots.swap(grown);
+}
+
+} // namespace
+
+std::size_t ResultStore::SectionSlot(std::u16string_view name, std::uint32_t hash) const
+{
+    return Probe(sectionSlots_, hash, EmptySlot,
+                 [&](const Slot& slot) { return NamesEqual(sections_[slot.Section].Name, name); });
+}
+
+std::size_t ResultStore::LineSlot(std::uint32_t section, std::u16string_view key, std::uint32_t hash) const
+{
+    return Probe(lineSlots_, hash, EmptySlot, [&](const Slot& slot) {
+        return slot.Section == section && NamesEqual(KeyOf(sections_[section].Lines[slot.Position].get()), key);
+    });
+}
+
+bool ResultStore::Write(std::u16string_view section, std::u16string_view key, std::string_view value)
+{
+    if (key.size() > MaxLength || value.size() > MaxLength) return false;
+
+    MakeRoomForOne(sectionSlots_, sections_.size(), EmptySlot);
+    const std::uint32_t sectionHash = SectionHash(section);
+    Slot& sectionSlot = sectionSlots_[SectionSlot(section, sectionHash)];
+    if (sectionSlot.Section == EmptySlot) {
+        sectionSlot = {sectionHash, static_cast<std::uint32_t>(sections_.size()), 0};
+        sections_.push_back({std::u16string(section), {}});
+    }
+    const std::uint32_t index = sectionSlot.Section;
+    std::vector<LineBlock>& lines = sections_[index].Lines;
+
+    MakeRoomForOne(lineSlots_, entryCount_, EmptySlot);
+    const std::uint32_t lineHash = LineHash(index, key);
+    Slot& lineSlot = lineSlots_[LineSlot(index, key, lineHash)];
+    if (lineSlot.Section != EmptySlot) {
+        // Matching keys have the same length, so only a value of another length needs
+        // a new block.
+        LineBlock& line = lines[lineSlot.Position];
+        if (ValueOf(line.get()).size() == value.size()) Fill(line.get(), key, value);
+        else line = MakeBlock(key, value);
+        return true;
+    }
+    lineSlot = {lineHash, index, static_cast<std::uint32_t>(lines.size())};
+    lines.push_back(MakeBlock(key, value));
+    ++entryCount_;
+    return true;
+}
+
+bool ResultStore::HasSection(std::u16string_view section) const
+{
+    if (sectionSlots_.empty()) return false;
+    return sectionSlots_[SectionSlot(section, SectionHash(section))].Section != EmptySlot;
+}
+
+std::vector<std::u16string> ResultStore::SectionNames() const
+{
+    std::vector<std::u16string> names;
+    names.reserve(sections_.size());
+    for (const Section& section : sections_) names.push_back(section.Name);
+    return names;
+}
+
+std::vector<ResultLine> ResultStore::Lines(std::u16string_view section) const
+{
+    std::vector<ResultLine> lines;
+    if (sectionSlots_.empty()) return lines;
+    const Slot& slot = sectionSlots_[SectionSlot(section, SectionHash(section))];
+    if (slot.Section == EmptySlot) return lines;
+    const Section& found = sections_[slot.Section];
+    lines.reserve(found.Lines.size());
+    for (const LineBlock& line : found.Lines)
+        lines.push_back({std::u16string(KeyOf(line.get())), std::string(ValueOf(line.get()))});
+    return lines;
+}
+
+std::optional<std::string> ResultStore::Read(std::u16string_view section, std::u16string_view key) const
+{
+    if (sectionSlots_.empty()) return std::nullopt;
+    const std::uint32_t index = sectionSlots_[SectionSlot(section, SectionHash(section))].Section;
+    if (index == EmptySlot || lineSlots_.empty()) return std::nullopt;
+    const Slot& slot = lineSlots_[LineSlot(index, key, LineHash(index, key))];
+    if (slot.Section == EmptySlot) return std::nullopt;
+    return std::string(ValueOf(sections_[index].Lines[slot.Position].get()));
+}
+
+void ResultStore::Clear()
+{
+    *this = ResultStore();
+}
+
+namespace {
+
+// Results files are read in pieces of this size; a line longer than the cap (far beyond
+// any path) is not kept whole, so a binary file cannot make the loader hold it all.
+constexpr std::size_t ReadPieceBytes = 64 * 1024;
+constexpr std::size_t MaxLineBytes = 1024 * 1024;
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Splits the bytes of a results file into lines as they arrive and writes their
+// entries into a store.
+class ResultsFileParser {
+public:
+    explicit ResultsFileParser(ResultStore& store) : store_(store) {}
+
+    void Feed(std::string_view bytes)
+    {
+        std::size_t i = 0;
+        if (afterCR_ && !bytes.empty() && bytes[0] == '\n') ++i; // the LF of a CR LF cut in two
+        afterCR_ = false;
+        while (i < bytes.size()) {
+            std::size_t end = i;
+            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+            if (end == bytes.size()) {
+                Append(bytes.substr(i));
+                break;
+            }
+            EndLine(bytes.substr(i, end - i));
+            if (bytes[end] == '\r') {
+                if (end + 1 == bytes.size()) afterCR_ = true;
+                else if (bytes[end + 1] == '\n') ++end;
+            }
+            i = end + 1;
+        }
+    }
+
+    void Finish()
+    {
+        if (!pending_.empty() || overlong_) EndLine({});
+    }
+
+private:
+    void Append(std::string_view part)
+    {
+        if (overlong_) return;
+        if (pending_.size() + part.size() > MaxLineBytes) {
+            overlong_ = true;
+            pending_ = std::string();
+            return;
+        }
+        pending_ += part;
+    }
+
+    // Ends the line whose last part is `tail`.
+    void EndLine(std::string_view tail)
+    {
+        if (pending_.empty() && !overlong_ && tail.size() <= MaxLineBytes) {
+            Line(tail); // the whole line lies in this piece: no copy
+        } else {
+            Append(tail);
+            if (overlong_) {
+                // What the line was cannot be told, so the lines after it belong
+                // nowhere until the next section starts.
+                inSection_ = false;
+                overlong_ = false;
+            } else {
+                Line(pending_);
+            }
+            pending_.clear();
+        }
+        atFileStart_ = false;
+    }
+
+    void Line(std::string_view line)
+    {
+        if (atFileStart_ && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        line = TrimBlanks(line);
+        if (line.empty()) return;
+        if (line.front() == '[') {
+            const auto close = line.rfind(']');
+            if (close != std::string_view::npos) {
+                section_ = FromUtf8(TrimBlanks(line.substr(1, close - 1)));
+                inSection_ = true;
+                return;
+            }
+        }
+        const auto equals = line.find('=');
+        if (!inSection_ || equals == std::string_view::npos) return;
+        store_.Write(section_, FromUtf8(TrimBlanks(line.substr(0, equals))), TrimBlanks(line.substr(equals + 1)));
+    }
+
+    ResultStore& store_;
+    std::string pending_;
+    bool overlong_ = false;
+    bool afterCR_ = false;
+    bool atFileStart_ = true;
+    bool inSection_ = false;
+    std::u16string section_;
+};
+
+} // namespace
+
+LoadedResults ResultStore::LoadFrom(const std::string& path)
+{
+    LoadedResults result;
+    // Non-blocking, so that a named pipe cannot stall the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.Status = errno == ENOENT || errno == ENOTDIR ? LoadStatus::Missing : LoadStatus::Unreadable;
+        return result;
+    }
+
+    // Only a regular file has an end; a folder, device or pipe is not a results file.
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        ResultsFileParser parser(result.Store);
+        std::vector<char> piece(ReadPieceBytes);
+        for (;;) {
+            const ssize_t got = ::read(fd, piece.data(), piece.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            parser.Feed({piece.data(), static_cast<std::size_t>(got)});
+        }
+        if (ok) parser.Finish();
+    }
+    ::close(fd);
+
+    if (!ok) {
+        result.Store.Clear();
+        result.Status = LoadStatus::Unreadable;
+        return result;
+    }
+    result.Status = LoadStatus::Loaded;
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// One "key=value" line of a section.
+struct ResultLine {
+    std::u16string Key;
+    std::string Value;
+    bool operator==(const ResultLine&) const = default;
+};
+
+enum class LoadStatus {
+    Loaded,     // the file was read to its end (it may have held nothing usable)
+    Missing,    // there is no file at that path
+    Unreadable, // something is there but it could not be read: a folder, a device or
+                // pipe, no permission, an I/O error
+};
+
+struct LoadedResults;
+
+// A scan's results, shaped like an INI file: named sections in the order they were
+// made, each an ordered list of "key=value" lines. Sections and keys are NTFS names,
+// kept as found (UTF-16, possibly with unpaired surrogates) and matched as NamesEqual
+// matches them; values are UTF-8 text. A key is never re-parsed, so it may hold "=".
+// A section comes into being with its first line, so no section is ever empty.
+//
+// A scan writes up to about a million lines, so every lookup goes through a hash
+// table and a line costs one small allocation holding both its key and its value.
+class ResultStore {
+public:
+    ResultStore() = default;
+    ResultStore(ResultStore&&) noexcept = default;
+    ResultStore& operator=(ResultStore&&) noexcept = default;
+    ResultStore(const ResultStore&) = delete;
+    ResultStore& operator=(const ResultStore&) = delete;
+
+    // When the section holds a line whose key matches `key`, that line is replaced where
+    // it stands, the key's letter case included; otherwise a line is appended to the
+    // section, and a section that does not exist yet is appended to the store.
+    // False, with nothing changed, only for a key of 2^32 units or a value of 2^32
+    // bytes or more.
+    bool Write(std::u16string_view section, std::u16string_view key, std::string_view value);
+
+    bool HasSection(std::u16string_view section) const;
+    // As first written, in the order they were made.
+    std::vector<std::u16string> SectionNames() const;
+    // The section's lines in order; empty when there is no such section.
+    std::vector<ResultLine> Lines(std::u16string_view section) const;
+    std::optional<std::string> Read(std::u16string_view section, std::u16string_view key) const;
+
+    std::size_t SectionCount() const { return sections_.size(); }
+    std::size_t EntryCount() const { return entryCount_; }
+    // Empties the store and gives its memory back.
+    void Clear();
+
+    // Reads a results file once, from start to end; it is only ever opened for reading.
+    // The text is UTF-8 (a leading byte-order mark is skipped; ill-formed sequences in
+    // section names and keys become U+FFFD, values keep their bytes), its lines end in
+    // CR LF, LF or CR. A line that starts with "[" and holds a "]" starts a section
+    // named by the text between the first "[" and the last "]"; in a section, a line
+    // splits at its first "=" into key and value, each trimmed of spaces and tabs, and
+    // goes through Write. Lines before any section, blank lines and lines without "="
+    // are ignored, and so is a line over 1 MiB together with the lines after it up to
+    // the next section. The store is empty unless the status is Loaded.
+    static LoadedResults LoadFrom(const std::string& path);
+
+private:
+    // A line's key length and value length (32 bits each), then the key's UTF-16 units,
+    // then the value's bytes: one block per line instead of two strings.
+    using LineBlock = std::unique_ptr<std::byte[]>;
+
+    struct Section {
+        std::u16string Name;
+        std::vector<LineBlock> Lines;
+    };
+
+    static constexpr std::uint32_t EmptySlot = 0xFFFFFFFF;
+
+    // An open-addressing slot: a section, and for a line its position in that section,
+    // with 32 bits of the hash so that most mismatches are rejected without the text.
+    struct Slot {
+        std::uint32_t Hash = 0;
+        std::uint32_t Section = EmptySlot;
+        std::uint32_t Position = 0;
+    };
+
+    std::size_t SectionSlot(std::u16string_view name, std::uint32_t hash) const;
+    std::size_t LineSlot(std::uint32_t section, std::u16string_view key, std::uint32_t hash) const;
+
+    std::vector<Section> sections_;
+    std::vector<Slot> sectionSlots_;
+    std::vector<Slot> lineSlots_;
+    std::size_t entryCount_ = 0;
+};
+
+struct LoadedResults {
+    ResultStore Store;
+    LoadStatus Status = LoadStatus::Missing;
+};
+
+} // namespace velmora

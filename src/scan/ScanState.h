@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scan/MFTLayout.h"
+#include "scan/ResultStore.h"
+#include "volume/MFTFile.h"
+#include "volume/Volume.h"
+
+#include <string>
+
+namespace velmora {
+
+// The state one scan leaves behind for the file list, Restore and Preview: the volume
+// (DriveName, device, geometry), the loaded MFT, the working record CurrentFile and the
+// results. The window owns one; the command-line tool and the tests make their own.
+struct ScanState {
+    Volume ScannedVolume;
+    MFTLayout MFT;
+    TMFTFile CurrentFile;
+    ResultStore Results;
+    // Raised while a scan or a restore runs; a confirmed Stop lowers it.
+    bool ScanActive = false;
+    // The executable's folder: it holds find.ini.
+    std::string WorkFolder;
+};
+
+} // namespace velmora

@@ -1,0 +1,33 @@
+#include "volume/UpdateSequence.h"
+
+#include "volume/LittleEndianReader.h"
+
+namespace velmora {
+
+bool ApplyUpdateSequence(std::span<std::byte> record)
+{
+    const LittleEndianReader reader(record);
+    auto arrayOffset = reader.U16(0x04);
+    auto count = reader.U16(0x06);
+    if (!arrayOffset || !count) return false;
+    if (*count <= 1) return true;
+
+    const std::size_t entries = *count;
+    if (!reader.Has(*arrayOffset, 2 * entries)) return false;
+    if ((entries - 1) * UpdateSequenceStride > record.size()) return false;
+
+    for (std::size_t i = 1; i < entries; ++i) {
+        const std::size_t source = *arrayOffset + 2 * i;
+        const std::size_t target = UpdateSequenceStride * i - 2;
+        record[target] = record[source];
+        record[target + 1] = record[source + 1];
+    }
+    return true;
+}
+
+std::size_t RecordSizeFromUpdateSequence(std::size_t count)
+{
+    return count < 2 ? 0 : (count - 1) * UpdateSequenceStride;
+}
+
+} // namespace velmora

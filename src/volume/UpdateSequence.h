@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace velmora {
+
+// Every update-sequence entry covers one 512-byte stride, whatever the sector size.
+inline constexpr std::size_t UpdateSequenceStride = 512;
+
+// Applies a file record's update-sequence fixups in place: entry i (from 1) is copied
+// over the last two bytes of stride i. Entry 0 is not compared with what it replaces,
+// and applying the fixups twice changes nothing more. Returns false, and changes nothing,
+// when the array or a stride would reach outside the record.
+bool ApplyUpdateSequence(std::span<std::byte> record);
+
+// Record size that an update sequence of `count` entries describes: (count - 1) strides.
+// Zero when the count is below 2.
+std::size_t RecordSizeFromUpdateSequence(std::size_t count);
+
+} // namespace velmora

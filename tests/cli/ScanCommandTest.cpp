@@ -1,0 +1,125 @@
+#include "FixtureManifest.h"
+#include "RunCommand.h"
+#include "cli/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+using test::RunCommand;
+
+const std::string Cli = test::BinDir() + "/velmora-cli";
+
+class VelmoraCliScan : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("TZ", "UTC", 1); }
+    void TearDown() override { ::unsetenv("TZ"); }
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+// The creation time that The Sleuth Kit reads for a record, as "YYYY-MM-DD HH:MM:SS" UTC.
+std::string CreatedByIstat(const std::string& image, std::int64_t record)
+{
+    const auto result = RunCommand("/usr/bin/istat", {image, std::to_string(record)});
+    for (const auto& line : Lines(result.out))
+        if (line.rfind("Created:", 0) == 0) return line.substr(line.find_first_not_of("\t ", 8), 19);
+    return "";
+}
+
+TEST_F(VelmoraCliScan, ListsOneLinePerFileAndTheCounts)
+{
+    const auto fixture = test::Fixture("basic");
+    const auto result = RunCommand(Cli, {"scan", fixture.ImagePath()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "no progress when stderr is not a terminal";
+    const auto lines = Lines(result.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Found [0-9]+ deleted files and 1 folders\\.")))
+        << lines.back();
+
+    bool sawFragmented = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const auto fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 4u) << lines[i];
+        if (fields[1] == "fragmented.log") {
+            sawFragmented = true;
+            EXPECT_EQ(fields[0], "C:\\data\\");
+            EXPECT_EQ(fields[2], "60000");
+            if (std::filesystem::exists("/usr/bin/istat")) {
+                EXPECT_EQ(fields[3], CreatedByIstat(fixture.ImagePath(), 106));
+            }
+        }
+    }
+    EXPECT_TRUE(sawFragmented);
+}
+
+TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
+{
+    const auto fixture = test::Fixture("basic");
+    const auto plain = Lines(RunCommand(Cli, {"scan", fixture.ImagePath()}).out);
+    const auto result = RunCommand(Cli, {"scan", fixture.ImagePath(), "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& json = result.out;
+    EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":", 0), 0u) << json.substr(0, 80);
+    EXPECT_NE(json.find("\"lostFolderCount\":1,\"files\":["), std::string::npos);
+    EXPECT_NE(json.find("{\"folder\":\"C:\\\\data\\\\\",\"name\":\"fragmented.log\",\"recordOffset\":108544,"
+                        "\"record\":106,\"size\":60000,\"created\":\"" +
+                        CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") + "\"}"),
+              std::string::npos);
+    std::size_t objects = 0;
+    for (std::size_t at = json.find("{\"folder\""); at != std::string::npos; at = json.find("{\"folder\"", at + 1)) ++objects;
+    EXPECT_EQ(objects, plain.size() - 1);
+    EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
+}
+
+TEST_F(VelmoraCliScan, AWarningGoesToStderrWithExitCode2)
+{
+    const auto result = RunCommand(Cli, {"scan", "/nonexistent.img", "--json"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Drive not found!\n");
+}
+
+TEST(AppendJsonString, EscapesWhatJsonRequires)
+{
+    struct Case {
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"C:\\Users\\", "\"C:\\\\Users\\\\\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {std::string("tab\there\nnul\0", 13), "\"tab\\u0009here\\u000anul\\u0000\""},
+        {"naïve 日本", "\"naïve 日本\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        cli::AppendJsonString(out, c.text);
+        EXPECT_EQ(out, c.json);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,315 @@
+#include "FakeDevices.h"
+#include "ScanRun.h"
+#include "SyntheticVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace velmora {
+namespace {
+
+using test::FileOptions;
+using test::ScanRun;
+using test::SyntheticVolume;
+
+class DeletedScan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+};
+
+// C:\Users\Public\ in use, one deleted file in it.
+SyntheticVolume PublicFolder()
+{
+    SyntheticVolume volume;
+    volume.Folder(30, 5, u"Users").Folder(31, 30, u"Public").File(40, 31, u"report.doc", 1200, {.resident = false});
+    return volume;
+}
+
+TEST_F(DeletedScan, ListsADeletedFileInItsFolder)
+{
+    ScanRun run;
+    run.host.existingFolders = {u"C:\\Users\\"};
+    run.Find(PublicFolder().Device());
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    const auto listing = run.Listing();
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0].folder, "C:\\Users\\Public\\");
+    EXPECT_EQ(listing[0].name, "report.doc");
+    EXPECT_EQ(listing[0].entry, (ResultEntry{40 * 1024, 1200, "2020-01-15 12:00:00"}));
+    EXPECT_EQ(run.result.Counts.DeletedCount, 1);
+    EXPECT_EQ(run.result.Counts.LostFolderCount, 0);
+
+    // The tree: C: > Users (exists, image 0) > Public (gone, image 1), first node expanded.
+    const auto& tree = run.host.tree;
+    const auto drive = tree.FirstTopNode();
+    ASSERT_NE(drive, FolderTree::None);
+    EXPECT_EQ(tree.Text(drive), u"C:");
+    EXPECT_TRUE(tree.At(drive).expanded);
+    const auto users = tree.FirstChild(drive);
+    EXPECT_EQ(tree.Text(users), u"Users");
+    EXPECT_EQ(tree.At(users).image, ExistingFolderImage);
+    const auto pub = tree.FirstChild(users);
+    EXPECT_EQ(tree.Text(pub), u"Public");
+    EXPECT_EQ(tree.At(pub).image, MissingFolderImage);
+}
+
+TEST_F(DeletedScan, HostCallsComeInTheWindowsOrder)
+{
+    ScanRun run;
+    run.Find(PublicFolder().Device());
+    const std::vector<std::string> expected = {"EnterScanningState", "ClearResultViews", "ShowNewHint", "FlushMemory",
+                                               "HideGauge", "RefreshStatusBar", "ShowScanCounts", "LeaveScanningState",
+                                               "ShowNewHint"};
+    EXPECT_EQ(run.host.calls, expected);
+    EXPECT_EQ(run.host.shownDeleted, 1);
+    EXPECT_FALSE(run.state.ScanActive);
+}
+
+TEST_F(DeletedScan, RootFilesLeaveTheTreeEmptyAndBringTheNotice)
+{
+    SyntheticVolume volume;
+    volume.File(30, 5, u"notes.txt", 10);
+    ScanRun run;
+    run.Find(volume.Device());
+    ASSERT_TRUE(run.Entry("C:\\", "notes.txt"));
+    EXPECT_EQ(run.host.tree.NodeCount(), 0u);
+    EXPECT_EQ(run.host.calls.back(), "ShowCompanionNotice");
+}
+
+TEST_F(DeletedScan, NameRules)
+{
+    struct Case {
+        std::u16string name;
+        const char* listedAs; // nullptr: not listed
+    };
+    const Case cases[] = {
+        {u"$I3F2A1.docx", nullptr},  {u"a=b.txt", "ab.txt"},       {u"x=y=z.txt", "xy=z.txt"},
+        {u"setup.tmp", nullptr},     {u"data.tmp.bak", nullptr},  {u"SETUP.TMP", "SETUP.TMP"},
+        {u"Ärger.txt", "Ärger.txt"}, {u"\xD83C\xDF89.txt", "🎉.txt"}, {u"", nullptr},
+    };
+    SyntheticVolume volume;
+    std::int64_t record = 30;
+    for (const Case& c : cases) volume.File(record++, 5, c.name, 10);
+    ScanRun run;
+    run.Find(volume.Device());
+    std::size_t expectedListed = 0;
+    for (const Case& c : cases) {
+        if (!c.listedAs) continue;
+        ++expectedListed;
+        EXPECT_TRUE(run.Entry("C:\\", c.listedAs)) << c.listedAs;
+    }
+    EXPECT_EQ(run.Listing().size(), expectedListed);
+    EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(std::size(cases)));
+}
+
+TEST_F(DeletedScan, WhatIsCountedAndWhatIsListed)
+{
+    SyntheticVolume volume;
+    volume.File(20, 5, u"system-area.txt", 10)          // below record 28: neither listed nor counted
+        .File(30, 5, u"in-use.txt", 10, {.inUse = true}) // in use: neither
+        .Folder(31, 5, u"gone folder", {.inUse = false}) // a folder: neither
+        .File(32, 5, u"empty.txt", 0)                    // size 0: counted, not listed
+        .File(33, 5, u"kept.txt", 10);
+    ScanRun run;
+    run.Find(volume.Device());
+    const auto listing = run.Listing();
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0].name, "kept.txt");
+    EXPECT_EQ(run.result.Counts.DeletedCount, 2);
+}
+
+TEST_F(DeletedScan, NamesThatDifferInCaseLeaveTheLaterOne)
+{
+    SyntheticVolume volume;
+    volume.File(30, 5, u"a.txt", 10).File(31, 5, u"A.TXT", 20);
+    ScanRun run;
+    run.Find(volume.Device());
+    const auto listing = run.Listing();
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0].name, "A.TXT");
+    EXPECT_EQ(listing[0].entry.RecordOffset, 31 * 1024);
+}
+
+TEST_F(DeletedScan, LostFolders)
+{
+    SyntheticVolume volume;
+    volume.File(30, 5, u"plain file now", 10, {.inUse = true})          // record 30 was a folder once
+        .File(31, 5, u"also a file", 10, {.inUse = true})               // and so was 31
+        .Folder(32, 30, u"sub")                                         // a folder below the reused one
+        .File(40, 30, u"first.txt", 10).File(41, 30, u"second.txt", 10) // same lost parent: one folder
+        .File(42, 31, u"third.txt", 10)                                 // another lost parent
+        .File(43, 32, u"deeper.txt", 10);                               // two levels below: the lost folder alone
+    ScanRun run;
+    run.Find(volume.Device());
+    EXPECT_TRUE(run.Entry("C:\\Folder 1\\", "first.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 1\\", "second.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 2\\", "third.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 3\\", "deeper.txt"));
+    EXPECT_EQ(run.result.Counts.LostFolderCount, 3);
+}
+
+TEST_F(DeletedScan, ParentReferencesCarryTheirSequenceNumber)
+{
+    SyntheticVolume volume;
+    volume.Folder(30, 5, u"Kept", {.inUse = true, .sequence = 4})
+        .Folder(31, 5, u"Deleted", {.inUse = false, .sequence = 8})
+        .Folder(32, 5, u"Other folder now", {.inUse = true, .sequence = 9})
+        .File(40, 30, u"same.txt", 10, {.parentSequence = 4})       // sequence matches
+        .File(41, 31, u"freed.txt", 10, {.parentSequence = 7})      // freed since: one higher
+        .File(42, 32, u"reused.txt", 10, {.parentSequence = 7})     // now another folder
+        .File(43, 31, u"much-older.txt", 10, {.parentSequence = 5}); // freed and reused since
+    ScanRun run;
+    run.Find(volume.Device());
+    EXPECT_TRUE(run.Entry("C:\\Kept\\", "same.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Deleted\\", "freed.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 1\\", "reused.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 2\\", "much-older.txt"));
+}
+
+TEST_F(DeletedScan, LongNamesWinOverDosAliases)
+{
+    SyntheticVolume volume;
+    volume.Folder(30, 5, u"Program Files", {.inUse = true, .dosAlias = u"PROGRA~1"})
+        .File(40, 30, u"Long File Name Document.txt", 10, {.dosAlias = u"LONGFI~1.TXT"})
+        .File(41, 30, u"ONLYDOS.TXT", 10); // a name that is its own alias stays
+    ScanRun run;
+    run.Find(volume.Device());
+    EXPECT_TRUE(run.Entry("C:\\Program Files\\", "Long File Name Document.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Program Files\\", "ONLYDOS.TXT"));
+    EXPECT_EQ(run.Listing().size(), 2u);
+}
+
+TEST_F(DeletedScan, SizeComesFromTheUnnamedDataNotAStreamBehindIt)
+{
+    SyntheticVolume volume;
+    volume.Record(40, test::RecordBuilder()
+                          .StandardInformation(test::WinterNoonUtc)
+                          .FileName(5, 5, u"download.zip")
+                          .NonResident(0x80, 123456, test::Bytes({0x11, 0x20, 0x40, 0x00}))
+                          .Resident(0x80, std::vector<std::byte>(26), u"Zone.Identifier"));
+    ScanRun run;
+    run.Find(volume.Device());
+    auto entry = run.Entry("C:\\", "download.zip");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->entry.Size, 123456);
+}
+
+TEST_F(DeletedScan, CreationTimes)
+{
+    ::setenv("TZ", "Europe/Berlin", 1);
+    ::tzset();
+    SyntheticVolume volume;
+    volume.File(30, 5, u"summer.txt", 10, {.created = test::SummerNoonUtc})
+        .File(31, 5, u"winter.txt", 10, {.created = test::WinterNoonUtc})
+        .File(32, 5, u"invalid.txt", 10, {.created = 0x8000000000000000ull})
+        .File(33, 5, u"no-time.txt", 10, {.created = std::nullopt});
+    ScanRun run;
+    run.Find(volume.Device());
+    // The offset in force at the time: summer keeps +2, winter +1, whatever today is.
+    EXPECT_EQ(run.Entry("C:\\", "summer.txt")->entry.DateTime, "2020-07-01 14:00:00");
+    EXPECT_EQ(run.Entry("C:\\", "winter.txt")->entry.DateTime, "2020-01-15 13:00:00");
+    EXPECT_EQ(run.Entry("C:\\", "invalid.txt")->entry.DateTime, "");
+    EXPECT_EQ(run.Entry("C:\\", "no-time.txt")->entry.DateTime, "");
+}
+
+TEST_F(DeletedScan, DamagedParentChainsEndInALostFolder)
+{
+    SyntheticVolume volume(4200);
+    volume.Folder(30, 31, u"loop-a").Folder(31, 30, u"loop-b").File(40, 30, u"in-a-loop.txt", 10);
+    volume.Folder(41, 41, u"self").File(42, 41, u"in-self.txt", 10);
+    // A chain deeper than any NTFS path: 4,100 folders of 8-character names.
+    std::int64_t parent = 5;
+    for (std::int64_t record = 100; record < 4200; ++record) {
+        volume.Folder(record, parent, u"deepname");
+        parent = record;
+    }
+    volume.File(43, parent, u"too-deep.txt", 10);
+    ScanRun run;
+    run.Find(volume.Device());
+    EXPECT_TRUE(run.Entry("C:\\Folder 1\\", "in-a-loop.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 2\\", "in-self.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Folder 3\\", "too-deep.txt"));
+}
+
+TEST_F(DeletedScan, SkipsRecordsThatCannotBeRead)
+{
+    SyntheticVolume volume;
+    volume.File(30, 5, u"good.txt", 10);
+    auto broken = test::RecordBuilder().FileName(5, 5, u"bad-usa.txt").Resident(0x80, std::vector<std::byte>(10)).Build();
+    test::PutLE(broken, 0x06, 9, 2); // strides past a 1 KiB record
+    volume.RawRecord(31, broken);
+    auto zeroLength = test::RecordBuilder().FileName(5, 5, u"zero-length.txt").Resident(0x80, std::vector<std::byte>(10)).Build();
+    test::PutLE(zeroLength, test::RecordBuilder().FirstAttributeOffset() + 4, 0, 4);
+    volume.RawRecord(32, zeroLength);
+    volume.File(33, 999, u"parent-not-loaded.txt", 10);
+    ScanRun run;
+    run.Find(volume.Device());
+    const auto listing = run.Listing();
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0].name, "good.txt");
+}
+
+TEST_F(DeletedScan, AResultsFileBesideTheProgramIsLoadedFirst)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("velmora-findini-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream ini(folder / "find.ini");
+        ini << "[C:\\Users\\Public\\]\nold.txt=1024#5#\n";
+    }
+    ScanRun run;
+    run.state.WorkFolder = folder.string();
+    run.Find(PublicFolder().Device());
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(run.Entry("C:\\Users\\Public\\", "old.txt"));
+    EXPECT_TRUE(run.Entry("C:\\Users\\Public\\", "report.doc"));
+    // The section existed already, so the scan added no folder to the tree.
+    EXPECT_EQ(run.host.tree.NodeCount(), 0u);
+}
+
+TEST_F(DeletedScan, FailedChecksKeepThePreviousResults)
+{
+    ScanRun run;
+    run.Find(PublicFolder().Device());
+    ASSERT_EQ(run.Listing().size(), 1u);
+    const auto buffer = run.state.MFT.MFTBuffer.size();
+
+    auto missing = std::make_shared<test::RecordingDevice>();
+    missing->exists = false;
+    run.Find(missing, "D:");
+    EXPECT_EQ(run.result.Check, VolumeCheck::DriveNotFound);
+    EXPECT_EQ(run.state.ScannedVolume.DriveName, "C:");
+    EXPECT_EQ(run.state.MFT.MFTBuffer.size(), buffer);
+    EXPECT_EQ(run.Listing().size(), 1u);
+}
+
+TEST_F(DeletedScan, StopDuringTheScanKeepsWhatWasFound)
+{
+    SyntheticVolume volume;
+    for (std::int64_t record = 30; record < 60; ++record) volume.File(record, 5, u"file" + std::u16string(1, char16_t(u'A' + record - 30)), 10);
+    ScanRun run;
+    // Confirm Stop once the scan has stored five files.
+    run.host.onPump = [&] {
+        if (run.state.ScanActive && run.state.Results.EntryCount() == 5) run.state.ScanActive = false;
+    };
+    run.Find(volume.Device());
+    EXPECT_TRUE(run.result.Stopped);
+    EXPECT_EQ(run.Listing().size(), 5u);
+    EXPECT_EQ(run.host.shownDeleted, 5);
+    EXPECT_EQ(run.host.calls.back(), "ShowCompanionNotice");
+}
+
+} // namespace
+} // namespace velmora

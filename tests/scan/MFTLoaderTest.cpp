@@ -1,0 +1,165 @@
+#include "FakeDevices.h"
+#include "ScanRun.h"
+#include "SyntheticVolume.h"
+#include "scan/LoadBudget.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+constexpr std::int64_t MiB = 1024 * 1024;
+
+TEST(MFTLoadLimit, CapsAt512MiBOnlyWhenTheMFTFitsInMemory)
+{
+    struct Case {
+        const char* name;
+        std::int64_t mft;
+        std::int64_t available;
+        std::int64_t limit;
+    };
+    const Case cases[] = {
+        {"600 MiB MFT, 2 GiB available", 600 * MiB, 2048 * MiB, 512 * MiB},
+        {"1.5 GiB MFT, 1 GiB available", 1536 * MiB, 1024 * MiB, 824 * MiB},
+        {"300 MiB MFT, 210 MiB available", 300 * MiB, 210 * MiB, 10 * MiB},
+        {"300 MiB MFT, 190 MiB available", 300 * MiB, 190 * MiB, 128 * MiB},
+        {"4 GiB MFT, 3 GiB available", 4096 * MiB, 3072 * MiB, 2872 * MiB},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MFTLoadLimit(c.mft, static_cast<std::uint64_t>(c.available)), c.limit) << c.name;
+}
+
+TEST(FitMFTToMemory, ShortensOnlyTheFirstLongestExtent)
+{
+    struct Case {
+        const char* name;
+        std::vector<ClusterRun> extents;
+        std::int64_t clusterBytes;
+        std::int64_t available;
+        std::vector<ClusterRun> fitted;
+        std::int64_t load;
+    };
+    constexpr std::int64_t c4k = 4096;
+    const Case cases[] = {
+        {"fits as it is", {{100, 1000}, {5000, 50}}, c4k, 8192 * MiB, {{100, 1000}, {5000, 50}}, 1050 * c4k},
+        // 600 MiB in 4 KiB clusters: 153,600 clusters; the longest is cut until the load
+        // is below 512 MiB (131,072 clusters), then one cluster more.
+        {"600 MiB with 2 GiB available", {{10, 100'000}, {200'000, 3'600}, {300'000, 50'000}}, c4k, 2048 * MiB,
+         {{10, 77'470}, {200'000, 3'600}, {300'000, 50'000}}, 131'071 * c4k},
+        {"the first of two equally long extents", {{10, 70'000}, {90'000, 70'000}}, c4k, 2048 * MiB,
+         {{10, 61'070}, {90'000, 70'000}}, 131'071 * c4k},
+        {"an MFT of 2 GiB or more", {{10, 600'000}}, c4k, 8192 * MiB, {{10, 131'070}}, 131'071 * c4k},
+        {"never below one cluster", {{10, 2}, {20, 1}}, 512 * MiB, 8192 * MiB, {{10, 1}}, 1 * 512 * MiB},
+        {"damaged: huge extents everywhere", {{10, 5}, {20, INT32_MAX}, {30, INT32_MAX}}, 16 * MiB, 8192 * MiB,
+         {{10, 5}, {20, 1}}, 6 * 16 * MiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto extents = c.extents;
+        const std::int64_t load = FitMFTToMemory(extents, c.clusterBytes, static_cast<std::uint64_t>(c.available));
+        EXPECT_EQ(extents, c.fitted);
+        EXPECT_EQ(load, c.load);
+        EXPECT_GT(load, 0);
+        for (const auto& extent : extents) EXPECT_GE(extent.Count, 1);
+    }
+}
+
+// One MFT extent of 1,000 clusters of 512 bytes (500 records of 1 KiB).
+test::SyntheticVolume ThousandClusterMFT()
+{
+    test::SyntheticVolume volume(500);
+    volume.File(30, 5, u"a.txt", 10);
+    return volume;
+}
+
+TEST(LoadMFT, ReadsInRequestsOf128ClustersWithGaugeSteps)
+{
+    auto device = std::make_shared<test::RecordingDevice>(ThousandClusterMFT().Build());
+    test::ScanRun run;
+    run.Find(device);
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    ASSERT_EQ(run.state.MFT.MFTExtents, (std::vector<ClusterRun>{{4, 1000}}));
+    EXPECT_EQ(run.state.MFT.MFTLoadSize, 1000 * 512);
+    EXPECT_EQ(run.state.MFT.MFTBuffer.size(), 1000u * 512 + 1024);
+
+    std::vector<std::pair<std::uint64_t, std::size_t>> mftReads;
+    for (const auto& read : device->reads)
+        if (read.size >= 128 * 512 || read.offset == (4 + 896) * 512) mftReads.push_back({read.offset, read.size});
+    std::vector<std::pair<std::uint64_t, std::size_t>> expected;
+    for (int j = 0; j < 7; ++j) expected.push_back({(4 + 128 * j) * 512ull, 128 * 512});
+    expected.push_back({(4 + 896) * 512ull, 104 * 512});
+    EXPECT_EQ(mftReads, expected);
+
+    const std::vector<int> loading(run.host.gauge.begin(), run.host.gauge.begin() + 8);
+    EXPECT_EQ(loading, (std::vector<int>{0, 14, 29, 43, 57, 71, 86, 100}));
+}
+
+TEST(LoadMFT, TailRequestOfAnExtentShorterThan128Clusters)
+{
+    test::SyntheticVolume volume(50); // 100 clusters
+    auto device = std::make_shared<test::RecordingDevice>(volume.Build());
+    test::ScanRun run;
+    run.Find(device);
+    const auto& last = device->reads.back();
+    EXPECT_EQ(last.offset, 4u * 512);
+    EXPECT_EQ(last.size, 100u * 512);
+}
+
+TEST(LoadMFT, StopDuringTheFlushEndsAtTheFirstExtent)
+{
+    auto device = std::make_shared<test::RecordingDevice>(ThousandClusterMFT().Build());
+    test::ScanRun run;
+    struct StoppingHost : test::ScanTestHost {
+        ScanState* state = nullptr;
+        void FlushMemory(std::int32_t blocks) override
+        {
+            ScanTestHost::FlushMemory(blocks);
+            state->ScanActive = false; // a Stop confirmed while the flush pumped
+        }
+    };
+    StoppingHost host;
+    host.state = &run.state;
+    Volume volume{"C:", device, {}};
+    const auto result = RunFind(run.state, host, volume);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.Counts.DeletedCount, 0);
+    const auto mftReads = std::count_if(device->reads.begin(), device->reads.end(),
+                                        [](const auto& read) { return read.size >= 512 * 100; });
+    EXPECT_EQ(mftReads, 0);
+    EXPECT_EQ(host.calls.back(), "ShowCompanionNotice");
+    EXPECT_FALSE(run.state.ScanActive);
+}
+
+TEST(LoadMFT, StopDuringTheChunksStillReadsTheTail)
+{
+    auto device = std::make_shared<test::RecordingDevice>(ThousandClusterMFT().Build());
+    test::ScanRun run;
+    run.host.onPump = [&] {
+        const auto chunks = std::count_if(device->reads.begin(), device->reads.end(),
+                                          [](const auto& read) { return read.size == 128 * 512; });
+        if (chunks == 2) run.state.ScanActive = false;
+    };
+    run.Find(device);
+    EXPECT_TRUE(run.result.Stopped);
+    std::vector<std::size_t> sizes;
+    for (const auto& read : device->reads)
+        if (read.size >= 104 * 512) sizes.push_back(read.size / 512);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{128, 128, 104}));
+    EXPECT_EQ(run.Listing().size(), 0u);
+}
+
+TEST(LoadMFT, FailedReadsLeaveZerosAndTheRestIsFound)
+{
+    test::SyntheticVolume volume(500);
+    volume.File(30, 5, u"early.txt", 10).Folder(301, 5, u"later").File(300, 301, u"late.txt", 10);
+    auto device = std::make_shared<test::RecordingDevice>(volume.Build());
+    // The chunk that holds record 30 (clusters 4 to 131) cannot be read.
+    device->refuse = [](std::uint64_t offset, std::size_t size) { return offset == 4 * 512 && size == 128 * 512; };
+    test::ScanRun run;
+    run.Find(device);
+    EXPECT_FALSE(run.Entry("C:\\", "early.txt"));
+    EXPECT_TRUE(run.Entry("C:\\later\\", "late.txt"));
+}
+
+} // namespace
+} // namespace velmora

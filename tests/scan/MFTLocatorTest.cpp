@@ -1,0 +1,146 @@
+#include "scan/MFTLocator.h"
+
+#include "FakeDevices.h"
+#include "FixtureManifest.h"
+#include "RecordBuilder.h"
+#include "platform/FileVolumeDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::Bytes;
+using test::PutLE;
+using test::RecordBuilder;
+using test::RecordingDevice;
+
+constexpr std::int64_t MFTClusterOfImage = 16;
+
+// A volume with one-sector clusters whose MFT record 0 lies at cluster 16.
+std::shared_ptr<RecordingDevice> Image(std::int32_t bytesPerSector, const std::vector<std::byte>& record0)
+{
+    std::vector<std::byte> bytes(static_cast<std::size_t>(bytesPerSector) * 64);
+    PutLE(bytes, 0x0B, static_cast<std::uint64_t>(bytesPerSector), 2);
+    PutLE(bytes, 0x0D, 1, 1);
+    PutLE(bytes, 0x28, 63, 8);
+    PutLE(bytes, 0x30, MFTClusterOfImage, 8);
+    std::copy(record0.begin(), record0.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(MFTClusterOfImage * bytesPerSector));
+    return std::make_shared<RecordingDevice>(bytes);
+}
+
+Volume VolumeOn(std::shared_ptr<VolumeDevice> device)
+{
+    Volume volume;
+    volume.DriveName = "C:";
+    volume.Device = std::move(device);
+    return volume;
+}
+
+TEST(LocateMFT, FindsTheExtentsOfRecord0)
+{
+    const auto record0 = RecordBuilder().NonResident(0x80, 16 * 1024, Bytes({0x11, 0x08, 0x10, 0x11, 0x08, 0x20, 0x00})).Build();
+    Volume volume = VolumeOn(Image(512, record0));
+    MFTLayout layout;
+    TMFTFile file;
+    ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+    EXPECT_EQ(layout.MFTRecordSize, 1024);
+    EXPECT_EQ(layout.MFTBuffer.size(), 1024u);
+    EXPECT_EQ(layout.MFTExtents, (std::vector<ClusterRun>{{16, 8}, {48, 8}}));
+    EXPECT_EQ(layout.MFTExtentCount(), 2);
+}
+
+TEST(LocateMFT, RunListBeyondTheFirstSectorIsReadWhole)
+{
+    // A fragmented MFT: filler attributes push the run list across byte 512.
+    std::vector<std::byte> runs;
+    for (int i = 0; i < 60; ++i) {
+        runs.push_back(std::byte{0x11});
+        runs.push_back(std::byte{0x01});
+        runs.push_back(std::byte{0x02});
+    }
+    runs.push_back(std::byte{0x00});
+    const auto record0 = RecordBuilder()
+                             .Resident(0x10, std::vector<std::byte>(0x150))
+                             .Resident(0x30, std::vector<std::byte>(0x60))
+                             .NonResident(0x80, 60 * 512, runs)
+                             .Build();
+    Volume volume = VolumeOn(Image(512, record0));
+    MFTLayout layout;
+    TMFTFile file;
+    ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+    ASSERT_EQ(layout.MFTExtentCount(), 60);
+    EXPECT_EQ(layout.MFTExtents.back(), (ClusterRun{120, 1}));
+}
+
+TEST(LocateMFT, RecordSizeFollowsThe512ByteStridesOn4096ByteSectors)
+{
+    const auto record0 = RecordBuilder(4096).NonResident(0x80, 64 * 1024, Bytes({0x11, 0x10, 0x10, 0x00})).Build();
+    Volume volume = VolumeOn(Image(4096, record0));
+    MFTLayout layout;
+    TMFTFile file;
+    ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+    EXPECT_EQ(volume.Geometry.BytesPerSector, 4096);
+    EXPECT_EQ(layout.MFTRecordSize, 4096);
+    EXPECT_EQ(layout.MFTExtents, (std::vector<ClusterRun>{{16, 16}}));
+}
+
+TEST(LocateMFT, FailedChecksNameTheirWarning)
+{
+    const auto good = RecordBuilder().NonResident(0x80, 8192, Bytes({0x11, 0x08, 0x10, 0x00})).Build();
+    struct Case {
+        const char* name;
+        std::function<void(RecordingDevice&)> damage;
+        VolumeCheck check;
+    };
+    const std::size_t record0 = MFTClusterOfImage * 512;
+    const Case cases[] = {
+        {"volume missing", [](RecordingDevice& d) { d.exists = false; }, VolumeCheck::DriveNotFound},
+        {"volume unreadable", [](RecordingDevice& d) { d.refuse = [](auto, auto) { return true; }; },
+         VolumeCheck::BootSectorUnreadable},
+        {"MFT cluster 0", [](RecordingDevice& d) { PutLE(d.Bytes(), 0x30, 0, 8); }, VolumeCheck::BootSectorUnreadable},
+        {"MFT past the end of the volume", [](RecordingDevice& d) { PutLE(d.Bytes(), 0x30, 64, 8); },
+         VolumeCheck::MFTUnreadable},
+        {"MFT sector unreadable",
+         [](RecordingDevice& d) { d.refuse = [](std::uint64_t offset, auto) { return offset != 0; }; },
+         VolumeCheck::MFTUnreadable},
+        {"update sequence count 1", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + 6, 1, 2); },
+         VolumeCheck::MFTUnreadable},
+        {"update sequence count 0", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + 6, 0, 2); },
+         VolumeCheck::MFTUnreadable},
+        {"record 0 without a data attribute", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + 0x38, 0xFF, 1); },
+         VolumeCheck::MFTUnreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = Image(512, good);
+        c.damage(*device);
+        Volume volume = VolumeOn(device);
+        MFTLayout layout;
+        TMFTFile file;
+        EXPECT_EQ(LocateMFT(volume, layout, file), c.check);
+    }
+}
+
+TEST(LocateMFT, AgreesWithTheReferenceToolsOnEveryFixture)
+{
+    const auto fixtures = test::AllFixtures();
+    ASSERT_FALSE(fixtures.empty()) << "no fixture volumes in " << test::FixtureDir();
+    for (const auto& fixture : fixtures) {
+        SCOPED_TRACE(fixture.volume);
+        Volume volume = VolumeOn(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+        MFTLayout layout;
+        TMFTFile file;
+        ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+        EXPECT_EQ(volume.Geometry.BytesPerSector, fixture.bytesPerSector);
+        EXPECT_EQ(volume.Geometry.SectorsPerCluster, fixture.sectorsPerCluster);
+        EXPECT_EQ(volume.Geometry.TotalSectors, fixture.totalSectors);
+        EXPECT_EQ(volume.Geometry.MFTCluster, fixture.mftCluster);
+        EXPECT_EQ(layout.MFTRecordSize, fixture.mftRecordSize);
+        EXPECT_EQ(layout.MFTExtents, fixture.mftExtents);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,66 @@
+#pragma once
+
+// The manifests written beside the fixture volumes by tools/make-fixtures.sh: what the
+// real NTFS driver and the reference tools said about each volume and its deleted files.
+
+#include "volume/ClusterList.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct ManifestFile {
+    std::int64_t record = 0;
+    std::int64_t size = 0;
+    std::string sha256;
+    std::set<std::string> flags; // "resident", "fragmented", "dos-alias=LONGFI~1.TXT", ...
+    std::string path;            // "/deep/l1/file.txt"
+
+    bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+    std::string Name() const { return path.substr(path.rfind('/') + 1); }
+    std::string Folder() const { return path.substr(0, path.rfind('/') + 1); } // "/deep/l1/"
+};
+
+struct ManifestStream {
+    std::int64_t record = 0;
+    std::int64_t size = 0;
+    std::string sha256;
+    std::string name;
+};
+
+struct ManifestFolder {
+    std::int64_t record = 0;
+    std::set<std::string> flags;
+    std::string path;
+    bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+};
+
+struct FixtureManifest {
+    std::string volume;
+    std::int64_t bytesPerSector = 0;
+    std::int64_t sectorsPerCluster = 0;
+    std::int64_t totalSectors = 0;
+    std::int64_t mftCluster = 0;
+    std::int64_t mftRecordSize = 0;
+    std::vector<ClusterRun> mftExtents;
+    std::vector<ManifestFile> files;
+    std::vector<ManifestStream> streams;
+    std::vector<ManifestFolder> folders;
+
+    std::string ImagePath() const;
+};
+
+// Reads one manifest; throws std::runtime_error with the line on a malformed one.
+FixtureManifest LoadManifest(const std::string& path);
+
+// Every fixture volume unpacked into the build folder, by name order.
+std::vector<FixtureManifest> AllFixtures();
+FixtureManifest Fixture(const std::string& name);
+
+std::string FixtureDir();
+std::string BinDir();
+
+} // namespace velmora::test

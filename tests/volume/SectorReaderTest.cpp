@@ -1,0 +1,205 @@
+#include "volume/SectorReader.h"
+
+#include "FakeDevices.h"
+#include "RecordBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+using test::PutLE;
+using test::RecordingDevice;
+
+bool AllZero(std::span<const std::byte> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; });
+}
+
+struct BootFields {
+    std::uint64_t bytesPerSector = 512;
+    std::uint64_t sectorsPerCluster = 8;
+    std::uint64_t totalSectors = 32767;
+    std::uint64_t mftCluster = 4;
+};
+
+std::vector<std::byte> BootSector(const BootFields& fields, std::size_t size = 512)
+{
+    std::vector<std::byte> sector(size);
+    const char oem[] = "\xEB\x52\x90NTFS    ";
+    std::memcpy(sector.data(), oem, 11);
+    PutLE(sector, 0x0B, fields.bytesPerSector, 2);
+    PutLE(sector, 0x0D, fields.sectorsPerCluster, 1);
+    PutLE(sector, 0x28, fields.totalSectors, 8);
+    PutLE(sector, 0x30, fields.mftCluster, 8);
+    sector[510] = std::byte{0x55};
+    sector[511] = std::byte{0xAA};
+    return sector;
+}
+
+struct Fixture {
+    std::shared_ptr<RecordingDevice> device;
+    Volume volume;
+
+    explicit Fixture(std::vector<std::byte> bytes, VolumeGeometry geometry = {512, 8, 100, 4})
+        : device(std::make_shared<RecordingDevice>(std::move(bytes)))
+    {
+        volume.DriveName = "C:";
+        volume.Device = device;
+        volume.Geometry = geometry;
+    }
+};
+
+TEST(ReadSectors, ReadsUpToTotalSectorsAndRefusesBeyondWithoutOpening)
+{
+    std::vector<std::byte> image(512 * 102, std::byte{0xAB});
+    Fixture f(image);
+
+    std::vector<std::byte> buffer(512, std::byte{0x11});
+    EXPECT_TRUE(ReadSectors(f.volume, 100, buffer));
+    EXPECT_EQ(buffer[0], std::byte{0xAB});
+    ASSERT_EQ(f.device->reads.size(), 1u);
+    EXPECT_EQ(f.device->reads[0].offset, 100u * 512);
+
+    std::fill(buffer.begin(), buffer.end(), std::byte{0x11});
+    EXPECT_FALSE(ReadSectors(f.volume, 101, buffer));
+    EXPECT_TRUE(AllZero(buffer));
+    EXPECT_EQ(f.device->reads.size(), 1u) << "a refused sector must not reach the device";
+}
+
+TEST(ReadSectors, FailureLeavesTheWholeBufferZero)
+{
+    struct Case {
+        const char* name;
+        std::size_t count;
+        bool deviceFails;
+    };
+    const Case cases[] = {
+        {"device error", 1024, true},
+        {"partial sector count", 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(std::vector<std::byte>(512 * 10, std::byte{0x5A}));
+        f.device->refuse = [&](std::uint64_t, std::size_t) { return c.deviceFails; };
+        std::vector<std::byte> buffer(c.count, std::byte{0xEE});
+        EXPECT_FALSE(ReadSectors(f.volume, 1, buffer));
+        EXPECT_TRUE(AllZero(buffer));
+    }
+}
+
+TEST(ReadSectors, ShortReadAtTheEndCountsAsSuccessWithZerosBehind)
+{
+    Fixture f(std::vector<std::byte>(512 * 3, std::byte{0x77}));
+    std::vector<std::byte> buffer(512 * 2, std::byte{0xEE});
+    EXPECT_TRUE(ReadSectors(f.volume, 2, buffer));
+    EXPECT_EQ(buffer[511], std::byte{0x77});
+    EXPECT_TRUE(AllZero(std::span(buffer).subspan(512)));
+}
+
+TEST(ReadSectors, NegativeTotalSectorsRefusesEveryRead)
+{
+    Fixture f(std::vector<std::byte>(4096), {512, 8, INT32_MIN, 4});
+    std::vector<std::byte> buffer(512);
+    EXPECT_FALSE(ReadSectors(f.volume, 0, buffer));
+    EXPECT_TRUE(f.device->reads.empty());
+}
+
+TEST(SectorByteOffset, SplitsThroughSectorsPer4GiB)
+{
+    struct Case {
+        std::uint32_t sector;
+        std::int32_t bytesPerSector;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        {0, 512, 0},
+        {1, 512, 512},
+        {8'388'607, 512, 0xFFFFFE00ull},
+        {8'388'608, 512, 0x1'0000'0000ull},
+        {0xFFFFFFFFu, 512, 0xFFFFFFFFull * 512},
+        {1'048'576, 4096, 0x1'0000'0000ull},
+        {1'048'577, 4096, 0x1'0000'1000ull},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SectorByteOffset(c.sector, c.bytesPerSector), c.offset) << "sector " << c.sector;
+}
+
+TEST(ReadSectors, SectorBeyond4GiBIsReadAtItsByteOffset)
+{
+    Fixture f({}, {512, 8, INT32_MAX, 4});
+    std::vector<std::byte> buffer(512);
+    EXPECT_TRUE(ReadSectors(f.volume, 8'388'608, buffer));
+    ASSERT_EQ(f.device->reads.size(), 1u);
+    EXPECT_EQ(f.device->reads[0].offset, 0x1'0000'0000ull);
+}
+
+TEST(ClusterToSector, MultipliesIn64Bits)
+{
+    const VolumeGeometry geometry{512, 128, 0, 1};
+    EXPECT_EQ(ClusterToSector(geometry, 0), 0);
+    EXPECT_EQ(ClusterToSector(geometry, 100'000'000), 12'800'000'000);
+}
+
+TEST(ReadBootSector, DecodesOrRefusesTheGeometry)
+{
+    struct Case {
+        const char* name;
+        BootFields fields;
+        bool usable;
+        VolumeGeometry expected;
+    };
+    const Case cases[] = {
+        {"ordinary volume", {}, true, {512, 8, 32767, 4}},
+        {"4096-byte sectors", {4096, 1, 8191, 6}, true, {4096, 1, 8191, 6}},
+        {"64 KiB clusters", {512, 128, 65535, 2}, true, {512, 128, 65535, 2}},
+        {"256 bytes per sector", {256, 8, 32767, 4}, false, {256, 0, 0, 0}},
+        {"MFT cluster 0", {512, 8, 32767, 0}, false, {512, 8, 32767, 0}},
+        {"no sectors per cluster", {512, 0, 32767, 4}, false, {512, 0, 0, 0}},
+        {"total sectors 2^31 - 1", {512, 8, 0x7FFFFFFF, 4}, true, {512, 8, 2147483647, 4}},
+        {"total sectors 2^31 reads negative", {512, 8, 0x80000000, 4}, true, {512, 8, INT32_MIN, 4}},
+        {"total sectors 2^32 does not fit", {512, 8, 0x100000000, 4}, false, {512, 8, 0, 0}},
+        {"MFT cluster 2^32 does not fit", {512, 8, 32767, 0x100000004}, false, {512, 8, 32767, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(BootSector(c.fields, 4096), {999, 99, 99, 99});
+        EXPECT_EQ(ReadBootSector(f.volume), c.usable);
+        EXPECT_EQ(f.volume.Geometry.BytesPerSector, c.expected.BytesPerSector);
+        EXPECT_EQ(f.volume.Geometry.SectorsPerCluster, c.expected.SectorsPerCluster);
+        EXPECT_EQ(f.volume.Geometry.TotalSectors, c.expected.TotalSectors);
+        EXPECT_EQ(f.volume.Geometry.MFTCluster, c.expected.MFTCluster);
+    }
+}
+
+TEST(ReadBootSector, TriesEveryReadSizeUpTo4096)
+{
+    Fixture f(BootSector({4096, 1, 8191, 6}, 4096));
+    f.device->refuse = [](std::uint64_t, std::size_t size) { return size < 4096; };
+    EXPECT_TRUE(ReadBootSector(f.volume));
+    EXPECT_EQ(f.volume.Geometry.BytesPerSector, 4096);
+    ASSERT_EQ(f.device->reads.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(f.device->reads[k].size, 512 * (k + 1));
+}
+
+TEST(ReadBootSector, UnreadableVolumeFailsAfterEightAttempts)
+{
+    Fixture f(BootSector({}));
+    f.device->refuse = [](std::uint64_t, std::size_t) { return true; };
+    EXPECT_FALSE(ReadBootSector(f.volume));
+    EXPECT_EQ(f.device->reads.size(), 8u);
+    EXPECT_EQ(f.volume.Geometry.BytesPerSector, 4096);
+}
+
+TEST(ReadBootSector, TotalSectorsOf2To31MakesLaterReadsFail)
+{
+    Fixture f(BootSector({512, 8, 0x80000000, 4}));
+    ASSERT_TRUE(ReadBootSector(f.volume));
+    std::vector<std::byte> buffer(512);
+    EXPECT_FALSE(ReadSectors(f.volume, 32, buffer));
+}
+
+} // namespace
+} // namespace velmora

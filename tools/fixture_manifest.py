@@ -1,0 +1,600 @@
+#!/usr/bin/env python3
+"""Helper for tools/make-fixtures.sh (standard library only).
+
+Sub-commands:
+  content SEED SIZE            deterministic patterned bytes on stdout
+  image KIND STYLE W H         a small generated picture (png, bmp or ppm) on stdout
+  wav HZ[,HZ...] MILLISECONDS  a small 8 kHz 8-bit mono tone on stdout
+  manifest IMAGE NAME LEDGER   checks the unmounted IMAGE against what the build
+                               recorded in LEDGER and prints the manifest
+  verify IMAGE MANIFEST        checks an image against a committed manifest
+
+The manifest is read by the C++ tests: TAB-separated records, '#' starts a
+comment line.  Every number in it comes from the image itself, read with the
+NTFS tools (ntfsinfo) and The Sleuth Kit (istat, icat, fls), never from what
+the build merely intended.
+"""
+
+import hashlib
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+import zlib
+
+# ---------------------------------------------------------------------------
+# content
+
+
+def content(seed: str, size: int) -> bytes:
+    """Readable lines, every one different, so that any misplaced or missing
+    sector changes the SHA-256 while xz still squeezes the text well."""
+    out = bytearray()
+    n = 0
+    while len(out) < size:
+        tag = hashlib.sha256(f"{seed}:{n}".encode()).hexdigest()[:16]
+        out += f"{seed} line {n:06d} {tag}\n".encode()
+        n += 1
+    return bytes(out[:size])
+
+
+# ---------------------------------------------------------------------------
+# pictures and sounds for the demo volume
+
+
+def _lerp(a, b, t):
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+CAT = [
+    "..........................",
+    "...##..............##.....",
+    "...###............###.....",
+    "...####..........####.....",
+    "...##################.....",
+    "...##################.....",
+    "...###..####..####.##.....",
+    "...###..####..####.##.....",
+    "...##################.....",
+    "...########pp########.....",
+    "...##################.....",
+    "....################......",
+    ".....##############.......",
+    "..........................",
+]
+
+
+def picture(style: str, w: int, h: int):
+    """Rows of (r, g, b) tuples."""
+    rows = []
+    for y in range(h):
+        row = []
+        fy = y / max(h - 1, 1)
+        for x in range(w):
+            fx = x / max(w - 1, 1)
+            if style == "sunset":
+                c = _lerp((40, 30, 90), (250, 140, 60), fy)
+                if (fx - 0.5) ** 2 + ((fy - 0.7) * h / w) ** 2 < 0.02:
+                    c = (255, 210, 80)
+                if fy > 0.78:
+                    c = _lerp((30, 60, 110), (10, 20, 50), (fy - 0.78) / 0.22)
+            elif style == "beach":
+                if fy < 0.45:
+                    c = _lerp((120, 190, 240), (190, 230, 250), fy / 0.45)
+                elif fy < 0.65 + 0.03 * math.sin(fx * 12):
+                    c = (30, 120, 170)
+                else:
+                    c = (235, 215, 160)
+            elif style == "mountains":
+                c = _lerp((170, 200, 235), (230, 240, 250), fy)
+                peak1 = 0.25 + abs(fx - 0.3) * 1.4
+                peak2 = 0.35 + abs(fx - 0.75) * 1.2
+                if fy > min(peak1, peak2):
+                    c = (90, 100, 110) if fy > min(peak1, peak2) + 0.08 else (245, 245, 250)
+                if fy > 0.85:
+                    c = (70, 130, 60)
+            elif style == "logo":
+                d = math.hypot(fx - 0.5, (fy - 0.5) * h / w)
+                c = (255, 255, 255)
+                if d < 0.35:
+                    c = (40, 110, 200)
+                if d < 0.22:
+                    c = (255, 255, 255)
+                if abs(fx - 0.5) < 0.04 and abs(fy - 0.5) < 0.25:
+                    c = (40, 110, 200)
+            elif style == "cat":
+                gy = y * len(CAT) // h
+                gx = x * len(CAT[0]) // w
+                ch = CAT[gy][gx]
+                c = {"#": (70, 70, 70), "p": (240, 140, 160)}.get(ch, (250, 240, 220))
+            else:  # "stripes"
+                c = (200, 80, 60) if (x // 8 + y // 8) % 2 else (240, 220, 200)
+            if style != "cat":
+                # a little grain, like a photo, from a fixed hash of the position
+                g = ((x * 73856093) ^ (y * 19349663)) % 7 - 3
+                c = tuple(min(255, max(0, v + g)) for v in c)
+            row.append(c)
+        rows.append(row)
+    return rows
+
+
+def png(rows) -> bytes:
+    h, w = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def bmp(rows) -> bytes:
+    h, w = len(rows), len(rows[0])
+    stride = (w * 3 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):
+        line = bytes(v for (r, g, b) in row for v in (b, g, r))
+        pixels += line + b"\0" * (stride - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + bytes(pixels)
+
+
+def ppm(rows) -> bytes:
+    h, w = len(rows), len(rows[0])
+    return f"P6\n{w} {h}\n255\n".encode() + bytes(v for row in rows for px in row for v in px)
+
+
+def wav(freqs, ms: int) -> bytes:
+    rate = 8000
+    n = rate * ms // 1000
+    per = n // len(freqs)
+    samples = bytearray()
+    for i in range(n):
+        f = freqs[min(i // per, len(freqs) - 1)]
+        fade = min(1.0, (n - i) / (rate * 0.05))
+        samples.append(int(128 + 90 * fade * math.sin(2 * math.pi * f * i / rate)))
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+# ---------------------------------------------------------------------------
+# reading the image with the reference tools
+
+
+class Fail(Exception):
+    pass
+
+
+def run(*args) -> bytes:
+    r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise Fail(f"{' '.join(args)} failed: {r.stderr.decode(errors='replace').strip()}")
+    return r.stdout
+
+
+def text(*args) -> str:
+    return run(*args).decode("utf-8", errors="replace")
+
+
+ATTR_RE = re.compile(
+    r"^Type: (\$\w+) \((\d+)-(\d+)\)\s+Name: (.*?)\s+(Resident|Non-Resident)((?:, \w+)*)\s+size: (\d+)")
+
+
+class Record:
+    """What `istat IMAGE RECORD` says about one MFT record."""
+
+    def __init__(self, image, rec):
+        out = text("istat", image, str(rec))
+        self.rec = rec
+        self.allocated = re.search(r"^Allocated (File|Directory)$", out, re.M) is not None
+        self.directory = re.search(r"^(Not )?Allocated Directory$", out, re.M) is not None
+        m = re.search(r"^Entry: \d+\s+Sequence: (\d+)", out, re.M)
+        self.sequence = int(m.group(1))
+        self.names = []  # (name, parent record)
+        for block in out.split("$FILE_NAME Attribute Values:")[1:]:
+            name = re.search(r"^Name: (.*)$", block, re.M).group(1)
+            parent = int(re.search(r"^Parent MFT Entry: (\d+)", block, re.M).group(1))
+            self.names.append((name, parent))
+        self.attrs = []
+        current = None
+        for line in out.split("Attributes:", 1)[1].splitlines():
+            m = ATTR_RE.match(line)
+            if m:
+                current = {
+                    "type": m.group(1), "id": int(m.group(3)),
+                    "name": None if m.group(4) == "N/A" else m.group(4),
+                    "resident": m.group(5) == "Resident",
+                    "flags": [f.strip() for f in m.group(6).split(",") if f.strip()],
+                    "size": int(m.group(7)), "clusters": [],
+                }
+                self.attrs.append(current)
+            elif current is not None and re.match(r"^[\d ]+$", line.strip() or "x"):
+                current["clusters"] += [int(v) for v in line.split()]
+
+    def data(self, name=None):
+        for a in self.attrs:
+            if a["type"] == "$DATA" and a["name"] == name:
+                return a
+        return None
+
+    def streams(self):
+        return [a for a in self.attrs if a["type"] == "$DATA" and a["name"]]
+
+
+def runs_of(clusters):
+    """[(lcn, count)] in VCN order; sparse clusters (istat prints 0) give lcn None."""
+    runs = []
+    for c in clusters:
+        lcn = c if c != 0 else None
+        if runs:
+            last, n = runs[-1]
+            if (lcn is None and last is None) or (lcn is not None and last is not None and lcn == last + n):
+                runs[-1] = (last, n + 1)
+                continue
+        runs.append((lcn, 1))
+    return runs
+
+
+def is_fragmented(clusters):
+    """True when data that is contiguous in the file is split on disk: some
+    stretch between holes needs more than one run.  Holes alone do not count."""
+    runs = runs_of(clusters)
+    stretch = 0
+    for lcn, _ in runs:
+        if lcn is None:
+            stretch = 0
+        else:
+            stretch += 1
+            if stretch > 1:
+                return True
+    return False
+
+
+def sha_of(image, addr):
+    return hashlib.sha256(run("icat", image, addr)).hexdigest()
+
+
+def geometry(image):
+    with open(image, "rb") as f:
+        boot = f.read(512)
+    if boot[3:11] != b"NTFS    ":
+        raise Fail(f"{image}: no NTFS boot sector")
+    bps = struct.unpack_from("<H", boot, 0x0B)[0]
+    spc = boot[0x0D]
+    total = struct.unpack_from("<Q", boot, 0x28)[0]
+    boot_mft = struct.unpack_from("<Q", boot, 0x30)[0]
+
+    info = text("ntfsinfo", "-m", image)
+    mft_lcn = int(re.search(r"LCN of Data Attribute for FILE_MFT: (\d+)", info).group(1))
+    rec_size = int(re.search(r"MFT Record Size: (\d+)", info).group(1))
+    if mft_lcn != boot_mft:
+        raise Fail(f"ntfsinfo says $MFT at {mft_lcn}, boot sector says {boot_mft}")
+
+    fs = text("fsstat", image)
+    if int(re.search(r"^Sector Size: (\d+)", fs, re.M).group(1)) != bps:
+        raise Fail("fsstat disagrees on the sector size")
+    if int(re.search(r"^Cluster Size: (\d+)", fs, re.M).group(1)) != bps * spc:
+        raise Fail("fsstat disagrees on the cluster size")
+    last = int(re.search(r"^Total Sector Range: 0 - (\d+)", fs, re.M).group(1))
+    if last + 1 != total:
+        raise Fail(f"fsstat's last sector {last} is not total_sectors-1 ({total})")
+    if int(re.search(r"^Size of MFT Entries: (\d+)", fs, re.M).group(1)) != rec_size:
+        raise Fail("fsstat disagrees on the MFT record size")
+
+    # The runs of $MFT's $DATA as its mapping pairs hold them (ntfsinfo). istat
+    # lists clusters only as far as the data size reaches and prints 0 after
+    # that, so its list must be a prefix of these runs.
+    dump = text("ntfsinfo", "-i", "0", "-v", image)
+    sect = dump.split("Dumping attribute $DATA", 1)[1].split("Dumping attribute", 1)[0]
+    extents = [(int(l, 16), int(n, 16)) for _, l, n in
+               re.findall(r"^\s+(0x[0-9a-f]+)\s+(0x[0-9a-f]+)\s+(0x[0-9a-f]+)$", sect, re.M)]
+    mft_size = int(re.search(r"Data size:\s+(\d+)", sect).group(1))
+    mapped = [lcn + i for lcn, n in extents for i in range(n)]
+    listed = [c for c in Record(image, 0).data()["clusters"] if c != 0]
+    if mapped[:len(listed)] != listed or len(listed) * bps * spc < mft_size:
+        raise Fail(f"istat and ntfsinfo disagree on $MFT's clusters: {listed} vs {extents}")
+    return {"bytes_per_sector": bps, "sectors_per_cluster": spc, "total_sectors": total,
+            "mft_cluster": mft_lcn, "mft_record_size": rec_size, "mft_extent": extents,
+            "mft_size": mft_size,
+            "image_bytes": os.path.getsize(image)}
+
+
+def fls_deleted(image):
+    """{record: [path, ...]} for the deleted names `fls -r -d -p` lists; names
+    it could not place come as /$OrphanFiles/NAME."""
+    found = {}
+    for line in text("fls", "-r", "-d", "-p", image).splitlines():
+        m = re.match(r"^\S+ \* (\d+)(?:-\d+-\d+)?(?:\(realloc\))?:\t(.*)$", line)
+        if m and not m.group(2).startswith("$OrphanFiles/OrphanFile-"):
+            found.setdefault(int(m.group(1)), []).append("/" + m.group(2))
+    return found
+
+
+# ---------------------------------------------------------------------------
+# ledger -> manifest
+
+FLAG_ORDER = ["resident", "nonresident", "fragmented", "sparse", "named-stream", "empty",
+              "dos-alias", "in-deleted-folder", "parent-reused", "record-reused"]
+
+
+def sort_flags(flags):
+    def key(f):
+        return FLAG_ORDER.index(f.split("=")[0])
+    return ",".join(sorted(set(flags), key=key)) or "-"
+
+
+def read_ledger(path):
+    entries = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line and not line.startswith("#"):
+                entries.append(line.split("\t"))
+    return entries
+
+
+def build(image, name, ledger_path):
+    ledger = read_ledger(ledger_path)
+    geo = geometry(image)
+    folders = {}   # path -> {"rec", "flags"}
+    reused = {}    # folder record -> path of the plain file now in it
+    files, streams, notes = [], [], []
+    aliases = {}   # path -> DOS name it had while it was live
+    for e in ledger:
+        kind = e[0]
+        if kind == "folder":
+            _, rec, flags, path = e
+            folders[path] = {"rec": int(rec), "flags": flags.split(",")}
+        elif kind == "file":
+            _, rec, size, sha, expect, path = e
+            files.append({"rec": int(rec), "size": int(size), "sha": sha,
+                          "expect": [] if expect == "-" else expect.split(","), "path": path})
+        elif kind == "stream":
+            _, rec, size, sha, sname = e
+            streams.append({"rec": int(rec), "size": int(size), "sha": sha, "name": sname})
+        elif kind == "reuse":
+            _, rec, newpath = e
+            reused[int(rec)] = newpath
+        elif kind == "alias":
+            _, path, alias = e
+            aliases[path] = alias
+        elif kind == "note":
+            notes.append(e[1])
+        else:
+            raise Fail(f"unknown ledger entry {e}")
+
+    problems = []
+    by_rec = {f["rec"]: f for f in folders.values()}
+    for path, fo in sorted(folders.items(), key=lambda kv: kv[1]["rec"]):
+        r = Record(image, fo["rec"])
+        base = "." if path == "/" else path.rsplit("/", 1)[1]
+        if "live" in fo["flags"]:
+            if not (r.allocated and r.directory and base in [n for n, _ in r.names]):
+                problems.append(f"live folder {path}: record {fo['rec']} is not that folder")
+        else:
+            if fo["rec"] in reused:
+                newbase = reused[fo["rec"]].rsplit("/", 1)[1]
+                if not (r.allocated and not r.directory and newbase in [n for n, _ in r.names]):
+                    problems.append(f"folder {path}: record {fo['rec']} does not hold {reused[fo['rec']]}")
+                fo["flags"].append("reused")
+            elif r.allocated or not r.directory or base not in [n for n, _ in r.names]:
+                problems.append(f"deleted folder {path}: record {fo['rec']} is no longer its record")
+        alias = aliases.get(path)
+        if alias is not None:
+            if alias in [x for x, _ in r.names]:
+                fo["flags"].append("dos-alias=" + alias)
+            elif "live" in fo["flags"]:
+                problems.append(f"live folder {path}: no DOS name {alias} in record {fo['rec']}")
+            else:
+                notes.append(f"{path} had the DOS name {alias}; ntfs-3g took that $FILE_NAME out "
+                             f"of record {fo['rec']} when deleting it")
+
+    fls = fls_deleted(image)
+    for f in files:
+        r = Record(image, f["rec"])
+        base = f["path"].rsplit("/", 1)[1]
+        parent_path = f["path"].rsplit("/", 1)[0] or "/"
+        flags = []
+        own = (not r.allocated) and base in [n for n, _ in r.names]
+        if not own:
+            flags.append("record-reused")
+        else:
+            d = r.data()
+            if d is None:
+                problems.append(f"{f['path']}: record {f['rec']} has no unnamed $DATA")
+                continue
+            flags.append("resident" if d["resident"] else "nonresident")
+            if not d["resident"] and is_fragmented(d["clusters"]):
+                flags.append("fragmented")
+            if "Sparse" in d["flags"]:
+                flags.append("sparse")
+            if r.streams():
+                flags.append("named-stream")
+            if d["size"] != f["size"]:
+                problems.append(f"{f['path']}: istat size {d['size']} != {f['size']}")
+            got = sha_of(image, str(f["rec"]))
+            if got != f["sha"]:
+                problems.append(f"{f['path']}: icat content {got} differs from the file written")
+            names = [n for n, _ in r.names]
+            for alias in names:
+                if alias != base:
+                    flags.append("dos-alias=" + alias)
+            alias = aliases.get(f["path"])
+            if alias is not None and alias not in names:
+                notes.append(f"{f['path']} had the DOS name {alias}; ntfs-3g took that $FILE_NAME "
+                             f"out of record {f['rec']} when deleting it")
+            parent = folders.get(parent_path)
+            if parent is None:
+                problems.append(f"{f['path']}: folder {parent_path} is not in the ledger")
+            else:
+                if any(p != parent["rec"] for _, p in r.names):
+                    problems.append(f"{f['path']}: $FILE_NAME parent is not record {parent['rec']}")
+                if "deleted" in parent["flags"]:
+                    flags.append("in-deleted-folder")
+                if "reused" in parent["flags"]:
+                    flags.append("parent-reused")
+            for s in streams:
+                if s["rec"] == f["rec"]:
+                    a = r.data(s["name"])
+                    if a is None:
+                        problems.append(f"{f['path']}: stream {s['name']} missing")
+                        continue
+                    sgot = sha_of(image, f"{f['rec']}-128-{a['id']}")
+                    if a["size"] != s["size"] or sgot != s["sha"]:
+                        problems.append(f"{f['path']}:{s['name']} differs from what was written")
+            for a in r.streams():
+                if not any(s["rec"] == f["rec"] and s["name"] == a["name"] for s in streams):
+                    problems.append(f"{f['path']}: stream {a['name']} not in the ledger")
+        if f["size"] == 0:
+            flags.append("empty")
+        for want in f["expect"]:
+            if want not in flags:
+                problems.append(f"{f['path']}: expected {want}, image shows {sort_flags(flags)}")
+        f["flags"] = sort_flags(flags)
+        f["sequence"] = r.sequence
+
+    if problems:
+        raise Fail("\n".join(problems))
+
+    out = []
+    w = out.append
+    w(f"# Velmora NTFS fixture '{name}', made by tools/make-fixtures.sh with mkntfs and ntfs-3g.")
+    w("# TAB-separated. Geometry comes from the boot sector, checked against fsstat and ntfsinfo;")
+    w("# record numbers are the ntfs-3g inode numbers before deletion, checked with istat after")
+    w("# unmounting; every SHA-256 was checked again with icat on the unmounted image.")
+    w(f"volume\t{name}")
+    w(f"bytes_per_sector\t{geo['bytes_per_sector']}")
+    w(f"sectors_per_cluster\t{geo['sectors_per_cluster']}")
+    w(f"# total_sectors is the 64-bit boot sector field at 0x28; fsstat's 'Total Sector Range' is")
+    w(f"# 0 - {geo['total_sectors'] - 1}. The image file holds {geo['image_bytes'] // geo['bytes_per_sector']} sectors: "
+      "the last one, outside the volume, carries the backup boot sector.")
+    w(f"total_sectors\t{geo['total_sectors']}")
+    w(f"mft_cluster\t{geo['mft_cluster']}")
+    w(f"mft_record_size\t{geo['mft_record_size']}")
+    w("# runs of record 0's $DATA (LCN, cluster count) in order, as its mapping pairs hold them")
+    w(f"# (ntfsinfo -i 0 -v); $MFT's data size is {geo['mft_size']} bytes = "
+      f"{geo['mft_size'] // geo['mft_record_size']} records; istat lists only that much")
+    first = 0
+    cluster = geo["bytes_per_sector"] * geo["sectors_per_cluster"]
+    for lcn, count in geo["mft_extent"]:
+        w(f"mft_extent\t{lcn}\t{count}")
+        end = min(first + count * cluster, geo["mft_size"])
+        if len(geo["mft_extent"]) > 1 and end > first:
+            rs = geo["mft_record_size"]
+            w(f"#   $MFT bytes {first}-{end - 1}: records {first // rs}-{(end - 1) // rs}")
+        first += count * cluster
+    for n in notes:
+        w(f"# {n}")
+    w("# file RECORD SIZE SHA256 FLAGS PATH  (deleted files)")
+    for f in sorted(files, key=lambda f: f["rec"]):
+        w(f"file\t{f['rec']}\t{f['size']}\t{f['sha']}\t{f['flags']}\t{f['path']}")
+        for s in streams:
+            if s["rec"] == f["rec"]:
+                w(f"stream\t{s['rec']}\t{s['size']}\t{s['sha']}\t{s['name']}")
+    w("# folder RECORD FLAGS PATH")
+    for path, fo in sorted(folders.items(), key=lambda kv: kv[1]["rec"]):
+        w(f"folder\t{fo['rec']}\t{sort_folder_flags(fo['flags'])}\t{path}")
+    w("# what `fls -r -d -p` shows of the deleted files:")
+    for f in sorted(files, key=lambda f: f["rec"]):
+        paths = fls.get(f["rec"], [])
+        if f["path"] in paths:
+            how = "at its path"
+        elif paths:
+            how = "only as " + ", ".join(paths)
+        else:
+            how = "not at all"
+        w(f"#   {f['rec']}\t{how}\t{f['path']}")
+    return "\n".join(out) + "\n"
+
+
+def sort_folder_flags(flags):
+    order = ["live", "deleted", "reused", "dos-alias"]
+    return ",".join(sorted(set(flags), key=lambda f: order.index(f.split("=")[0])))
+
+
+# ---------------------------------------------------------------------------
+# verify a committed manifest against its image
+
+
+def verify(image, manifest):
+    geo = geometry(image)
+    problems = []
+    extents = []
+    with open(manifest, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            e = line.split("\t")
+            k = e[0]
+            if k in ("bytes_per_sector", "sectors_per_cluster", "total_sectors",
+                     "mft_cluster", "mft_record_size"):
+                if int(e[1]) != geo[k]:
+                    problems.append(f"{k}: manifest {e[1]}, image {geo[k]}")
+            elif k == "mft_extent":
+                extents.append((int(e[1]), int(e[2])))
+            elif k == "file":
+                rec, size, sha, flags, path = int(e[1]), int(e[2]), e[3], e[4], e[5]
+                if "record-reused" in flags:
+                    continue
+                r = Record(image, rec)
+                if r.allocated:
+                    problems.append(f"{path}: record {rec} is allocated")
+                elif r.data() is None or r.data()["size"] != size or sha_of(image, str(rec)) != sha:
+                    problems.append(f"{path}: content of record {rec} differs")
+            elif k == "stream":
+                rec, size, sha, name = int(e[1]), int(e[2]), e[3], e[4]
+                a = Record(image, rec).data(name)
+                if a is None or a["size"] != size or sha_of(image, f"{rec}-128-{a['id']}") != sha:
+                    problems.append(f"stream {name} of record {rec} differs")
+            elif k == "folder":
+                rec, flags, path = int(e[1]), e[2].split(","), e[3]
+                r = Record(image, rec)
+                if "live" in flags and not (r.allocated and r.directory):
+                    problems.append(f"live folder {path} (record {rec}) is not allocated")
+                if "deleted" in flags and "reused" not in flags and r.allocated:
+                    problems.append(f"deleted folder {path} (record {rec}) is allocated")
+                if "reused" in flags and not (r.allocated and not r.directory):
+                    problems.append(f"reused folder record {rec} does not hold a plain file")
+            elif k != "volume":
+                problems.append(f"unknown manifest line: {line}")
+    if extents != geo["mft_extent"]:
+        problems.append(f"mft_extent: manifest {extents}, image {geo['mft_extent']}")
+    if problems:
+        raise Fail("\n".join(problems))
+
+
+def main(argv):
+    cmd = argv[1] if len(argv) > 1 else ""
+    try:
+        if cmd == "content":
+            sys.stdout.buffer.write(content(argv[2], int(argv[3])))
+        elif cmd == "image":
+            kind, style, w, h = argv[2], argv[3], int(argv[4]), int(argv[5])
+            rows = picture(style, w, h)
+            sys.stdout.buffer.write({"png": png, "bmp": bmp, "ppm": ppm}[kind](rows))
+        elif cmd == "wav":
+            sys.stdout.buffer.write(wav([float(v) for v in argv[2].split(",")], int(argv[3])))
+        elif cmd == "manifest":
+            sys.stdout.write(build(argv[2], argv[3], argv[4]))
+        elif cmd == "verify":
+            verify(argv[2], argv[3])
+        else:
+            sys.stderr.write(__doc__)
+            return 2
+    except Fail as e:
+        sys.stderr.write(f"fixture_manifest {cmd}: {e}\n")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
