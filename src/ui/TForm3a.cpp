@@ -1,0 +1,44 @@
+#include "ui/TForm3a.h"
+
+#include "ui/UiFont.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace velmora {
+
+TForm3a::TForm3a(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("Form3a");
+    setWindowTitle("Information");
+    setFixedSize(294, 171);
+    setFont(UiFont(13));
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    InfoLabel = new QLabel(this);
+    InfoLabel->setObjectName("InfoLabel");
+    InfoLabel->setGeometry(16, 32, 260, 68);
+    InfoLabel->setAlignment(Qt::AlignCenter);
+    InfoLabel->setWordWrap(true);
+
+    // "OK" is the same in every language, so it is never looked up.
+    Button1 = new QPushButton("OK", this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(108, 120, 75, 25);
+    Button1->setFocusPolicy(Qt::StrongFocus);
+    // Escape and the close box reject the dialog; OK ends it the same way.
+    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TForm3a::ShowInformation(const QString& caption, const QString& text)
+{
+    setWindowTitle(caption);
+    InfoLabel->setText(text);
+    exec();
+}
+
+} // namespace velmora

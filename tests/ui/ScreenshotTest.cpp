@@ -1,0 +1,84 @@
+// Pictures of each box in the standard and in the Auric look, for a person to look at.
+
+#include "ui/AuricStyle.h"
+#include "ui/FolderImages.h"
+#include "ui/TForm1b.h"
+#include "ui/TForm3a.h"
+#include "ui/TForm3b.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+QString ScreenshotFile(const QString& name)
+{
+    const QString folder = QStringLiteral(VELMORA_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return folder + '/' + name + ".png";
+}
+
+void SaveScreenshot(QWidget& window, const QString& name)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPixmap picture = window.grab();
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), window.size());
+    EXPECT_TRUE(picture.save(ScreenshotFile(name))) << name.toStdString();
+    window.hide();
+}
+
+void SaveAllBoxes(const QString& suffix)
+{
+    TForm3a information;
+    information.setWindowTitle("Warning");
+    information.InfoLabel->setText("Access to MFT denied!");
+    SaveScreenshot(information, "Form3a" + suffix);
+
+    TForm3b confirmation;
+    confirmation.InfoLabel->setText("Cancel operation?");
+    SaveScreenshot(confirmation, "Form3b" + suffix);
+
+    TForm1b preview(nullptr);
+    preview.InfoLabel->setText("C:\\Users\\Public\\Documents\\Quarterly reports\\2026\\"
+                               "Northern region\\Draft\\report for the board meeting.txt");
+    preview.AddText("Minutes of the board meeting\r\n\r\nPresent: Anna, Bruno, Chiara\r\n"
+                    "1. The budget for next year was approved.\r\n"
+                    "2. The move to the new office starts in March.\r\n");
+    preview.AddText(QString("A very long line without a break. ").repeated(40));
+    SaveScreenshot(preview, "Form1b" + suffix);
+}
+
+TEST(ScreenshotTest, EveryBoxInEveryLook)
+{
+    SaveAllBoxes("-standard");
+    ApplyAuricStyle(*qApp);
+    SaveAllBoxes("");
+    qApp->setStyleSheet(QString());
+}
+
+// Both folder images at their own size and eight times larger, on white.
+TEST(ScreenshotTest, FolderImages)
+{
+    QPixmap sheet(16 * 2 + 128 * 2 + 40, 148);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int x = 8;
+    for (bool exists : {true, false}) {
+        const QPixmap folder = FolderImage(exists);
+        painter.drawPixmap(x, 8, folder);
+        painter.drawPixmap(QRect(x + 24, 8, 128, 128), folder);
+        x += 16 + 128 + 16;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(ScreenshotFile("FolderImages")));
+}
+
+} // namespace
+} // namespace velmora
