@@ -15,12 +15,12 @@
 #
 # Without IMAGE it builds (once; later runs reuse it) the 300,000-file volume
 # build/bench/bench300k.img with bench/make-bench-volume.sh, which needs root and
-# FUSE and takes a few minutes the first time. All timings are taken with a warm
-# page cache: the image is read once and every command runs once before it is
-# timed.
+# FUSE and takes 1.5 to 4 minutes the first time. All timings are taken with a
+# warm page cache: the image is read once and every command runs once before it
+# is timed.
 #
 # Environment: VELMORA_CLI (the binary; default build/bin/velmora-cli, else
-# build-bench/bin/velmora-cli), RUNS (timed runs of each fast command, 5),
+# build-bench/bin/velmora-cli), RUNS (timed runs of each fast command, 10),
 # FLS_RUNS (timed runs of fls, 2), MEM_RUNS (runs under /usr/bin/time -v, 3).
 set -Eeuo pipefail
 
@@ -30,7 +30,7 @@ ROOT=$(cd "$HERE/.." && pwd)
 log() { printf '%s\n' "$*" >&2; }
 die() { log "compare-scan: $*"; exit 1; }
 
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-10}
 FLS_RUNS=${FLS_RUNS:-2}
 MEM_RUNS=${MEM_RUNS:-3}
 
@@ -45,7 +45,7 @@ if [[ $# -eq 1 ]]; then
 else
   IMAGE="$ROOT/build/bench/bench300k.img"
   if [[ ! -f $IMAGE || $IMAGE -ot "$HERE/make-bench-volume.sh" ]]; then
-    log "compare-scan: building the benchmark volume $IMAGE first; this takes a few minutes (once)"
+    log "compare-scan: building the benchmark volume $IMAGE first; this takes 1.5 to 4 minutes (once)"
   fi
   bash "$HERE/make-bench-volume.sh" "$IMAGE"
 fi
@@ -170,9 +170,10 @@ size = os.stat(image).st_size
 print()
 print(f"Deleted-file scan of {image}")
 print(f"  volume {size / 2**30:.2f} GiB, {cluster}-byte clusters, MFT {mft_bytes / MiB:.1f} MiB "
-      f"in {mft_extents} extent(s); warm page cache; hyperfine medians")
+      f"in {mft_extents} extent(s); warm page cache; timed with hyperfine (user and sys are means)")
 print()
-hdr = f"  {'command':<44} {'runs':>4} {'median s':>9} {'min s':>8} {'max s':>8} {'listed':>9} {'peak RSS':>10}"
+hdr = (f"  {'command':<40} {'runs':>4} {'median s':>9} {'min s':>8} {'max s':>8} {'user s':>7} {'sys s':>7} "
+       f"{'listed':>9} {'peak RSS':>10}")
 print(hdr)
 print("  " + "-" * (len(hdr) - 2))
 labels = {
@@ -185,7 +186,8 @@ for name in ("velmora", "ntfsundelete", "fls", "dd MFT"):
     r = results[name]
     n = listed[name]
     p = peaks[name]
-    print(f"  {labels[name]:<44} {len(r['times']):>4} {r['median']:>9.3f} {r['min']:>8.3f} {r['max']:>8.3f} "
+    print(f"  {labels[name]:<40} {len(r['times']):>4} {r['median']:>9.3f} {r['min']:>8.3f} {r['max']:>8.3f} "
+          f"{r['user']:>7.3f} {r['system']:>7.3f} "
           f"{'' if n is None else format(n, ','):>9} {'' if p is None else f'{p / 1024:.1f} MiB':>10}")
 print()
 v = results["velmora"]["median"]

@@ -18,9 +18,10 @@
 #     that afterwards the only room is the holes of the deleted files; 2,024
 #     late files are written into those holes (overwriting some deleted data;
 #     the 24 large ones in 5 to 30 fragments each); half are deleted again.
-# Contents are patterned bytes from a fixed seed. The build takes about a minute
-# and a half on two cores; the image is a 3 GiB sparse file of which about
-# 2.1 GiB is allocated, with an MFT of about 300 MiB.
+# Contents are patterned bytes from a fixed seed. The build takes 1.5 to 4
+# minutes on two cores (nearly all of it FUSE round trips, so it swings with the
+# machine's load); the image is a 3 GiB sparse file of which about 2.1 GiB is
+# allocated, with an MFT of about 300 MiB.
 # OUT.img.txt gets a summary (files, deleted, MFT size and extents, largest
 # folder, build time).
 #
@@ -76,7 +77,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 started=$(date +%s.%N)
-log "make-bench-volume: building $OUT ($BENCH_FILES files, ${VOLUME_MIB} MiB volume); this takes a minute or two, once"
+log "make-bench-volume: building $OUT ($BENCH_FILES files, ${VOLUME_MIB} MiB volume); this takes 1.5 to 4 minutes, once"
 
 truncate -s "${VOLUME_MIB}M" "$IMG"
 mkntfs -F -Q -q -L Bench "$IMG" >/dev/null 2>"$WORK/mkntfs.log" ||
@@ -429,6 +430,7 @@ for name in late_deleted:
     os.unlink(mnt + "/Late/" + name)
 phase("late")
 stats["late_files"] = len(late)
+stats["late_data_bytes"] = sum(sizes[:len(late)])
 stats["late_deleted"] = len(late_deleted)
 stats["files_created"] += len(late) + 1
 stats["files_deleted"] += len(late_deleted)
@@ -454,6 +456,7 @@ NTFS_PID=""
 fallocate --dig-holes "$IMG"
 
 # the MFT's size and extents as the unmounted image holds them
+# shellcheck disable=SC2016  # a Python program, not a shell expansion
 mft=$(istat -r "$IMG" 0 | python3 -c '
 import re, sys
 text = sys.stdin.read()
@@ -479,7 +482,7 @@ rows = [
     ("image", os.path.basename(out)),
     ("volume_bytes", st.st_size),
     ("image_allocated_bytes", st.st_blocks * 512),
-    ("files_created", s["files_created"]),
+    ("files_created", s["files_created"]),  # the ballast file included
     ("folders_created", s["folders_created"]),
     ("files_deleted", s["files_deleted"]),
     ("files_live", s["files_created"] - s["files_deleted"]),
@@ -493,7 +496,8 @@ rows = [
     ("named_streams", s["streams"]),
     ("late_files_in_holes", s["late_files"]),
     ("late_files_deleted", s["late_deleted"]),
-    ("data_bytes_written", s["planned_data_bytes"]),
+    ("file_data_bytes", s["planned_data_bytes"] + s["late_data_bytes"]),
+    ("ballast_bytes", s["ballast_bytes"]),
     ("mft_bytes", mft_bytes),
     ("cluster_bytes", cluster),
     ("mft_record_bytes", record),

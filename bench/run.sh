@@ -31,6 +31,6 @@ if [[ -n $volume && -f $volume ]]; then
 else
   echo "== compare-scan: velmora-cli scan vs ntfsundelete, fls and dd of the MFT"
   echo "   (the first run builds the 300,000-file volume build/bench/bench300k.img with the"
-  echo "   ntfs-3g driver: a few minutes, needs root and FUSE; VELMORA_BENCH_VOLUME=skip skips this)"
+  echo "   ntfs-3g driver: 1.5 to 4 minutes, needs root and FUSE; VELMORA_BENCH_VOLUME=skip skips this)"
 fi
 VELMORA_CLI=${VELMORA_CLI:-$build/bin/velmora-cli} bash "$here/compare-scan.sh" "${args[@]}"

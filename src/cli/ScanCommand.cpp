@@ -9,6 +9,7 @@
 #include "scan/ResultEntry.h"
 #include "scan/Utf.h"
 
+#include <charconv>
 #include <unistd.h>
 
 namespace velmora::cli {
@@ -16,6 +17,13 @@ namespace velmora::cli {
 namespace {
 
 constexpr std::size_t FlushAt = 1 << 20;
+
+void AppendNumber(std::string& buffer, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    buffer.append(digits, end);
+}
 
 void Flush(std::string& buffer, std::FILE* out)
 {
@@ -51,11 +59,12 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
         buffer += ",\"files\":[";
     }
     bool first = true;
+    std::string name;
     for (const auto& section : state.Results.SectionNames()) {
         const std::string folder = ToUtf8(section);
-        for (const auto& line : state.Results.Lines(section)) {
-            const auto entry = ParseEntryValue(line.Value);
-            const std::string name = ToUtf8(line.Key);
+        state.Results.ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
+            const auto entry = ParseEntryValue(value);
+            name = ToUtf8(key);
             if (json) {
                 if (!first) buffer += ',';
                 buffer += "{\"folder\":";
@@ -63,9 +72,12 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
                 buffer += ",\"name\":";
                 AppendJsonString(buffer, name);
                 if (entry) {
-                    buffer += ",\"recordOffset\":" + std::to_string(entry->RecordOffset);
-                    buffer += ",\"record\":" + std::to_string(entry->RecordOffset / recordSize);
-                    buffer += ",\"size\":" + std::to_string(entry->Size);
+                    buffer += ",\"recordOffset\":";
+                    AppendNumber(buffer, entry->RecordOffset);
+                    buffer += ",\"record\":";
+                    AppendNumber(buffer, entry->RecordOffset / recordSize);
+                    buffer += ",\"size\":";
+                    AppendNumber(buffer, entry->Size);
                 }
                 buffer += ",\"created\":";
                 if (entry && !entry->DateTime.empty()) {
@@ -82,18 +94,18 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
                 buffer += name;
                 buffer += '\t';
                 if (entry) {
-                    buffer += std::to_string(entry->Size);
+                    AppendNumber(buffer, entry->Size);
                     buffer += '\t';
                     buffer += entry->DateTime;
                 } else {
                     buffer += '\t';
-                    buffer += line.Value;
+                    buffer += value;
                 }
                 buffer += '\n';
             }
             first = false;
             if (buffer.size() >= FlushAt) Flush(buffer, out);
-        }
+        });
     }
     if (json) {
         buffer += "]}\n";

@@ -161,14 +161,19 @@ std::vector<std::u16string> ResultStore::SectionNames() const
 std::vector<ResultLine> ResultStore::Lines(std::u16string_view section) const
 {
     std::vector<ResultLine> lines;
-    if (sectionSlots_.empty()) return lines;
-    const Slot& slot = sectionSlots_[SectionSlot(section, SectionHash(section))];
-    if (slot.Section == EmptySlot) return lines;
-    const Section& found = sections_[slot.Section];
-    lines.reserve(found.Lines.size());
-    for (const LineBlock& line : found.Lines)
-        lines.push_back({std::u16string(KeyOf(line.get())), std::string(ValueOf(line.get()))});
+    ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
+        lines.push_back({std::u16string(key), std::string(value)});
+    });
     return lines;
+}
+
+void ResultStore::ForEachLine(std::u16string_view section,
+                              const std::function<void(std::u16string_view, std::string_view)>& visit) const
+{
+    if (sectionSlots_.empty()) return;
+    const Slot& slot = sectionSlots_[SectionSlot(section, SectionHash(section))];
+    if (slot.Section == EmptySlot) return;
+    for (const LineBlock& line : sections_[slot.Section].Lines) visit(KeyOf(line.get()), ValueOf(line.get()));
 }
 
 std::optional<std::string> ResultStore::Read(std::u16string_view section, std::u16string_view key) const

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ public:
     std::vector<std::u16string> SectionNames() const;
     // The section's lines in order; empty when there is no such section.
     std::vector<ResultLine> Lines(std::u16string_view section) const;
+    // The section's lines in order, without copying them; nothing for a missing section.
+    void ForEachLine(std::u16string_view section,
+                     const std::function<void(std::u16string_view key, std::string_view value)>& visit) const;
     std::optional<std::string> Read(std::u16string_view section, std::u16string_view key) const;
 
     std::size_t SectionCount() const { return sections_.size(); }
