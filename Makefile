@@ -18,9 +18,14 @@ build:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
-	@$(BUILD)/bin/velmora-cli info $(DEMO)
-	@echo
-	@$(BUILD)/bin/velmora-cli scan $(DEMO)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/bin/velmora $(DEMO); \
+	else \
+	  echo "No desktop session here (DISPLAY and WAYLAND_DISPLAY are unset), so this is what"; \
+	  echo "Velmora finds on the demo volume, from its command-line companion:"; \
+	  echo; \
+	  $(BUILD)/bin/velmora-cli scan $(DEMO); \
+	fi
 
 test: deps build
 	@cd $(BUILD) && ctest $(CTEST_ARGS)

@@ -209,3 +209,20 @@ print(f"  {'velmora peak memory':<28} {velmora_peak / MiB:>7.1f} MiB  goal <= {g
 print(f"  {'':<28} median of {len(velmora_peaks)} runs under /usr/bin/time -v: "
       + ", ".join(f"{k / 1024:.1f}" for k in sorted(velmora_peaks)) + " MiB")
 PY
+
+# --- the window's Find against the command line's scan ---------------------------
+WINDOW_SCAN=$(dirname "$VELMORA_CLI")/velmora_window_scan
+if [[ -x $WINDOW_SCAN ]]; then
+  log "compare-scan: Find in the window (offscreen) against velmora-cli scan"
+  hyperfine --style basic -N --output=null --warmup 1 --runs "$RUNS" --export-json "$TMP/plain.json" \
+    -n "velmora-cli scan" "$(q "$VELMORA_CLI") scan $(q "$IMAGE")" >&2
+  window=$(QT_QPA_PLATFORM=offscreen "$WINDOW_SCAN" "$IMAGE" "$RUNS")
+  python3 - "$TMP/plain.json" "$window" <<'PY'
+import json, re, sys
+cli = json.load(open(sys.argv[1]))["results"][0]["median"]
+window = float(re.search(r"median ([0-9.]+) s", sys.argv[2]).group(1))
+ok = "met" if window <= 1.3 * cli else "MISSED"
+print(f"  {'window Find / velmora-cli':<28} {window / cli:>8.2f}x   goal <= 1.3x  {ok}"
+      f"   (window {window:.3f} s, velmora-cli scan {cli:.3f} s, medians)")
+PY
+fi

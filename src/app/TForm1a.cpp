@@ -1,0 +1,474 @@
+#include "app/TForm1a.h"
+
+#include "platform/ExecutableFolder.h"
+#include "platform/FileVolumeDevice.h"
+#include "platform/MemoryFlush.h"
+#include "platform/MemoryStatus.h"
+#include "platform/MountPoint.h"
+#include "scan/FindCommand.h"
+#include "ui/FolderImages.h"
+#include "ui/TForm3a.h"
+#include "ui/TForm3b.h"
+#include "ui/UiFont.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace velmora {
+
+namespace {
+
+constexpr int ClientWidth = 784, ClientHeight = 561;
+constexpr int SizeColumnWidth = 80, CreatedColumnWidth = 120;
+constexpr int StatusPanel0Width = 400, StatusPanel1Width = 50;
+const char16_t* const NoteText =
+    u"You may easily unerase deleted files. Please choose drive letter and press \"Find\" button. "
+    u"Note: some deleted files may be damaged. Their undeleting is impossible.";
+
+QFrame* MakePanel(QWidget* parent, const char* name, bool bevel)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(bevel ? (QFrame::Panel | QFrame::Raised) : QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(x, y, 75, 25);
+    button->setFont(UiFont(13));
+    return button;
+}
+
+// The long time format of the locale without its time-zone part: file times are shown
+// in local time, and a zone name would not fit the column.
+QString LongTimeFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+} // namespace
+
+TForm1a::TForm1a(std::vector<std::string> volumePaths, QWidget* parent)
+    : QWidget(parent), volumePaths_(std::move(volumePaths))
+{
+    setObjectName("TForm1a");
+    setWindowTitle("Velmora");
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+    setFont(UiFont(13));
+    resize(ClientWidth, ClientHeight);
+    setMinimumSize(744, 501); // an outer size of 760 x 540 with a usual frame
+
+    Panel1 = MakePanel(this, "Panel1", true);
+    ActionLabel = new QLabel("Velmora", Panel1);
+    ActionLabel->setObjectName("ActionLabel");
+    ActionLabel->setFont(UiFont(16, true));
+    ActionLabel->setStyleSheet("color: rgb(102, 102, 102); background: transparent;");
+    ActionLabel->move(15, 4);
+    CopyrightLabel = new QLabel(QString::fromUtf8("© 2026 Corvantis. Velmora finds and restores deleted files on NTFS volumes."), Panel1);
+    CopyrightLabel->setObjectName("CopyrightLabel");
+    CopyrightLabel->setFont(UiFont(13));
+    CopyrightLabel->move(16, 25);
+    Panel6 = MakePanel(Panel1, "Panel6", false);
+    Button4 = MakeButton(Panel6, "Button4", "About", 8, 8);
+
+    Panel3 = MakePanel(this, "Panel3", true);
+    Panel4 = MakePanel(Panel3, "Panel4", false);
+    DriveBox = new QComboBox(Panel4);
+    DriveBox->setObjectName("DriveBox");
+    DriveBox->setGeometry(10, 8, 200, 23);
+    DList = new QTreeWidget(Panel3);
+    DList->setObjectName("DList");
+    DList->setHeaderHidden(true);
+    DList->setIndentation(19);
+    DList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DList->setIconSize(QSize(16, 16));
+
+    Panel5 = MakePanel(this, "Panel5", true);
+    Button1 = MakeButton(Panel5, "Button1", "Find", 8, 8);
+    Button2 = MakeButton(Panel5, "Button2", "Preview", 8, 40);
+    Button3 = MakeButton(Panel5, "Button3", "Restore", 8, 72);
+    Button6 = MakeButton(Panel5, "Button6", "Language", 8, 104);
+    Panel7 = MakePanel(Panel5, "Panel7", false);
+    Button5 = MakeButton(Panel7, "Button5", "Close", 8, 8);
+
+    FList = new QTreeWidget(this);
+    FList->setObjectName("FList");
+    FList->setRootIsDecorated(false);
+    FList->setUniformRowHeights(true);
+    FList->setColumnCount(3);
+    FList->setHeaderLabels({"File", "Size", "Created"});
+    FList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    FList->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    FList->setColumnWidth(1, SizeColumnWidth);
+    FList->setColumnWidth(2, CreatedColumnWidth);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FList->setIconSize(QSize(16, 16));
+    FList->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Panel2 = MakePanel(this, "Panel2", true);
+    HintLabel1 = new QLabel(Panel2);
+    HintLabel1->setObjectName("HintLabel1");
+    HintLabel1->setGeometry(10, 6, 540, 35);
+    HintLabel1->setWordWrap(true);
+    HintLabel1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    HintLabel1->setFont(UiFont(12));
+    HintLabel2 = new QLabel(Panel2);
+    HintLabel2->setObjectName("HintLabel2");
+    HintLabel2->setGeometry(560, 6, 217, 35);
+    HintLabel2->setWordWrap(true);
+    HintLabel2->setAlignment(Qt::AlignCenter);
+    HintLabel2->setCursor(Qt::PointingHandCursor);
+    QFont link = UiFont(13);
+    link.setUnderline(true);
+    HintLabel2->setFont(link);
+    HintLabel2->setStyleSheet("color: blue; background: transparent;");
+    StatusBar = MakePanel(Panel2, "StatusBar", false);
+    StatusPanel0 = new QLabel(StatusBar);
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StatusPanel1 = new QLabel(StatusBar);
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ProgressBar = new QProgressBar(Panel2);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(true);
+    ProgressBar->setStyleSheet("QProgressBar { border: 1px solid #a0a0a0; background: white; text-align: center; }"
+                               "QProgressBar::chunk { background: teal; }");
+    ProgressBar->resize(200, 14);
+    ProgressBar->hide();
+
+    FListPopupMenu = new QMenu(this);
+    FListPopupMenu->setObjectName("FListPopupMenu");
+    CheckAllItem = FListPopupMenu->addAction("Check on");
+    CheckAllItem->setObjectName("CheckAllItem");
+    UnCheckAllItem = FListPopupMenu->addAction("Check off");
+    UnCheckAllItem->setObjectName("UnCheckAllItem");
+    LanguageMenu = new QMenu(this);
+    LanguageMenu->setObjectName("LanguageMenu");
+    const char* languages[] = {"English", "French", "German", "Italian", "Spanish"};
+    for (int i = 0; i < 5; ++i) {
+        LangItem[i] = LanguageMenu->addAction(languages[i]);
+        LangItem[i]->setObjectName(QString("LangItem%1").arg(i + 1));
+    }
+
+    Form3a = std::make_unique<TForm3a>(this);
+    Form3b = std::make_unique<TForm3b>(this);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1a::Button1Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1a::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1a::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1a::Button6Click);
+    connect(CheckAllItem, &QAction::triggered, this, &TForm1a::SelectallClick);
+    connect(UnCheckAllItem, &QAction::triggered, this, &TForm1a::UncheckallClick);
+    connect(FList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { FListPopupMenu->popup(FList->viewport()->mapToGlobal(at)); });
+    for (QWidget* watched : {static_cast<QWidget*>(FList), static_cast<QWidget*>(DList), static_cast<QWidget*>(DriveBox)})
+        watched->installEventFilter(this);
+
+    CreateForm();
+    LayoutControls();
+}
+
+TForm1a::~TForm1a() = default;
+
+QString TForm1a::Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const
+{
+    return QString::fromStdU16String(state_.LanguageFile.ReadString(section, key, english));
+}
+
+void TForm1a::CreateForm()
+{
+    state_.Scan.WorkFolder = ExecutableFolder();
+    drives_ = ListDrives(volumePaths_);
+    for (const DriveEntry& drive : drives_) DriveBox->addItem(QString::fromStdString(drive.Text));
+    tree_ = std::make_unique<TreeViewFolderTree>(*DList, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
+    state_.Scan.Results = ResultStore::LoadFrom(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
+    timeFormat_ = LongTimeFormat();
+    ApplyCaptions();
+}
+
+void TForm1a::ApplyCaptions()
+{
+    Button1->setText(Text(u"Velmora", u"Find", u"Find"));
+    Button2->setText(Text(u"Velmora", u"Preview", u"Preview"));
+    Button3->setText(Text(u"Velmora", u"Restore", u"Restore"));
+    Button4->setText(Text(u"Velmora", u"About", u"About"));
+    Button5->setText(Text(u"Velmora", u"Close", u"Close"));
+    Button6->setText(Text(u"Velmora", u"Language", u"Language"));
+    FList->setHeaderLabels({Text(u"Velmora", u"File", u"File"), Text(u"Velmora", u"Size", u"Size"),
+                            Text(u"Velmora", u"Created", u"Created")});
+    CheckAllItem->setText(Text(u"Velmora", u"CheckOn", u"Check on"));
+    UnCheckAllItem->setText(Text(u"Velmora", u"CheckOff", u"Check off"));
+}
+
+void TForm1a::ActivateForm()
+{
+    if (DriveBox->count() > 0) DriveBox->setCurrentIndex(0);
+    tree_->Clear();
+    FList->clear();
+    state_.RestoreFolder.clear();
+    HintIndex = 0;
+    HintLabel1->setText(Text(u"Velmora", u"Note", NoteText));
+    HintLabel2->clear();
+    state_.Scan.ScanActive = false;
+}
+
+void TForm1a::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    ActivateForm();
+}
+
+void TForm1a::LayoutControls()
+{
+    const int w = width(), h = height();
+    const int middle = std::max(0, h - 50 - 70);
+    Panel1->setGeometry(0, 0, w, 50);
+    Panel6->setGeometry(w - 94, 0, 94, 50);
+    Panel3->setGeometry(0, 50, 220, middle);
+    Panel4->setGeometry(0, 0, 220, 41);
+    DList->setGeometry(0, 41, 220, std::max(0, middle - 41));
+    Panel5->setGeometry(w - 94, 50, 94, middle);
+    Panel7->setGeometry(0, std::max(0, middle - 41), 94, 41);
+    FList->setGeometry(220, 50, std::max(0, w - 220 - 94), middle);
+    Panel2->setGeometry(0, h - 70, w, 70);
+    StatusBar->setGeometry(0, 70 - 19, w, 19);
+    StatusPanel0->setGeometry(0, 0, StatusPanel0Width, 19);
+    StatusPanel1->setGeometry(StatusPanel0Width, 0, StatusPanel1Width, 19);
+    ProgressBar->setGeometry(1, 70 - 19 + 2, StatusPanel0Width - 1, 14);
+    // The file name takes what the other columns leave; the link keeps 10 pixels to the edge.
+    FList->setColumnWidth(0, std::max(0, FList->width() - (SizeColumnWidth + CreatedColumnWidth + 24)));
+    HintLabel2->move(Panel2->width() - HintLabel2->width() - 10, HintLabel2->y());
+}
+
+void TForm1a::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void TForm1a::closeEvent(QCloseEvent* event)
+{
+    if (state_.Scan.ScanActive) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TForm1a::FormKeyDown(int key)
+{
+    if (key != Qt::Key_F1) return false;
+    const QString help = QString::fromStdString(state_.Scan.WorkFolder) + "/Velmora.chm";
+    if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    return false; // the key goes on as it would
+}
+
+void TForm1a::keyPressEvent(QKeyEvent* event)
+{
+    FormKeyDown(event->key());
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm1a::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1a::Button4Click()
+{
+    if (state_.Scan.ScanActive) return;
+    ShowNewHint();
+}
+
+void TForm1a::Button5Click() { close(); }
+
+void TForm1a::Button6Click()
+{
+    const QPoint at = mapToGlobal(QPoint(Panel5->x() + Button6->x() + 3, Panel5->y() + Button6->y() + Button6->height() + 4));
+    LanguageMenu->popup(at);
+}
+
+void TForm1a::SetCheckAll(bool checked)
+{
+    if (state_.Scan.ScanActive || FList->topLevelItemCount() == 0) return;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        FList->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TForm1a::SelectallClick() { SetCheckAll(true); }
+void TForm1a::UncheckallClick() { SetCheckAll(false); }
+
+void TForm1a::RestoreAndRaise()
+{
+    QWidget* active = QApplication::activeModalWidget();
+    if (!active) active = this;
+    if (isMinimized()) showNormal();
+    active->show();
+    active->raise();
+    active->activateWindow();
+}
+
+void TForm1a::ShowWarning(std::u16string_view key, std::u16string_view english)
+{
+    Form3a->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), Text(u"Messages", key, english));
+}
+
+void TForm1a::Button1Click()
+{
+    if (state_.Scan.ScanActive) {
+        const bool stop = Form3b->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"),
+                                      Text(u"Messages", u"Message5", u"Cancel operation?"),
+                                      Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
+        if (stop) {
+            state_.Scan.ScanActive = false;
+            setCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+
+    // With no entry the designator is empty and the device is the root folder, which
+    // exists but reads as no volume at all.
+    Volume volume;
+    const int index = DriveBox->currentIndex();
+    const std::string devicePath = index >= 0 ? drives_[static_cast<std::size_t>(index)].DevicePath : "/";
+    volume.DriveName = DriveBox->currentText().left(2).toStdString();
+    volume.Device = std::make_shared<FileVolumeDevice>(devicePath);
+
+    mountPoint_ = MountPointOf(devicePath);
+    liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
+    sincePump_.start();
+    const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
+    switch (result.Check) {
+    case VolumeCheck::DriveNotFound: ShowWarning(u"Message1", u"Drive not found!"); break;
+    case VolumeCheck::BootSectorUnreadable: ShowWarning(u"Message2", u"Access to boot sector denied!"); break;
+    case VolumeCheck::MFTUnreadable: ShowWarning(u"Message3", u"Access to MFT denied!"); break;
+    case VolumeCheck::Passed: break;
+    }
+    liveFolders_.reset();
+}
+
+void TForm1a::PumpEvents()
+{
+    // The Stop check runs at every step; the real pump only every few milliseconds, so a
+    // million-record scan does not spend its time in the event loop.
+    if (pumpIntervalMs_ > 0 && (++pumpCalls_ & 63) != 0) return;
+    if (pumpIntervalMs_ > 0 && sincePump_.elapsed() < pumpIntervalMs_) return;
+    sincePump_.restart();
+    QCoreApplication::processEvents();
+}
+
+void TForm1a::SetGauge(int percent) { ProgressBar->setValue(percent); }
+
+void TForm1a::EnterScanningState()
+{
+    DriveBox->setEnabled(false);
+    DList->setEnabled(false);
+    FList->setEnabled(false);
+    Button1->setText(Text(u"Velmora", u"Stop", u"Stop"));
+    for (QPushButton* button : {Button2, Button3, Button5, Button6}) button->setEnabled(false);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+}
+
+void TForm1a::ClearResultViews()
+{
+    tree_->Clear();
+    FList->clear();
+}
+
+void TForm1a::ShowNewHint() {}
+
+bool TForm1a::FolderExists(const std::u16string& folderPath)
+{
+    if (mountPoint_) {
+        // C:\a\b\ below the mount point; QDir follows links as a folder test should.
+        QString relative = QString::fromStdU16String(folderPath).mid(3);
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir(QString::fromStdString(*mountPoint_) + "/" + relative).exists();
+    }
+    return liveFolders_ && liveFolders_->Exists(folderPath);
+}
+
+std::string TForm1a::FormatDateTime(const LocalDateTime& local)
+{
+    const int day = (local.Year * 13 + local.Month) * 32 + local.Day;
+    if (day != cachedDay_) {
+        cachedDay_ = day;
+        cachedDateText_ = QLocale::system().toString(QDate(local.Year, local.Month, local.Day), QLocale::ShortFormat);
+    }
+    const QTime time(local.Hour, local.Minute, local.Second, local.Millisecond);
+    return (cachedDateText_ + QLatin1Char(' ') + QLocale::system().toString(time, timeFormat_)).toStdString();
+}
+
+std::uint64_t TForm1a::AvailablePhysicalMemory() { return velmora::AvailablePhysicalMemory(); }
+
+void TForm1a::FlushMemory(std::int32_t blocks)
+{
+    MemoryFlush(blocks, [this] { PumpEvents(); });
+}
+
+void TForm1a::HideGauge()
+{
+    ProgressBar->setValue(0);
+    ProgressBar->hide();
+}
+
+void TForm1a::RefreshStatusBar()
+{
+    StatusPanel0->resize(StatusPanel0->width() + 1, StatusPanel0->height());
+    StatusPanel0->resize(StatusPanel0->width() - 1, StatusPanel0->height());
+    StatusBar->update();
+}
+
+void TForm1a::ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount)
+{
+    StatusPanel0->setText(Text(u"Velmora", u"Result1", u"Found") + ' ' + QString::number(deletedCount) + ' ' +
+                          Text(u"Velmora", u"Result2", u"deleted files and") + ' ' + QString::number(lostFolderCount) +
+                          ' ' + Text(u"Velmora", u"Result3", u"folders."));
+}
+
+void TForm1a::LeaveScanningState()
+{
+    DriveBox->setEnabled(true);
+    DList->setEnabled(true);
+    FList->setEnabled(true);
+    Button1->setText(Text(u"Velmora", u"Find", u"Find"));
+    for (QPushButton* button : {Button2, Button3, Button5, Button6}) button->setEnabled(true);
+    unsetCursor();
+}
+
+void TForm1a::ShowCompanionNotice() {}
+
+} // namespace velmora

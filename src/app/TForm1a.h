@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/TreeViewFolderTree.h"
+#include "platform/DriveList.h"
+#include "scan/LiveFolders.h"
+#include "scan/ScanHost.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velmora {
+
+class TForm3a;
+class TForm3b;
+
+// The main window: the drive choice, the folder tree, the file list, the six buttons,
+// the hint line, the gauge and the status bar. Every command runs in one of its handlers
+// on the one UI thread; long operations pump events between their steps.
+class TForm1a final : public QWidget, private ScanHost {
+    Q_OBJECT
+public:
+    // `volumePaths`: images (or devices) named on the command line, listed after the
+    // machine's own NTFS volumes.
+    explicit TForm1a(std::vector<std::string> volumePaths, QWidget* parent = nullptr);
+    ~TForm1a() override;
+
+    AppState& State() { return state_; }
+    TForm3a& InformationBox() { return *Form3a; }
+    TForm3b& ConfirmationBox() { return *Form3b; }
+    // Milliseconds between two real event pumps inside a long operation.
+    void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
+    // A text of the current language, with its English default.
+    QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
+
+    // Controls, by their names.
+    QFrame* Panel1;
+    QLabel* ActionLabel;
+    QLabel* CopyrightLabel;
+    QFrame* Panel6;
+    QPushButton* Button4;
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QComboBox* DriveBox;
+    QTreeWidget* DList;
+    QFrame* Panel5;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button6;
+    QFrame* Panel7;
+    QPushButton* Button5;
+    QTreeWidget* FList;
+    QFrame* Panel2;
+    QLabel* HintLabel1;
+    QProgressBar* ProgressBar;
+    QLabel* HintLabel2;
+    QFrame* StatusBar;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QMenu* FListPopupMenu;
+    QAction* CheckAllItem;
+    QAction* UnCheckAllItem;
+    QMenu* LanguageMenu;
+    QAction* LangItem[5];
+
+public slots:
+    void Button1Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void SelectallClick();
+    void UncheckallClick();
+    // The hand-over of a second start: come back from the taskbar and to the front,
+    // the open modal box first.
+    void RestoreAndRaise();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateForm();
+    void ActivateForm();
+    void LayoutControls();
+    bool FormKeyDown(int key);
+    void ApplyCaptions();
+    void SetCheckAll(bool checked);
+    void ShowWarning(std::u16string_view key, std::u16string_view english);
+
+    // ScanHost
+    void PumpEvents() override;
+    void SetGauge(int percent) override;
+    void EnterScanningState() override;
+    void ClearResultViews() override;
+    void ShowNewHint() override;
+    FolderTree& Tree() override { return *tree_; }
+    bool FolderExists(const std::u16string& folderPath) override;
+    std::string FormatDateTime(const LocalDateTime& local) override;
+    std::uint64_t AvailablePhysicalMemory() override;
+    void FlushMemory(std::int32_t blocks) override;
+    void HideGauge() override;
+    void RefreshStatusBar() override;
+    void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount) override;
+    void LeaveScanningState() override;
+    void ShowCompanionNotice() override;
+
+    AppState state_;
+    std::vector<std::string> volumePaths_;
+    std::vector<DriveEntry> drives_;
+    std::unique_ptr<TreeViewFolderTree> tree_;
+    std::unique_ptr<TForm3a> Form3a;
+    std::unique_ptr<TForm3b> Form3b;
+    bool activated_ = false;
+    int HintIndex = 0;
+
+    // Where the volume of the running scan is mounted, or its in-use folder records.
+    std::optional<std::string> mountPoint_;
+    std::unique_ptr<LiveFolders> liveFolders_;
+
+    int pumpIntervalMs_ = 15;
+    unsigned pumpCalls_ = 0;
+    QElapsedTimer sincePump_;
+    // The date text of the last day formatted, since files of one scan share few days.
+    int cachedDay_ = -1;
+    QString cachedDateText_;
+    QString timeFormat_;
+};
+
+} // namespace velmora

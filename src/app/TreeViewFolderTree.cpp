@@ -1,0 +1,65 @@
+#include "app/TreeViewFolderTree.h"
+
+namespace velmora {
+
+namespace {
+constexpr int ImageRole = Qt::UserRole + 1;
+}
+
+int TreeViewFolderTree::ImageIndex(const QTreeWidgetItem* item) { return item->data(0, ImageRole).toInt(); }
+
+FolderTree::Node TreeViewFolderTree::FirstTopNode() const
+{
+    return view_.topLevelItemCount() > 0 ? ToNode(view_.topLevelItem(0)) : None;
+}
+
+FolderTree::Node TreeViewFolderTree::NextSibling(Node node) const
+{
+    const QTreeWidgetItem* item = Item(node);
+    const int next = positions_.at(item) + 1;
+    QTreeWidgetItem* parent = item->parent();
+    if (!parent) return next < view_.topLevelItemCount() ? ToNode(view_.topLevelItem(next)) : None;
+    return next < parent->childCount() ? ToNode(parent->child(next)) : None;
+}
+
+FolderTree::Node TreeViewFolderTree::FirstChild(Node node) const
+{
+    const QTreeWidgetItem* item = Item(node);
+    return item->childCount() > 0 ? ToNode(item->child(0)) : None;
+}
+
+std::u16string TreeViewFolderTree::Text(Node node) const { return Item(node)->text(0).toStdU16String(); }
+
+FolderTree::Node TreeViewFolderTree::AddTopNode(const std::u16string& text)
+{
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdU16String(text)});
+    item->setIcon(0, images_[ExistingFolderImage]);
+    item->setData(0, ImageRole, ExistingFolderImage);
+    positions_[item] = view_.topLevelItemCount();
+    view_.addTopLevelItem(item);
+    return ToNode(item);
+}
+
+FolderTree::Node TreeViewFolderTree::AddChild(Node parent, const std::u16string& text, int imageIndex)
+{
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdU16String(text)});
+    const int image = imageIndex == MissingFolderImage ? MissingFolderImage : ExistingFolderImage;
+    item->setIcon(0, images_[image]);
+    item->setData(0, ImageRole, image);
+    positions_[item] = Item(parent)->childCount();
+    Item(parent)->addChild(item);
+    return ToNode(item);
+}
+
+void TreeViewFolderTree::ExpandFirstNode()
+{
+    if (QTreeWidgetItem* first = view_.topLevelItem(0); first && !first->isExpanded()) first->setExpanded(true);
+}
+
+void TreeViewFolderTree::Clear()
+{
+    view_.clear();
+    positions_.clear();
+}
+
+} // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scan/FolderTree.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+#include <unordered_map>
+
+namespace velmora {
+
+// The scan's folder tree over the window's tree view. Sibling steps are kept O(1) with
+// each item's position, since the view itself only finds a child's index by searching.
+class TreeViewFolderTree final : public FolderTree {
+public:
+    TreeViewFolderTree(QTreeWidget& view, QIcon existing, QIcon missing)
+        : view_(view), images_{std::move(existing), std::move(missing)}
+    {
+    }
+
+    Node FirstTopNode() const override;
+    Node NextSibling(Node node) const override;
+    Node FirstChild(Node node) const override;
+    std::u16string Text(Node node) const override;
+    Node AddTopNode(const std::u16string& text) override;
+    Node AddChild(Node parent, const std::u16string& text, int imageIndex) override;
+    std::size_t NodeCount() const override { return positions_.size(); }
+    void ExpandFirstNode() override;
+    void Clear();
+
+    // The image index a node was given (0 folder exists, 1 folder gone).
+    static int ImageIndex(const QTreeWidgetItem* item);
+
+private:
+    static QTreeWidgetItem* Item(Node node) { return reinterpret_cast<QTreeWidgetItem*>(node); }
+    static Node ToNode(const QTreeWidgetItem* item) { return reinterpret_cast<Node>(item); }
+
+    QTreeWidget& view_;
+    QIcon images_[2];
+    std::unordered_map<const QTreeWidgetItem*, int> positions_;
+};
+
+} // namespace velmora
