@@ -2,6 +2,8 @@
 # Runs every benchmark binary of a build folder, then bench/compare-scan.sh,
 # which times velmora-cli's scan of a 300,000-file NTFS volume against
 # ntfsundelete, fls and a plain dd of the MFT.
+# Then bench/compare-restore.sh times velmora-cli's restore of a deleted 1 GiB file
+# against a dd of the same bytes.
 #
 #   bash bench/run.sh [BUILD]
 #
@@ -34,3 +36,7 @@ else
   echo "   ntfs-3g driver: 1.5 to 4 minutes, needs root and FUSE; VELMORA_BENCH_VOLUME=skip skips this)"
 fi
 VELMORA_CLI=${VELMORA_CLI:-$build/bin/velmora-cli} bash "$here/compare-scan.sh" "${args[@]}"
+
+echo "== compare-restore: velmora-cli restore vs dd of a deleted 1 GiB file"
+echo "   (the first run builds build/bench/restore1g.img with the ntfs-3g driver: needs root and FUSE)"
+VELMORA_CLI=${VELMORA_CLI:-$build/bin/velmora-cli} bash "$here/compare-restore.sh"

@@ -1,4 +1,5 @@
 #include "cli/InfoCommand.h"
+#include "cli/RestoreCommand.h"
 #include "cli/ScanCommand.h"
 
 #include <cstdio>
@@ -20,8 +21,14 @@ constexpr std::string_view Usage =
     "  info VOLUME          show the volume's geometry and where its Master File Table lies\n"
     "  scan VOLUME [--json] list the deleted files: folder, name, size and creation time\n"
     "                       (TAB-separated) and a closing count line, or one JSON object\n"
+    "  restore VOLUME --out DIR [--folder FOLDER [--name NAME]...]\n"
+    "                       restore deleted files into the existing folder DIR: every listed\n"
+    "                       file in its folder path below DIR (C:\\Users\\a.doc to DIR/Users/a.doc),\n"
+    "                       or the files of one listed FOLDER (such as C:\\Users\\Public\\), or\n"
+    "                       only those of its files named, flat into DIR\n"
     "\n"
-    "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage.\n";
+    "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage.\n"
+    "restore: 1 when a file asked for was not restored, 2 also when DIR is no folder.\n";
 
 } // namespace
 
@@ -42,6 +49,9 @@ int main(int argc, char** argv)
         }
         if (volumes.size() == 1) return velmora::cli::RunScan(volumes[0], json, stdout, stderr);
     }
+    if (args[0] == "restore")
+        if (const auto options = velmora::cli::ParseRestoreArguments(args))
+            return velmora::cli::RunRestore(*options, stdout, stderr);
 
     std::cerr << Usage;
     return 64;

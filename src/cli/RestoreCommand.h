@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+struct RestoreOptions {
+    std::string Volume;
+    std::string OutputFolder;
+    // A section such as C:\Users\Public\ (the trailing backslash may be left out). Its
+    // files go flat into OutputFolder: all of them, or only those in Names.
+    std::optional<std::string> Folder;
+    std::vector<std::string> Names;
+};
+
+// restore's arguments after the command word (args[0] is "restore"), or nothing when
+// they do not make a valid command: one VOLUME and one --out are required, --name only
+// goes with --folder.
+std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::string>& args);
+
+// `velmora-cli restore VOLUME --out DIR [--folder FOLDER [--name NAME]...]`: scans VOLUME
+// as `scan` does and restores files into DIR. Without --folder every listed file is
+// restored below DIR in its folder path, the drive left out (C:\Users\Public\a.doc goes
+// to DIR/Users/Public/a.doc, a lost folder's files to DIR/Folder 1/). Prints
+// "N files restored!"; problems go to `err`. Returns the exit code: 0 when everything
+// asked for was restored, 1 when something was not, 2 when DIR is no folder or the
+// volume cannot be read.
+int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err);
+
+} // namespace velmora::cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace velmora {
+
+// A file descriptor that is closed when it goes, or the error number of the call that
+// failed to give one.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    static UniqueFd Adopt(int fd) { return UniqueFd(fd, 0); }
+    static UniqueFd Failure(int error) { return UniqueFd(-1, error); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd();
+
+    explicit operator bool() const { return fd_ >= 0; }
+    int Get() const { return fd_; }
+    int Error() const { return error_; }
+    // Closes now; false (with Error set) when close reports a failure, as it may for
+    // data it could not write back.
+    bool Close();
+
+private:
+    UniqueFd(int fd, int error) : fd_(fd), error_(error) {}
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Everything restored goes below one folder, and nothing is ever written through a
+// symbolic link: each folder is opened with O_NOFOLLOW and each file is created
+// relative to its folder's descriptor with O_NOFOLLOW.
+
+// Opens the folder that a restore writes into. A symbolic link is refused.
+UniqueFd OpenOutputFolder(const std::string& path);
+
+// Opens the folder `name` in `parent`, making it (0755) when it is missing. Anything
+// there that is not a folder, a symbolic link included, is refused.
+UniqueFd OpenSubFolder(int parent, const std::string& name);
+
+// Creates the regular file `name` in `folder` (0644), or empties the one already there.
+// Refused: a symbolic link, anything that is not a regular file (a FIFO there makes
+// no wait), and a file with further hard links, which may lie outside the folder.
+UniqueFd CreateOutputFile(int folder, const std::string& name);
+
+// Writes all of `bytes`, going on after short writes; false with errno set on a failure.
+bool WriteAll(int fd, std::span<const std::byte> bytes);
+
+// Whether a failed create means the folder can take no file at all (full, read-only,
+// failing), so trying further names or files is pointless.
+bool FolderCannotTakeFiles(int error);
+
+} // namespace velmora

@@ -1,0 +1,132 @@
+#include "FixtureManifest.h"
+#include "RunCommand.h"
+#include "Sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdlib.h>
+
+namespace velmora {
+namespace {
+
+using test::RunCommand;
+
+const std::string Cli = test::BinDir() + "/velmora-cli";
+
+class VelmoraCliRestore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-cli-restore-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        out = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(out); }
+
+    std::string Sha(const std::string& relative) const { return test::Sha256OfFile((out / relative).string()); }
+    const test::ManifestFile& Manifest(const std::string& path) const
+    {
+        for (const auto& file : basic.files)
+            if (file.path == path) return file;
+        throw std::runtime_error("not in the manifest: " + path);
+    }
+
+    std::filesystem::path out;
+    test::FixtureManifest basic = test::Fixture("basic");
+};
+
+std::size_t ScanLines(const std::string& image)
+{
+    const auto scan = RunCommand(Cli, {"scan", image});
+    return static_cast<std::size_t>(std::count(scan.out.begin(), scan.out.end(), '\n')) - 1;
+}
+
+TEST_F(VelmoraCliRestore, RestoresEveryListedFileInItsFolderPath)
+{
+    const auto result = RunCommand(Cli, {"restore", basic.ImagePath(), "--out", out.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, std::to_string(ScanLines(basic.ImagePath())) + " files restored!\n");
+
+    const std::string deep = "deep/l1/l2/l3/l4/l5/l6/l7/l8/";
+    EXPECT_EQ(Sha(deep + "file.txt"), Manifest("/" + deep + "file.txt").sha256);
+    EXPECT_EQ(Sha(deep + "big.bin"), Manifest("/" + deep + "big.bin").sha256);
+    EXPECT_EQ(Sha("data/fragmented.log"), Manifest("/data/fragmented.log").sha256);
+    EXPECT_EQ(Sha("small-note.txt"), Manifest("/small-note.txt").sha256);
+    // The deleted folder whose record was reused is a lost folder.
+    EXPECT_EQ(Sha("Folder 1/beach-day.txt"), Manifest("/Holiday Photos/beach-day.txt").sha256);
+    EXPECT_EQ(Sha("Folder 1/album.txt"), Manifest("/Holiday Photos/album.txt").sha256);
+    EXPECT_FALSE(std::filesystem::exists(out / "C:"));
+}
+
+TEST_F(VelmoraCliRestore, RestoresOneFolderFlatOrTheFilesNamed)
+{
+    const std::string folder = "C:\\deep\\l1\\l2\\l3\\l4\\l5\\l6\\l7\\l8";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> restored;
+    };
+    const Case cases[] = {
+        {{"--folder", folder + "\\"}, {"big.bin", "file.txt"}},
+        {{"--folder", folder}, {"big.bin", "file.txt"}},
+        {{"--folder", folder, "--name", "FILE.TXT"}, {"file.txt"}},
+        {{"--folder", "C:\\data\\", "--name", "fragmented.log", "--name", "sparse.bin"}, {"fragmented.log", "sparse.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + std::to_string(c.args.size()));
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        std::vector<std::string> args{"restore", basic.ImagePath(), "--out", out.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = RunCommand(Cli, args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, std::to_string(c.restored.size()) + " files restored!\n");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.restored);
+    }
+    EXPECT_EQ(Sha("fragmented.log"), Manifest("/data/fragmented.log").sha256);
+}
+
+TEST_F(VelmoraCliRestore, ExitCodesTellWhatWentWrong)
+{
+    const std::string image = basic.ImagePath();
+    const std::string dir = out.string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string errHas;
+    };
+    const Case cases[] = {
+        {{"restore", image, "--out", dir + "/missing"}, 2, "", "Output folder not found: " + dir + "/missing\n"},
+        {{"restore", image, "--out", image}, 2, "", "Output folder not found"},
+        {{"restore", "/nonexistent.img", "--out", dir}, 2, "", "Drive not found!\n"},
+        {{"restore", image, "--out", dir, "--folder", "C:\\nowhere"}, 1, "", "Folder not found: C:\\nowhere\\"},
+        {{"restore", image, "--out", dir, "--folder", "C:\\data", "--name", "nothing.txt", "--name", "fragmented.log"},
+         1, "1 files restored!\n", "nothing.txt"},
+        {{"restore", image}, 64, "", "Usage:"},
+        {{"restore", "--out", dir}, 64, "", "Usage:"},
+        {{"restore", image, "--out"}, 64, "", "Usage:"},
+        {{"restore", image, image, "--out", dir}, 64, "", "Usage:"},
+        {{"restore", image, "--out", dir, "--name", "a.txt"}, 64, "", "Usage:"},
+        {{"restore", image, "--out", dir, "--out", dir}, 64, "", "Usage:"},
+        {{"restore", image, "--out", dir, "--json"}, 64, "", "Usage:"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream trace;
+        for (const auto& arg : c.args) trace << arg << ' ';
+        SCOPED_TRACE(trace.str());
+        const auto result = RunCommand(Cli, c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_NE(result.err.find(c.errHas), std::string::npos) << result.err;
+    }
+}
+
+} // namespace
+} // namespace velmora

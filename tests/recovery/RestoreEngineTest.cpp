@@ -1,0 +1,259 @@
+#include "RestoreFixture.h"
+#include "recovery/FileData.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+using test::RestoreScene;
+constexpr std::uint64_t Cluster = RestoreScene::ClusterBytes;
+
+TEST(RestoreEngine, TheGaugeStepsByItemsHandled)
+{
+    RestoreScene scene;
+    std::vector<RestoreItem> items;
+    for (int i = 0; i < 10; ++i) scene.ListResident(30 + i, u"file" + std::u16string(1, u'0' + i) + u".txt", "data");
+    // Three of the ten rows checked.
+    for (int row : {2, 5, 9}) items.push_back(RestoreScene::Item(u"file" + std::u16string(1, u'0' + row) + u".txt", row));
+
+    const auto result = scene.Restore(items);
+    EXPECT_EQ(scene.host.gauge, (std::vector<int>{0, 33, 66}));
+    EXPECT_EQ(result.Restored, 3);
+    EXPECT_FALSE(result.WriteFailed);
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_FALSE(scene.state.ScanActive) << "the restore lowers ScanActive at its end";
+    EXPECT_EQ(test::FolderNames(scene.out.Path()), (std::vector<std::string>{"file2.txt", "file5.txt", "file9.txt"}));
+}
+
+// How the runs of a non-resident file become its output.
+TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        std::vector<ClusterRun> runs;
+        std::uint64_t refusedCluster; // 0: every read succeeds
+        std::function<std::string(const RestoreScene&)> expected;
+        std::uint64_t untouchedCluster = 0; // 0: no check
+    };
+    const Case cases[] = {
+        {"3000 bytes in one 4096-byte cluster", 3000, {{10, 1}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(10, 3000); }},
+        {"the last run ends past the size, another run follows", 5000, {{10, 2}, {20, 1}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(10, 5000); }, 20},
+        {"fragments in run-list order", 3 * Cluster, {{30, 1}, {10, 2}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(30, Cluster) + s.VolumeBytes(10, 2 * Cluster); }},
+        {"a run whose read fails is zeros in its place", 2 * Cluster, {{10, 1}, {11, 1}}, 10,
+         [](const RestoreScene& s) { return std::string(Cluster, '\0') + s.VolumeBytes(11, Cluster); }},
+        {"a run of no clusters gives nothing", Cluster + 10, {{10, 0}, {12, 1}, {14, 1}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(12, Cluster) + s.VolumeBytes(14, 10); }},
+        {"runs shorter than the size give what they hold", 10 * Cluster, {{10, 1}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(10, Cluster); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreScene scene;
+        scene.ListRuns(40, u"data.bin", c.size, c.runs);
+        if (c.refusedCluster != 0)
+            scene.device->refuse = [&](std::uint64_t offset, std::size_t) { return offset == c.refusedCluster * Cluster; };
+
+        const auto result = scene.Restore({RestoreScene::Item(u"data.bin")});
+        EXPECT_EQ(result.Restored, 1);
+        EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Restored}));
+        const std::string output = scene.Output("data.bin");
+        EXPECT_EQ(output.size(), c.expected(scene).size());
+        EXPECT_TRUE(output == c.expected(scene));
+        for (const auto& read : scene.device->reads) {
+            EXPECT_EQ(read.size % 512, 0u);
+            if (c.untouchedCluster != 0) {
+                EXPECT_LT(read.offset, c.untouchedCluster * Cluster);
+            }
+        }
+    }
+}
+
+TEST(RestoreEngine, ARunOfFourGibibytesGoesThroughBoundedPieces)
+{
+    RestoreScene scene;
+    constexpr std::uint64_t lcn = 1000;
+    constexpr std::uint64_t size = RestorePieceBytes + 3 * Cluster + 100;
+    scene.ListRuns(40, u"huge.vhd", size, {{static_cast<std::int32_t>(lcn), 1 << 20}});
+    // Should the size stop being honoured, a Stop keeps this from writing 4 GiB.
+    scene.host.onPump = [&] {
+        if (scene.host.pumps > 8) scene.state.ScanActive = false;
+    };
+
+    const auto result = scene.Restore({RestoreScene::Item(u"huge.vhd")});
+    EXPECT_EQ(result.Restored, 1);
+    EXPECT_TRUE(scene.Output("huge.vhd") == scene.VolumeBytes(lcn, size));
+    ASSERT_EQ(scene.device->reads.size(), 2u);
+    EXPECT_EQ(scene.device->reads[0].offset, lcn * Cluster);
+    EXPECT_EQ(scene.device->reads[0].size, RestorePieceBytes);
+    EXPECT_EQ(scene.device->reads[1].offset, lcn * Cluster + RestorePieceBytes);
+    EXPECT_EQ(scene.device->reads[1].size, 3 * Cluster + 512) << "the sectors that hold the file's end, no more";
+}
+
+TEST(RestoreEngine, AStopAfterTheFirstRunKeepsThatRun)
+{
+    RestoreScene scene;
+    scene.ListRuns(40, u"two-runs.bin", 2 * Cluster, {{10, 1}, {20, 1}});
+    scene.ListResident(41, u"later.txt", "later");
+    scene.host.onPump = [&] {
+        if (!scene.device->reads.empty()) scene.state.ScanActive = false;
+    };
+
+    const auto result = scene.Restore({RestoreScene::Item(u"two-runs.bin", 1), RestoreScene::Item(u"later.txt", 2)});
+    EXPECT_TRUE(scene.Output("two-runs.bin") == scene.VolumeBytes(10, Cluster));
+    EXPECT_EQ(result.Restored, 1) << "a file cut short by a Stop still counts";
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Restored, ItemOutcome::Stopped}));
+    EXPECT_EQ(test::FolderNames(scene.out.Path()), std::vector<std::string>{"two-runs.bin"});
+}
+
+TEST(RestoreEngine, ARecordThatCannotBeDecodedLeavesAnEmptyOutput)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RestoreScene&)> damage;
+    };
+    const Case cases[] = {
+        {"the offset lies past the loaded MFT",
+         [](RestoreScene& s) {
+             s.state.Results.Write(RestoreScene::Root, u"gone.txt", MakeEntryValue(RestoreScene::MFTRecords * 1024, 5, ""));
+         }},
+        {"the MFT was replaced by a smaller one", [](RestoreScene& s) { s.state.MFT.MFTBuffer.resize(1024); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreScene scene;
+        scene.ListResident(40, u"gone.txt", "hello");
+        c.damage(scene);
+        const auto result = scene.Restore({RestoreScene::Item(u"gone.txt")});
+        EXPECT_EQ(result.Restored, 0);
+        EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Unreadable}));
+        EXPECT_FALSE(result.WriteFailed);
+        EXPECT_TRUE(std::filesystem::exists(scene.out / "gone.txt"));
+        EXPECT_EQ(std::filesystem::file_size(scene.out / "gone.txt"), 0u);
+    }
+}
+
+TEST(RestoreEngine, PassesOverWhatHasNoRecordOrNoData)
+{
+    struct Case {
+        const char* what;
+        std::string value; // written as the line's value unless `unlisted`
+        ItemOutcome outcome;
+        bool fileLeft;
+        bool unlisted = false;
+    };
+    const Case cases[] = {
+        {"no line", "", ItemOutcome::NoEntry, false, true},
+        {"an empty value", "", ItemOutcome::NoEntry, false},
+        {"no #", "40960", ItemOutcome::NoEntry, false},
+        {"an offset that is no number", "4x#10#", ItemOutcome::NoEntry, false},
+        {"offset 0", "0#10#", ItemOutcome::NoEntry, false},
+        {"non-resident without runs", MakeEntryValue(41 * 1024, 10, ""), ItemOutcome::NoData, true},
+        {"non-resident of size 0", MakeEntryValue(42 * 1024, 10, ""), ItemOutcome::NoData, true},
+        {"no data attribute", MakeEntryValue(43 * 1024, 10, ""), ItemOutcome::NoData, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreScene scene;
+        scene.ListRuns(41, u"f", 5000, {});
+        scene.ListRuns(42, u"f", 0, {{10, 1}});
+        scene.List(43, u"f", test::RecordBuilder(1024).StandardInformation(0));
+        if (c.unlisted)
+            scene.state.Results.Clear();
+        else
+            scene.state.Results.Write(RestoreScene::Root, u"f", c.value);
+
+        const auto result = scene.Restore({RestoreScene::Item(u"f")});
+        EXPECT_EQ(result.Outcomes, std::vector<ItemOutcome>{c.outcome});
+        EXPECT_EQ(result.Restored, 0);
+        EXPECT_EQ(std::filesystem::exists(scene.out / "f"), c.fileLeft);
+        if (c.fileLeft) {
+            EXPECT_EQ(std::filesystem::file_size(scene.out / "f"), 0u);
+        }
+    }
+}
+
+TEST(RestoreEngine, RestoringAgainReplacesTheEarlierOutput)
+{
+    RestoreScene scene;
+    scene.ListResident(40, u"note.txt", "short");
+    test::WriteWholeFile(scene.out / "note.txt", std::string(10000, 'o'));
+    EXPECT_EQ(scene.Restore({RestoreScene::Item(u"note.txt")}).Restored, 1);
+    EXPECT_EQ(scene.Output("note.txt"), "short");
+}
+
+// Runs a restore in a child whose files may not grow past `limit` bytes, as on a full
+// disk, and returns what the child saw: the outcome codes, then the count, then whether
+// a write failed and whether the problem names the file.
+std::string RestoreWithFileSizeLimit(RestoreScene& scene, const std::vector<RestoreItem>& items, rlim_t limit)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        const auto result = scene.Restore(items);
+        std::string seen;
+        for (auto outcome : result.Outcomes) seen += std::to_string(static_cast<int>(outcome)) + ",";
+        seen += " restored=" + std::to_string(result.Restored) + " writeFailed=" + std::to_string(result.WriteFailed) +
+                " named=" + std::to_string(result.Problem.find("big.bin") != std::string::npos);
+        [[maybe_unused]] auto written = ::write(pipeFds[1], seen.data(), seen.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string seen;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) seen.append(chunk, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return seen;
+}
+
+TEST(RestoreEngine, AFailedWriteEndsTheRestoreWithWhatWasRestored)
+{
+    RestoreScene scene;
+    scene.ListRuns(40, u"small.bin", Cluster, {{10, 1}});
+    scene.ListRuns(41, u"big.bin", 4 * Cluster, {{20, 4}});
+    scene.ListResident(42, u"after.txt", "after");
+    const std::vector<RestoreItem> items{RestoreScene::Item(u"small.bin", 1), RestoreScene::Item(u"big.bin", 2),
+                                         RestoreScene::Item(u"after.txt", 3)};
+
+    const auto seen = RestoreWithFileSizeLimit(scene, items, 2 * Cluster);
+    const auto code = [](ItemOutcome o) { return std::to_string(static_cast<int>(o)) + ","; };
+    EXPECT_EQ(seen, code(ItemOutcome::Restored) + code(ItemOutcome::WriteFailed) + code(ItemOutcome::NotReached) +
+                        " restored=1 writeFailed=1 named=1");
+    EXPECT_TRUE(scene.Output("small.bin") == scene.VolumeBytes(10, Cluster));
+    EXPECT_FALSE(std::filesystem::exists(scene.out / "after.txt"));
+}
+
+TEST(RestoreEngine, AnOutputFolderThatCannotBeOpenedRestoresNothing)
+{
+    RestoreScene scene;
+    scene.ListResident(40, u"a.txt", "a");
+    std::filesystem::create_symlink(scene.out.Path(), scene.out / "link");
+    for (const std::string& folder : {scene.out / "missing", scene.out / "link"}) {
+        SCOPED_TRACE(folder);
+        const auto result = RestoreFiles(scene.state, scene.host, folder, {RestoreScene::Item(u"a.txt")});
+        EXPECT_TRUE(result.WriteFailed);
+        EXPECT_EQ(result.Restored, 0);
+        EXPECT_NE(result.Problem.find(folder), std::string::npos) << result.Problem;
+        EXPECT_FALSE(std::filesystem::exists(scene.out / "a.txt"));
+    }
+}
+
+} // namespace
+} // namespace velmora
