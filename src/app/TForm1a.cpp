@@ -5,8 +5,12 @@
 #include "platform/MemoryFlush.h"
 #include "platform/MemoryStatus.h"
 #include "platform/MountPoint.h"
+#include "recovery/FileListRows.h"
+#include "recovery/PreviewText.h"
+#include "recovery/RestoreEngine.h"
 #include "scan/FindCommand.h"
 #include "ui/FolderImages.h"
+#include "ui/TForm1b.h"
 #include "ui/TForm3a.h"
 #include "ui/TForm3b.h"
 #include "ui/UiFont.h"
@@ -18,7 +22,11 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QMimeDatabase>
+#include <QStyle>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -183,6 +191,10 @@ TForm1a::TForm1a(std::vector<std::string> volumePaths, QWidget* parent)
     Form3b = std::make_unique<TForm3b>(this);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1a::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1a::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1a::Button3Click);
+    connect(FList, &QTreeWidget::itemDoubleClicked, this, [this] { Button2Click(); });
+    connect(DList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { DListChange(node); });
     connect(Button4, &QPushButton::clicked, this, &TForm1a::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1a::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm1a::Button6Click);
@@ -370,6 +382,7 @@ void TForm1a::Button1Click()
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
     sincePump_.start();
     const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
+    if (result.Check == VolumeCheck::Passed) scannedPath_ = devicePath;
     switch (result.Check) {
     case VolumeCheck::DriveNotFound: ShowWarning(u"Message1", u"Drive not found!"); break;
     case VolumeCheck::BootSectorUnreadable: ShowWarning(u"Message2", u"Access to boot sector denied!"); break;
@@ -470,5 +483,135 @@ void TForm1a::LeaveScanningState()
 }
 
 void TForm1a::ShowCompanionNotice() {}
+
+void TForm1a::DListChange(QTreeWidgetItem* node)
+{
+    if (state_.Scan.ScanActive || DList->topLevelItemCount() == 0 || !node) return;
+    state_.Scan.ScanActive = true;
+    QString folder;
+    for (const QTreeWidgetItem* item = node; item; item = item->parent()) folder.prepend(item->text(0) + '\\');
+    state_.CurrentFolder = folder.toStdU16String();
+    FList->clear();
+
+    // All rows go in at once: a folder may hold tens of thousands of deleted files.
+    QList<QTreeWidgetItem*> rows;
+    for (const FileRow& row : FileListRows(state_.Scan.Results, state_.CurrentFolder)) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdU16String(row.Name));
+        item->setText(1, QString::fromStdString(row.SizeText));
+        item->setText(2, QString::fromStdString(row.DateTimeText));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignCenter);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setIcon(0, GetFileTypeIcon(QString::fromStdU16String(FileExtension(row.Name))));
+        rows.append(item);
+    }
+    FList->addTopLevelItems(rows);
+    state_.Scan.ScanActive = false;
+}
+
+QIcon TForm1a::GetFileTypeIcon(const QString& extension)
+{
+    // The shared MIME database knows the type by the name's extension; the icon theme
+    // draws it. Types without an icon get a plain document.
+    const QString key = extension.toLower();
+    if (auto found = iconsByExtension_.constFind(key); found != iconsByExtension_.constEnd()) return *found;
+    static const QMimeDatabase mimeTypes;
+    const QMimeType type = mimeTypes.mimeTypeForFile("file" + key, QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull()) icon = QIcon::fromTheme("text-x-generic", style()->standardIcon(QStyle::SP_FileIcon));
+    iconsByExtension_.insert(key, icon);
+    return icon;
+}
+
+void TForm1a::Button2Click()
+{
+    QTreeWidgetItem* row = FList->currentItem();
+    if (state_.Scan.ScanActive || FList->topLevelItemCount() == 0 || !row) return;
+    const auto text = PreviewText(state_.Scan, state_.CurrentFolder, row->text(0).toStdU16String(),
+                                  row->text(1).toStdString());
+    if (!text) {
+        ShowWarning(u"Message4", u"Viewing impossible!");
+        return;
+    }
+    TForm1b preview(&state_.LanguageFile, this);
+    preview.setWindowTitle(Text(u"Velmora", u"Preview", u"Preview"));
+    const QFontMetrics metrics(preview.InfoLabel->font());
+    const int labelWidth = preview.InfoLabel->width();
+    const std::u16string path = ShortenPath(state_.CurrentFolder + row->text(0).toStdU16String(), [&](std::u16string_view candidate) {
+        return metrics.horizontalAdvance(QString::fromStdU16String(std::u16string(candidate))) <= labelWidth;
+    });
+    preview.InfoLabel->setText(QString::fromStdU16String(path));
+    // A NUL would end the text in the view; it shows as a blank like other control bytes.
+    QString shown = QString::fromStdU16String(*text);
+    shown.replace(QChar(u'\0'), QChar(u' '));
+    preview.AddText(shown);
+    preview.exec();
+    ShowNewHint();
+}
+
+void TForm1a::SetRestoringState(bool restoring)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{DriveBox, DList, FList, Button1, Button2, Button5, Button6})
+        control->setEnabled(!restoring);
+    Button3->setText(restoring ? Text(u"Velmora", u"Stop", u"Stop") : Text(u"Velmora", u"Restore", u"Restore"));
+}
+
+void TForm1a::Button3Click()
+{
+    QTreeWidgetItem* selected = FList->currentItem();
+    if (FList->topLevelItemCount() == 0 || !selected) return;
+    if (state_.Scan.ScanActive) {
+        const bool stop = Form3b->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"),
+                                      Text(u"Messages", u"Message5", u"Are you sure you wish to cancel the operation?"),
+                                      Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
+        if (stop) {
+            state_.Scan.ScanActive = false;
+            setCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+
+    // The folder is asked once per run of the program; later restores reuse it.
+    if (state_.RestoreFolder.size() < 3) {
+        const auto mounted = scannedPath_.empty() ? std::nullopt : MountPointOf(scannedPath_);
+        const QString start = mounted ? QString::fromStdString(*mounted) : QDir::homePath();
+        const QString title = Text(u"Velmora", u"SelectFolder", u"Please select the folder to save restored files");
+        const QString chosen = chooseFolder_ ? chooseFolder_(title, start)
+                                             : QFileDialog::getExistingDirectory(this, title, start);
+        state_.RestoreFolder = chosen.toStdString();
+        if (state_.RestoreFolder.size() < 3) return;
+    }
+
+    std::vector<RestoreItem> items;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        if (FList->topLevelItem(i)->checkState(0) == Qt::Checked)
+            items.push_back({state_.CurrentFolder, FList->topLevelItem(i)->text(0).toStdU16String(), i, {}});
+    if (items.empty()) {
+        selected->setCheckState(0, Qt::Checked);
+        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), FList->indexOfTopLevelItem(selected), {}});
+    }
+
+    SetRestoringState(true);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    sincePump_.start();
+    const RestoreResult result = RestoreFiles(state_.Scan, *this, state_.RestoreFolder, items);
+    state_.Scan.ScanActive = false;
+    ProgressBar->setValue(100);
+    ProgressBar->hide();
+    RefreshStatusBar();
+    QCoreApplication::processEvents();
+
+    SetRestoringState(false);
+    unsetCursor();
+    QString message = QString::number(result.Restored) + ' ' + Text(u"Velmora", u"Result4", u"files restored!");
+    if (result.WriteFailed)
+        message += "\n" + Text(u"Messages", u"WriteFailed", u"The other files could not be written:") + ' ' +
+                   QString::fromStdString(result.Problem);
+    Form3a->ShowInformation(Text(u"Velmora", u"Confirmation", u"Confirmation"), message);
+    ShowNewHint();
+}
 
 } // namespace velmora

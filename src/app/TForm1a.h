@@ -3,10 +3,14 @@
 #include "app/AppState.h"
 #include "app/TreeViewFolderTree.h"
 #include "platform/DriveList.h"
+#include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
+#include <functional>
 #include <QFrame>
 #include <QWidget>
 #include <memory>
@@ -28,7 +32,7 @@ class TForm3b;
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
 // the hint line, the gauge and the status bar. Every command runs in one of its handlers
 // on the one UI thread; long operations pump events between their steps.
-class TForm1a final : public QWidget, private ScanHost {
+class TForm1a final : public QWidget, private ScanHost, private RestoreHost {
     Q_OBJECT
 public:
     // `volumePaths`: images (or devices) named on the command line, listed after the
@@ -39,6 +43,10 @@ public:
     AppState& State() { return state_; }
     TForm3a& InformationBox() { return *Form3a; }
     TForm3b& ConfirmationBox() { return *Form3b; }
+    // Asks for the folder that restored files go to; the folder dialog unless a test
+    // answers instead. Empty: cancelled.
+    using FolderChooser = std::function<QString(const QString& title, const QString& startFolder)>;
+    void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
     // Milliseconds between two real event pumps inside a long operation.
     void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
     // A text of the current language, with its English default.
@@ -77,6 +85,9 @@ public:
 
 public slots:
     void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void DListChange(QTreeWidgetItem* node);
     void Button4Click();
     void Button5Click();
     void Button6Click();
@@ -101,6 +112,8 @@ private:
     void ApplyCaptions();
     void SetCheckAll(bool checked);
     void ShowWarning(std::u16string_view key, std::u16string_view english);
+    QIcon GetFileTypeIcon(const QString& extension);
+    void SetRestoringState(bool restoring);
 
     // ScanHost
     void PumpEvents() override;
@@ -131,6 +144,12 @@ private:
     // Where the volume of the running scan is mounted, or its in-use folder records.
     std::optional<std::string> mountPoint_;
     std::unique_ptr<LiveFolders> liveFolders_;
+
+    // The device of the last scan that passed its checks; the folder dialog opens at its
+    // mount point.
+    std::string scannedPath_;
+    FolderChooser chooseFolder_;
+    QHash<QString, QIcon> iconsByExtension_;
 
     int pumpIntervalMs_ = 15;
     unsigned pumpCalls_ = 0;

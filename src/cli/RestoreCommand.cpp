@@ -145,7 +145,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         }
         const auto rows = FileListRows(state.Results, section);
         const auto add = [&](std::size_t row) {
-            items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row + 1), {}});
+            items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), {}});
         };
         if (options.Names.empty())
             for (std::size_t row = 0; row < rows.size(); ++row) add(row);
@@ -166,7 +166,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
             const auto folders = FolderComponents(section, drive);
             const auto rows = FileListRows(state.Results, section);
             for (std::size_t row = 0; row < rows.size(); ++row)
-                items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row + 1), folders});
+                items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), folders});
         }
     }
 

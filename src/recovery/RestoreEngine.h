@@ -10,7 +10,7 @@
 namespace velmora {
 
 // One file to restore: its line of the results (section and key), the position of its
-// row in the file list (from 1; it names the file when its own name cannot be used),
+// row in the file list (from 0; it names the file when its own name cannot be used),
 // and where it goes: directly into the restore folder when SubFolders is empty, else
 // into those folders below it, one component each (for C:\Users\Public\ that is
 // {"Users", "Public"}; for a lost folder {"Folder 1"}).
