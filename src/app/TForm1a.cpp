@@ -224,6 +224,7 @@ void TForm1a::CreateForm()
     tree_ = std::make_unique<TreeViewFolderTree>(*DList, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
     state_.Scan.Results = ResultStore::LoadFrom(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
     timeFormat_ = LongTimeFormat();
+    timeText_ = TimeText::Compile(timeFormat_, QLocale::system().amText(), QLocale::system().pmText());
     ApplyCaptions();
 }
 
@@ -439,10 +440,12 @@ std::string TForm1a::FormatDateTime(const LocalDateTime& local)
     const int day = (local.Year * 13 + local.Month) * 32 + local.Day;
     if (day != cachedDay_) {
         cachedDay_ = day;
-        cachedDateText_ = QLocale::system().toString(QDate(local.Year, local.Month, local.Day), QLocale::ShortFormat);
+        cachedDateText_ =
+            QLocale::system().toString(QDate(local.Year, local.Month, local.Day), QLocale::ShortFormat).toStdString();
     }
+    if (timeText_) return cachedDateText_ + ' ' + timeText_->Format(local.Hour, local.Minute, local.Second);
     const QTime time(local.Hour, local.Minute, local.Second, local.Millisecond);
-    return (cachedDateText_ + QLatin1Char(' ') + QLocale::system().toString(time, timeFormat_)).toStdString();
+    return cachedDateText_ + ' ' + QLocale::system().toString(time, timeFormat_).toStdString();
 }
 
 std::uint64_t TForm1a::AvailablePhysicalMemory() { return velmora::AvailablePhysicalMemory(); }

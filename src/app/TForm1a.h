@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/TimeText.h"
 #include "app/TreeViewFolderTree.h"
 #include "platform/DriveList.h"
 #include "recovery/RestoreHost.h"
@@ -156,8 +157,9 @@ private:
     QElapsedTimer sincePump_;
     // The date text of the last day formatted, since files of one scan share few days.
     int cachedDay_ = -1;
-    QString cachedDateText_;
+    std::string cachedDateText_;
     QString timeFormat_;
+    std::optional<TimeText> timeText_;
 };
 
 } // namespace velmora

@@ -35,20 +35,32 @@ void LiveFolders::Build()
         auto record = std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize);
         const LittleEndianReader header(record);
         if (record[0] != std::byte{'F'} || record[1] != std::byte{'I'} || !(*header.U8(0x16) & InUseFlag)) continue;
-        if (!ApplyUpdateSequence(record)) continue;
-        // Every name of the folder counts, its DOS alias too: a path may use either.
-        std::size_t position = *header.U16(0x14);
-        RecordAttributes attributes;
-        if (WalkAttributes(record, position, attributes, [] { return true; }) != AttributeWalk::Complete ||
-            !attributes.IsFolder)
-            continue;
-        for (std::size_t at = position; header.U32(at) != 0xFFFFFFFFu;) {
+        // One walk: where the names are, and whether this is a folder. Every name of the
+        // folder counts, its DOS alias too: a path may use either.
+        std::size_t names[8];
+        std::size_t nameCount = 0;
+        bool folder = false;
+        for (std::size_t at = *header.U16(0x14); header.U32(at) != 0xFFFFFFFFu;) {
+            auto type = header.U8(at);
             auto length = header.U16(at + 4);
-            if (!length || *length == 0) break;
-            FileNameFields name;
-            if (header.U8(at) == 0x30 && ReadFileName(record, at, name))
-                folders_.emplace(Key(name.ParentRecord, name.Name), offset / recordSize);
+            if (!type || !length || *length == 0) break;
+            if (*type == 0x30 && nameCount < std::size(names)) names[nameCount++] = at;
+            if (*type == 0x90 || *type == 0xA0) folder = true;
+            if (*type > 0xA0) break;
             at += *length;
+        }
+        if (!folder) continue;
+        // Names normally lie before the first stride's end; only then may the fixups be skipped.
+        bool fixed = false;
+        for (std::size_t i = 0; i < nameCount; ++i) {
+            const std::size_t nameEnd = names[i] + 0x5A + 2 * std::size_t{header.U8(names[i] + 0x58).value_or(255)};
+            if (!fixed && (names[i] + 0x58 >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
+                if (!ApplyUpdateSequence(record)) break;
+                fixed = true;
+            }
+            FileNameFields name;
+            if (ReadFileName(record, names[i], name))
+                folders_.emplace(Key(name.ParentRecord, name.Name), offset / recordSize);
         }
     }
 }

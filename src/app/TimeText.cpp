@@ -1,0 +1,71 @@
+#include "app/TimeText.h"
+
+namespace velmora {
+
+std::optional<TimeText> TimeText::Compile(const QString& format, const QString& am, const QString& pm)
+{
+    TimeText text;
+    text.am_ = am.toStdString();
+    text.pm_ = pm.toStdString();
+    bool amPm = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c) ++run;
+        if (c == u'\'') return std::nullopt; // quoted text: leave it to QLocale
+        Part part{Field::Literal, {}};
+        if (c == u'H' && run <= 2) part.field = run == 1 ? Field::Hour24 : Field::Hour24Padded;
+        else if (c == u'h' && run <= 2) part.field = run == 1 ? Field::Hour12 : Field::Hour12Padded;
+        else if (c == u'm' && run <= 2) part.field = run == 1 ? Field::Minute : Field::MinutePadded;
+        else if (c == u's' && run <= 2) part.field = run == 1 ? Field::Second : Field::SecondPadded;
+        else if ((c == u'A' || c == u'a') && run == 1) {
+            part.field = Field::AmPm;
+            if (i + 1 < format.size() && (format[i + 1] == u'P' || format[i + 1] == u'p')) run = 2;
+            if (c == u'a') {
+                text.am_ = am.toLower().toStdString();
+                text.pm_ = pm.toLower().toStdString();
+            } else {
+                text.am_ = am.toUpper().toStdString();
+                text.pm_ = pm.toUpper().toStdString();
+            }
+            amPm = true;
+        } else if (c.isLetter()) return std::nullopt; // a field this does not know
+        else part.literal = QString(run, c).toStdString();
+        text.parts_.push_back(part);
+        i += run;
+    }
+    // With an AM/PM marker, "h" and "H" both mean the 12-hour clock in Qt's formats.
+    if (amPm)
+        for (Part& part : text.parts_) {
+            if (part.field == Field::Hour24) part.field = Field::Hour12;
+            if (part.field == Field::Hour24Padded) part.field = Field::Hour12Padded;
+        }
+    return text;
+}
+
+std::string TimeText::Format(int hour, int minute, int second) const
+{
+    std::string out;
+    const auto number = [&out](int value, bool padded) {
+        if (padded && value < 10) out += '0';
+        out += std::to_string(value);
+    };
+    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    for (const Part& part : parts_) {
+        switch (part.field) {
+        case Field::Literal: out += part.literal; break;
+        case Field::Hour24: number(hour, false); break;
+        case Field::Hour24Padded: number(hour, true); break;
+        case Field::Hour12: number(hour12, false); break;
+        case Field::Hour12Padded: number(hour12, true); break;
+        case Field::Minute: number(minute, false); break;
+        case Field::MinutePadded: number(minute, true); break;
+        case Field::Second: number(second, false); break;
+        case Field::SecondPadded: number(second, true); break;
+        case Field::AmPm: out += hour < 12 ? am_ : pm_; break;
+        }
+    }
+    return out;
+}
+
+} // namespace velmora

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+
+namespace velmora {
+
+// The fonts of the three buttons whose captions run long in some languages: Preview
+// (Button2), Restore (Button3) and About (Button4), at the point sizes of the language.
+struct LanguageButtonFonts {
+    QFont Preview;
+    QFont Restore;
+    QFont About;
+};
+
+// Any LanguageIndex outside 0..4 gets English's.
+LanguageButtonFonts ButtonFonts(int languageIndex);
+
+} // namespace velmora

@@ -1,0 +1,97 @@
+// Pictures of the About box and the companion-product notice in every language, and of the
+// buttons whose captions change with the language, for a person to look at.
+
+#include "ui/AuricStyle.h"
+#include "ui/Language.h"
+#include "ui/LanguageFile.h"
+#include "ui/LanguageFonts.h"
+#include "ui/TForm2.h"
+#include "ui/TForm4.h"
+#include "ui/UiFont.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+QString ScreenshotFile(const QString& name)
+{
+    const QString folder = QStringLiteral(VELMORA_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    return folder + '/' + name + ".png";
+}
+
+void SaveScreenshot(QWidget& window, const QString& name)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.grab().save(ScreenshotFile(name))) << name.toStdString();
+    window.hide();
+}
+
+LanguageFile ShippedLanguage(int index)
+{
+    LanguageFileLoad load = LanguageFile::Load(std::string(VELMORA_BIN_DIR) + "/Languages/" +
+                                               std::string(LanguageFor(index).FileName));
+    EXPECT_EQ(load.Status, LanguageLoadStatus::Loaded) << load.Error;
+    return std::move(load.File);
+}
+
+class AboutNoticeScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override { ApplyAuricStyle(*qApp); }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+};
+
+TEST_F(AboutNoticeScreenshotTest, AboutBoxAndNoticeInEveryLanguage)
+{
+    for (int index = 0; index < LanguageCount; ++index) {
+        const LanguageFile language = ShippedLanguage(index);
+        const QString name = QString::fromUtf8(LanguageFor(index).MenuCaption.data(),
+                                               static_cast<qsizetype>(LanguageFor(index).MenuCaption.size()));
+        TForm2 about(language, index);
+        SaveScreenshot(about, "Form2-" + name);
+        TForm4 notice(language);
+        SaveScreenshot(notice, "Form4-" + name);
+    }
+}
+
+// One row per language: Find, Preview, Restore, About, Language, Close, Yes, No, each
+// 75 x 25 at the font the window gives it.
+TEST_F(AboutNoticeScreenshotTest, LanguageButtons)
+{
+    QWidget sheet;
+    sheet.setFixedSize(8 + 8 * 83, 8 + LanguageCount * 33);
+    QPalette white = sheet.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    sheet.setPalette(white);
+    sheet.setAutoFillBackground(true);
+    for (int index = 0; index < LanguageCount; ++index) {
+        const LanguageFile language = ShippedLanguage(index);
+        const LanguageButtonFonts fonts = ButtonFonts(index);
+        const auto text = [&](std::u16string_view key, std::u16string_view english) {
+            return QString::fromStdU16String(language.ReadString(u"Velmora", key, english));
+        };
+        const std::pair<QString, QFont> buttons[] = {
+            {text(u"Find", u"Find"), UiFont(13)},        {text(u"Preview", u"Preview"), fonts.Preview},
+            {text(u"Restore", u"Restore"), fonts.Restore}, {text(u"About", u"About"), fonts.About},
+            {text(u"Language", u"Language"), UiFont(13)}, {text(u"Close", u"Close"), UiFont(13)},
+            {text(u"Yes", u"Yes"), UiFont(13)},           {text(u"No", u"No"), UiFont(13)},
+        };
+        int x = 8;
+        for (const auto& [caption, font] : buttons) {
+            auto* button = new QPushButton(caption, &sheet);
+            button->setFont(font);
+            button->setGeometry(x, 8 + index * 33, 75, 25);
+            x += 83;
+        }
+    }
+    SaveScreenshot(sheet, "LanguageButtons");
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,247 @@
+// No text of any language overflows the control that shows it, at the control sizes and
+// fonts of the windows' layout, in the program's own look. Measured with the font the
+// program really gets on this machine.
+
+#include "ui/AuricStyle.h"
+#include "ui/HintRotation.h"
+#include "ui/Language.h"
+#include "ui/LanguageFile.h"
+#include "ui/LanguageFonts.h"
+#include "ui/LinkLabel.h"
+#include "ui/TForm2.h"
+#include "ui/TForm4.h"
+#include "ui/UiFont.h"
+
+#include "QtPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+constexpr int NoFile = -1; // the built-in English texts, with no language file at all
+
+// The sizes of the windows' layout, in pixels.
+constexpr QSize ButtonSize(75, 25);
+constexpr int SizeColumnWidth = 80, CreatedColumnWidth = 120;
+// The "File" column at the window's smallest size: the list is 744 - 220 - 94 wide, less
+// the other two columns and 24.
+constexpr int NarrowestFileColumn = 744 - 220 - 94 - (SizeColumnWidth + CreatedColumnWidth + 24);
+constexpr int NarrowestFileList = 744 - 220 - 94;
+constexpr QSize HintLabel1Size(540, 35), HintLabel2Size(217, 35);
+constexpr QSize InfoLabelSize(260, 68);  // the information and confirmation boxes
+constexpr int StatusPanel0Width = 400;
+constexpr int AboutBoxWidth = 334, BoxMargin = 8;
+
+std::string Text(const QString& text)
+{
+    return text.toStdString();
+}
+
+class CaptionFitTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ApplyAuricStyle(*qApp);
+        if (GetParam() == NoFile) return;
+        const std::string path =
+            std::string(VELMORA_BIN_DIR) + "/Languages/" + std::string(LanguageFor(GetParam()).FileName);
+        LanguageFileLoad load = LanguageFile::Load(path);
+        ASSERT_EQ(load.Status, LanguageLoadStatus::Loaded) << load.Error;
+        language = std::move(load.File);
+    }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+
+    int Index() const { return GetParam() == NoFile ? 0 : GetParam(); }
+
+    QString Read(std::u16string_view section, std::u16string_view key, std::u16string_view english) const
+    {
+        return QString::fromStdU16String(language.ReadString(section, key, english));
+    }
+
+    // The room the style leaves for a fixed-size button's text, focused or not.
+    static QRect TextRoom(const QString& text, const QFont& font)
+    {
+        QWidget parent;
+        QPushButton button(text, &parent);
+        button.setFont(font);
+        button.setGeometry(QRect(QPoint(8, 8), ButtonSize));
+        button.ensurePolished();
+        QRect room = QRect(QPoint(0, 0), ButtonSize);
+        for (bool focused : {false, true}) {
+            QStyleOptionButton option;
+            option.initFrom(&button);
+            option.text = text;
+            if (focused) option.state |= QStyle::State_HasFocus;
+            room &= button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+        }
+        return room;
+    }
+
+    static void ExpectFitsButton(const char* control, const QString& text, const QFont& font)
+    {
+        SCOPED_TRACE(std::string(control) + " \"" + Text(text) + "\" at " + std::to_string(font.pixelSize()) + " px");
+        const QRect room = TextRoom(text, font);
+        const QFontMetrics metrics(font);
+        EXPECT_LE(metrics.horizontalAdvance(text), room.width());
+        EXPECT_LE(metrics.height(), room.height());
+    }
+
+    static void ExpectWrapsInside(const char* control, const QString& text, const QFont& font, QSize size)
+    {
+        SCOPED_TRACE(std::string(control) + " \"" + Text(text) + "\"");
+        const QRect needed =
+            QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), QSize(size.width(), 10000)), Qt::TextWordWrap, text);
+        EXPECT_LE(needed.width(), size.width());
+        EXPECT_LE(needed.height(), size.height());
+    }
+
+    static void ExpectOneLineInside(const char* control, const QString& text, const QFont& font, QSize size)
+    {
+        SCOPED_TRACE(std::string(control) + " \"" + Text(text) + "\"");
+        const QFontMetrics metrics(font);
+        EXPECT_LE(metrics.horizontalAdvance(text), size.width());
+        EXPECT_LE(metrics.height(), size.height());
+    }
+
+    LanguageFile language;
+};
+
+TEST_P(CaptionFitTest, MainWindowButtons)
+{
+    const QFont window = UiFont(13);
+    const LanguageButtonFonts fonts = ButtonFonts(Index());
+    const QString stop = Read(u"Velmora", u"Stop", u"Stop");
+    ExpectFitsButton("Button1", Read(u"Velmora", u"Find", u"Find"), window);
+    ExpectFitsButton("Button1", stop, window);
+    ExpectFitsButton("Button2", Read(u"Velmora", u"Preview", u"Preview"), fonts.Preview);
+    ExpectFitsButton("Button3", Read(u"Velmora", u"Restore", u"Restore"), fonts.Restore);
+    ExpectFitsButton("Button3", stop, fonts.Restore);
+    ExpectFitsButton("Button4", Read(u"Velmora", u"About", u"About"), fonts.About);
+    ExpectFitsButton("Button5", Read(u"Velmora", u"Close", u"Close"), window);
+    ExpectFitsButton("Button6", Read(u"Velmora", u"Language", u"Language"), window);
+}
+
+TEST_P(CaptionFitTest, ConfirmationBoxButtons)
+{
+    ExpectFitsButton("Yes", Read(u"Velmora", u"Yes", u"Yes"), UiFont(13));
+    ExpectFitsButton("No", Read(u"Velmora", u"No", u"No"), UiFont(13));
+}
+
+TEST_P(CaptionFitTest, FileListColumnTitlesAndPopup)
+{
+    QTreeWidget list;
+    list.setFont(UiFont(13));
+    list.setHeaderLabels({Read(u"Velmora", u"File", u"File"), Read(u"Velmora", u"Size", u"Size"),
+                          Read(u"Velmora", u"Created", u"Created")});
+    list.ensurePolished();
+    list.header()->ensurePolished();
+    const int widths[] = {NarrowestFileColumn, SizeColumnWidth, CreatedColumnWidth};
+    QHeaderView* header = list.header();
+    for (int column = 0; column < 3; ++column) {
+        const QString title = list.headerItem()->text(column);
+        SCOPED_TRACE(Text(title));
+        // The room the style leaves for the title in a section of that width.
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(0, 0, widths[column], header->sizeHint().height());
+        option.section = column;
+        option.text = title;
+        const QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        EXPECT_LE(header->fontMetrics().horizontalAdvance(title), room.width());
+        EXPECT_LT(room.width(), widths[column]) << "the room must leave out the section's padding";
+    }
+
+    QMenu popup;
+    popup.setFont(UiFont(13));
+    popup.addAction(Read(u"Velmora", u"CheckOn", u"Check on"));
+    popup.addAction(Read(u"Velmora", u"CheckOff", u"Check off"));
+    EXPECT_LE(popup.sizeHint().width(), NarrowestFileList) << "the popup opens over the file list";
+}
+
+TEST_P(CaptionFitTest, HintLineAndStatusBar)
+{
+    HintRotation hints;
+    ExpectWrapsInside("HintLabel1", QString::fromStdU16String(hints.Reset(language).HintLabel1), UiFont(12),
+                      HintLabel1Size);
+    QFont link = UiFont(13);
+    link.setUnderline(true);
+    for (std::size_t i = 0; i < HintRotation::Entries().size(); ++i) {
+        const HintTexts texts = hints.ShowNewHint(language);
+        ExpectWrapsInside("HintLabel1", QString::fromStdU16String(texts.HintLabel1), UiFont(12), HintLabel1Size);
+        ExpectWrapsInside("HintLabel2", QString::fromStdU16String(texts.HintLabel2), link, HintLabel2Size);
+    }
+
+    // A big volume's counts, a million deleted files in a hundred thousand lost folders,
+    // inside the panel's sunken frame. Digits are all of one width.
+    const QString counts = Read(u"Velmora", u"Result1", u"Found") + " 9999999 " +
+                           Read(u"Velmora", u"Result2", u"deleted files and") + " 999999 " +
+                           Read(u"Velmora", u"Result3", u"folders.");
+    ExpectOneLineInside("StatusPanel0", counts, UiFont(13), {StatusPanel0Width - 4, 19});
+}
+
+TEST_P(CaptionFitTest, InformationAndConfirmationTexts)
+{
+    const struct {
+        std::u16string_view key, english;
+    } messages[] = {
+        {u"Message1", u"Drive not found!"},
+        {u"Message2", u"Access to boot sector denied!"},
+        {u"Message3", u"Access to MFT denied!"},
+        {u"Message4", u"Viewing impossible!"},
+        {u"Message5", u"Are you sure you wish to cancel the operation?"},
+    };
+    for (const auto& message : messages)
+        ExpectWrapsInside("InfoLabel", Read(u"Messages", message.key, message.english), UiFont(13), InfoLabelSize);
+    ExpectWrapsInside("InfoLabel", "9999999 " + Read(u"Velmora", u"Result4", u"files restored!"), UiFont(13),
+                      InfoLabelSize);
+}
+
+TEST_P(CaptionFitTest, AboutBox)
+{
+    TForm2 box(language, Index());
+    box.ensurePolished();
+    // The labels before the links grow to the left, but stay inside the box.
+    for (QLabel* label : {box.HomePageLabel1, box.SupportLabel1}) {
+        SCOPED_TRACE(Text(label->text()));
+        EXPECT_GE(label->x(), BoxMargin);
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_LE(label->fontMetrics().height(), label->height());
+    }
+    for (QLabel* label : {box.ActionLabel, box.CopyrightLabel, box.CreditsLabel, static_cast<QLabel*>(box.HomePageLabel2),
+                          static_cast<QLabel*>(box.SupportLabel2)}) {
+        SCOPED_TRACE(Text(label->objectName() + " \"" + label->text() + "\""));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_LE(label->fontMetrics().height(), label->height());
+        EXPECT_LE(label->geometry().right(), AboutBoxWidth - BoxMargin);
+    }
+}
+
+TEST_P(CaptionFitTest, CompanionNotice)
+{
+    TForm4 notice(language);
+    notice.ensurePolished();
+    ExpectWrapsInside("InfoLabel1", notice.InfoLabel1->text(), notice.InfoLabel1->font(), notice.InfoLabel1->size());
+    ExpectOneLineInside("InfoLabel2", notice.InfoLabel2->text(), notice.InfoLabel2->font(), notice.InfoLabel2->size());
+    SCOPED_TRACE(Text(notice.CheckBox1->text()));
+    EXPECT_LE(notice.CheckBox1->sizeHint().width(), notice.CheckBox1->width());
+    EXPECT_LE(notice.CheckBox1->fontMetrics().height(), notice.CheckBox1->height());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, CaptionFitTest, ::testing::Values(NoFile, 0, 1, 2, 3, 4),
+                         [](const auto& info) {
+                             return info.param == NoFile ? std::string("BuiltIn")
+                                                         : std::string(LanguageFor(info.param).MenuCaption);
+                         });
+
+} // namespace
+} // namespace velmora
