@@ -5,11 +5,16 @@
 #include "platform/MemoryFlush.h"
 #include "platform/MemoryStatus.h"
 #include "platform/MountPoint.h"
+#include "platform/Settings.h"
 #include "recovery/FileListRows.h"
 #include "recovery/PreviewText.h"
 #include "recovery/RestoreEngine.h"
 #include "scan/FindCommand.h"
 #include "ui/FolderImages.h"
+#include "ui/Language.h"
+#include "ui/LanguageFonts.h"
+#include "ui/TForm2.h"
+#include "ui/TForm4.h"
 #include "ui/TForm1b.h"
 #include "ui/TForm3a.h"
 #include "ui/TForm3b.h"
@@ -44,9 +49,6 @@ namespace {
 constexpr int ClientWidth = 784, ClientHeight = 561;
 constexpr int SizeColumnWidth = 80, CreatedColumnWidth = 120;
 constexpr int StatusPanel0Width = 400, StatusPanel1Width = 50;
-const char16_t* const NoteText =
-    u"You may easily unerase deleted files. Please choose drive letter and press \"Find\" button. "
-    u"Note: some deleted files may be damaged. Their undeleting is impossible.";
 
 QFrame* MakePanel(QWidget* parent, const char* name, bool bevel)
 {
@@ -185,6 +187,7 @@ TForm1a::TForm1a(std::vector<std::string> volumePaths, QWidget* parent)
     for (int i = 0; i < 5; ++i) {
         LangItem[i] = LanguageMenu->addAction(languages[i]);
         LangItem[i]->setObjectName(QString("LangItem%1").arg(i + 1));
+        connect(LangItem[i], &QAction::triggered, this, [this, i] { LangItemClick(i); });
     }
 
     Form3a = std::make_unique<TForm3a>(this);
@@ -204,6 +207,7 @@ TForm1a::TForm1a(std::vector<std::string> volumePaths, QWidget* parent)
             [this](const QPoint& at) { FListPopupMenu->popup(FList->viewport()->mapToGlobal(at)); });
     for (QWidget* watched : {static_cast<QWidget*>(FList), static_cast<QWidget*>(DList), static_cast<QWidget*>(DriveBox)})
         watched->installEventFilter(this);
+    HintLabel2->installEventFilter(this);
 
     CreateForm();
     LayoutControls();
@@ -223,6 +227,9 @@ void TForm1a::CreateForm()
     for (const DriveEntry& drive : drives_) DriveBox->addItem(QString::fromStdString(drive.Text));
     tree_ = std::make_unique<TreeViewFolderTree>(*DList, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
     state_.Scan.Results = ResultStore::LoadFrom(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
+    EnsureSettingsKey();
+    state_.LanguageIndex = ReadLanguage().value_or(0);
+    state_.LanguageFile = LoadStartupLanguage(state_.Scan.WorkFolder, state_.LanguageIndex);
     timeFormat_ = LongTimeFormat();
     timeText_ = TimeText::Compile(timeFormat_, QLocale::system().amText(), QLocale::system().pmText());
     ApplyCaptions();
@@ -238,8 +245,41 @@ void TForm1a::ApplyCaptions()
     Button6->setText(Text(u"Velmora", u"Language", u"Language"));
     FList->setHeaderLabels({Text(u"Velmora", u"File", u"File"), Text(u"Velmora", u"Size", u"Size"),
                             Text(u"Velmora", u"Created", u"Created")});
+    FList->viewport()->update();
+    StatusPanel0->clear();
+    const LanguageButtonFonts fonts = ButtonFonts(state_.LanguageIndex);
+    Button2->setFont(fonts.Preview);
+    Button3->setFont(fonts.Restore);
+    Button4->setFont(fonts.About);
     CheckAllItem->setText(Text(u"Velmora", u"CheckOn", u"Check on"));
     UnCheckAllItem->setText(Text(u"Velmora", u"CheckOff", u"Check off"));
+}
+
+void TForm1a::LangItemClick(int languageIndex)
+{
+    // A file that cannot be decoded keeps the language on screen, and the stored choice
+    // with it. A setting that cannot be written changes nothing on screen.
+    LanguageChange change = LoadChosenLanguage(state_.Scan.WorkFolder, languageIndex);
+    if (!change.File) {
+        Form3a->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), QString::fromStdString(change.Error));
+        return;
+    }
+    WriteLanguage(languageIndex);
+    state_.LanguageIndex = languageIndex;
+    state_.LanguageFile = std::move(*change.File);
+    ApplyCaptions();
+    ShowNewHint();
+}
+
+void TForm1a::ShowHint(const HintTexts& texts)
+{
+    HintLabel1->setText(QString::fromStdU16String(texts.HintLabel1));
+    HintLabel2->setText(QString::fromStdU16String(texts.HintLabel2));
+}
+
+void TForm1a::HintLabel2Click()
+{
+    if (auto address = hints_.LinkAddress()) urlOpener_(AddressUrl(*address));
 }
 
 void TForm1a::ActivateForm()
@@ -248,9 +288,7 @@ void TForm1a::ActivateForm()
     tree_->Clear();
     FList->clear();
     state_.RestoreFolder.clear();
-    HintIndex = 0;
-    HintLabel1->setText(Text(u"Velmora", u"Note", NoteText));
-    HintLabel2->clear();
+    ShowHint(hints_.Reset(state_.LanguageFile));
     state_.Scan.ScanActive = false;
 }
 
@@ -315,6 +353,7 @@ void TForm1a::keyPressEvent(QKeyEvent* event)
 
 bool TForm1a::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == HintLabel2 && event->type() == QEvent::MouseButtonRelease) HintLabel2Click();
     if (event->type() == QEvent::KeyPress) FormKeyDown(static_cast<QKeyEvent*>(event)->key());
     return QWidget::eventFilter(watched, event);
 }
@@ -322,6 +361,10 @@ bool TForm1a::eventFilter(QObject* watched, QEvent* event)
 void TForm1a::Button4Click()
 {
     if (state_.Scan.ScanActive) return;
+    {
+        TForm2 about(state_.LanguageFile, state_.LanguageIndex, this, urlOpener_);
+        about.exec();
+    }
     ShowNewHint();
 }
 
@@ -422,7 +465,7 @@ void TForm1a::ClearResultViews()
     FList->clear();
 }
 
-void TForm1a::ShowNewHint() {}
+void TForm1a::ShowNewHint() { ShowHint(hints_.ShowNewHint(state_.LanguageFile)); }
 
 bool TForm1a::FolderExists(const std::u16string& folderPath)
 {
@@ -485,7 +528,7 @@ void TForm1a::LeaveScanningState()
     unsetCursor();
 }
 
-void TForm1a::ShowCompanionNotice() {}
+void TForm1a::ShowCompanionNotice() { velmora::ShowCompanionNotice(state_.LanguageFile, this, urlOpener_); }
 
 void TForm1a::DListChange(QTreeWidgetItem* node)
 {

@@ -7,6 +7,8 @@
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
+#include "ui/HintRotation.h"
+#include "ui/UrlOpener.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -48,6 +50,8 @@ public:
     // answers instead. Empty: cancelled.
     using FolderChooser = std::function<QString(const QString& title, const QString& startFolder)>;
     void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+    // Where links go (home page, downloads); a browser unless a test looks instead.
+    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Milliseconds between two real event pumps inside a long operation.
     void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
     // A text of the current language, with its English default.
@@ -92,6 +96,8 @@ public slots:
     void Button4Click();
     void Button5Click();
     void Button6Click();
+    void LangItemClick(int languageIndex);
+    void HintLabel2Click();
     void SelectallClick();
     void UncheckallClick();
     // The hand-over of a second start: come back from the taskbar and to the front,
@@ -111,6 +117,7 @@ private:
     void LayoutControls();
     bool FormKeyDown(int key);
     void ApplyCaptions();
+    void ShowHint(const HintTexts& texts);
     void SetCheckAll(bool checked);
     void ShowWarning(std::u16string_view key, std::u16string_view english);
     QIcon GetFileTypeIcon(const QString& extension);
@@ -140,7 +147,8 @@ private:
     std::unique_ptr<TForm3a> Form3a;
     std::unique_ptr<TForm3b> Form3b;
     bool activated_ = false;
-    int HintIndex = 0;
+    HintRotation hints_;
+    UrlOpener urlOpener_ = DesktopUrlOpener();
 
     // Where the volume of the running scan is mounted, or its in-use folder records.
     std::optional<std::string> mountPoint_;

@@ -4,9 +4,12 @@
 #include "SyntheticVolume.h"
 #include "app/TForm1a.h"
 #include "platform/FileVolumeDevice.h"
+#include "platform/Settings.h"
+#include "ui/TForm4.h"
 #include "ui/TForm3a.h"
 #include "ui/TForm3b.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -115,6 +118,7 @@ TEST(MainWindow, FindBuildsTheTreeOfTheDeletedFilesFolders)
 
 TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
 {
+    SuppressCompanionNotice(); // the stopped scan leaves an empty tree; the notice has its own test
     const auto fixture = test::Fixture("basic");
     for (const bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
@@ -131,7 +135,8 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
                 Screenshot(box, "confirmation-box");
                 auto* confirmation = qobject_cast<TForm3b*>(box);
                 ASSERT_NE(confirmation, nullptr);
-                EXPECT_EQ(confirmation->InfoLabel->text(), "Cancel operation?");
+                EXPECT_EQ(confirmation->InfoLabel->text(),
+                          window.form->Text(u"Messages", u"Message5", u"Cancel operation?"));
                 (yes ? confirmation->Button1 : confirmation->Button2)->click();
             });
             window.form->Button1->click();
@@ -148,6 +153,63 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
         window.form->close();
         EXPECT_FALSE(window.form->isVisible()) << "closing works once the scan is over";
     }
+}
+
+// A scan that leaves fewer than two tree nodes suggests the companion product, until its
+// check box turns the notice off for good.
+TEST(MainWindow, TheNoticeAfterAnEmptyScanUntilItIsTurnedOff)
+{
+    WriteRegString("Durnwick", "");
+    test::SyntheticVolume rootOnly;
+    rootOnly.File(30, 5, u"notes.txt", 10);
+    const std::string volume = TempFile("rootonly.img", rootOnly.Build());
+    for (const bool check : {false, true, false}) {
+        Window window(volume);
+        bool shown = false;
+        const QString hintBefore = window.form->HintLabel2->text();
+        QTimer* answer = test::AnswerNextModal([&](QWidget* box) {
+            auto* notice = qobject_cast<TForm4*>(box);
+            ASSERT_NE(notice, nullptr);
+            shown = true;
+            std::filesystem::create_directories(ScreenshotDir);
+            notice->grab().save(QString::fromStdString(ScreenshotDir + "/companion-notice.png"));
+            notice->CheckBox1->setChecked(check);
+            notice->reject(); // Escape
+        });
+        window.form->Button1->click();
+        if (!shown) {
+            delete answer;
+            EXPECT_FALSE(check) << "the notice stays away once turned off";
+            EXPECT_EQ(ReadRegString("Durnwick"), "False");
+            continue;
+        }
+        EXPECT_EQ(ReadRegString("Durnwick"), check ? "False" : "");
+        EXPECT_NE(window.form->HintLabel2->text(), hintBefore) << "the scan advanced the hint";
+    }
+}
+
+TEST(MainWindow, ChoosingALanguageChangesCaptionsFontsAndTheHint)
+{
+    WriteLanguage(0);
+    Window window("/nonexistent.img");
+    const QFont restoreBefore = window.form->Button3->font();
+    const QString hintBefore = window.form->HintLabel1->text();
+    window.form->LangItem[2]->trigger(); // German
+    EXPECT_EQ(ReadLanguage(), 2);
+    EXPECT_NE(window.form->Button1->text(), "Find");
+    EXPECT_NE(window.form->Button3->font().pixelSize(), restoreBefore.pixelSize()) << "Restore is smaller in German";
+    EXPECT_NE(window.form->HintLabel1->text(), hintBefore) << "the hint advanced";
+    window.form->LangItem[0]->trigger();
+    EXPECT_EQ(window.form->Button1->text(), "Find");
+    EXPECT_EQ(window.form->Button3->font().pixelSize(), restoreBefore.pixelSize());
+
+    // A stored number that names no language starts in English and stays stored.
+    WriteLanguage(7);
+    Window seven("/nonexistent.img");
+    EXPECT_EQ(seven.form->Button1->text(), "Find");
+    EXPECT_EQ(seven.form->State().LanguageIndex, 7);
+    EXPECT_EQ(ReadLanguage(), 7);
+    WriteLanguage(0);
 }
 
 TEST(MainWindow, FailedChecksShowTheirWarning)

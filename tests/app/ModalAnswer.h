@@ -8,8 +8,9 @@
 namespace velmora::test {
 
 // Acts on the next modal window that opens, from inside its own event loop: the way a
-// user answers a box. `act` gets the modal window.
-inline void AnswerNextModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr)
+// user answers a box. `act` gets the modal window. The returned timer may be deleted
+// to take the answer back when no box came.
+inline QTimer* AnswerNextModal(std::function<void(QWidget*)> act, QWidget* notThis = nullptr)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
@@ -21,6 +22,7 @@ inline void AnswerNextModal(std::function<void(QWidget*)> act, QWidget* notThis 
         act(modal);
     });
     timer->start();
+    return timer;
 }
 
 } // namespace velmora::test
