@@ -401,16 +401,22 @@ void TForm1a::ShowWarning(std::u16string_view key, std::u16string_view english)
     Form3a->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), Text(u"Messages", key, english));
 }
 
+void TForm1a::AskToStop(std::u16string_view englishQuestion)
+{
+    // The running operation notices the lowered flag at its next step.
+    const bool stop = Form3b->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"),
+                                  Text(u"Messages", u"Message5", englishQuestion), Text(u"Velmora", u"Yes", u"Yes"),
+                                  Text(u"Velmora", u"No", u"No"));
+    if (stop) {
+        state_.Scan.ScanActive = false;
+        setCursor(Qt::WaitCursor);
+    }
+}
+
 void TForm1a::Button1Click()
 {
     if (state_.Scan.ScanActive) {
-        const bool stop = Form3b->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"),
-                                      Text(u"Messages", u"Message5", u"Cancel operation?"),
-                                      Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
-        if (stop) {
-            state_.Scan.ScanActive = false;
-            setCursor(Qt::WaitCursor);
-        }
+        AskToStop(u"Cancel operation?");
         return;
     }
 
@@ -609,13 +615,7 @@ void TForm1a::Button3Click()
     QTreeWidgetItem* selected = FList->currentItem();
     if (FList->topLevelItemCount() == 0 || !selected) return;
     if (state_.Scan.ScanActive) {
-        const bool stop = Form3b->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"),
-                                      Text(u"Messages", u"Message5", u"Are you sure you wish to cancel the operation?"),
-                                      Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
-        if (stop) {
-            state_.Scan.ScanActive = false;
-            setCursor(Qt::WaitCursor);
-        }
+        AskToStop(u"Are you sure you wish to cancel the operation?");
         return;
     }
 

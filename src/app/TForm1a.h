@@ -120,6 +120,8 @@ private:
     void ShowHint(const HintTexts& texts);
     void SetCheckAll(bool checked);
     void ShowWarning(std::u16string_view key, std::u16string_view english);
+    // The Stop question of a running scan or restore, with its own English wording.
+    void AskToStop(std::u16string_view englishQuestion);
     QIcon GetFileTypeIcon(const QString& extension);
     void SetRestoringState(bool restoring);
 
