@@ -31,7 +31,11 @@ DataWritten WriteFileData(ScanState& state, RestoreHost& host, int out, ByteBuff
     const std::uint64_t clusterBytes = sectorBytes * static_cast<std::uint64_t>(geometry.SectorsPerCluster);
     const std::uint64_t pieceLimit = RestorePieceBytes / sectorBytes * sectorBytes;
 
-    std::uint64_t remaining = static_cast<std::uint64_t>(file.FSize);
+    // No file holds more than the sectors the volume has (0 to TotalSectors): a damaged
+    // record claiming more would otherwise pour out zeros until the disk is full.
+    const std::uint64_t volumeBytes =
+        geometry.TotalSectors < 0 ? 0 : (static_cast<std::uint64_t>(geometry.TotalSectors) + 1) * sectorBytes;
+    std::uint64_t remaining = std::min(static_cast<std::uint64_t>(file.FSize), volumeBytes);
     for (const ClusterRun& run : file.ClusterList.Runs()) {
         host.PumpEvents();
         if (!state.ScanActive) break;

@@ -23,7 +23,8 @@ enum class DataWritten {
 // Writes the data of the record decoded last into state.CurrentFile to `out`.
 //
 // Resident data: the ResidentLength bytes of ResidentBuf.
-// Non-resident data: run after run, never more than FSize bytes in all. Before each run
+// Non-resident data: run after run, never more than FSize bytes in all, nor more than the
+// volume's sectors 0 to TotalSectors hold (none for a negative count). Before each run
 // the host pumps events, and a Stop (ScanActive lowered) passes the remaining runs over.
 // A run of SectorsPerCluster x BytesPerSector x count bytes (nothing for a count of 0 or
 // less) is read and written in pieces of at most RestorePieceBytes, one ReadSectors call

@@ -36,9 +36,10 @@ std::int64_t ClusterToSector(const VolumeGeometry& geometry, std::int64_t cluste
 std::uint64_t SectorByteOffset(std::uint32_t sector, std::int32_t bytesPerSector)
 {
     const auto size = static_cast<std::uint32_t>(bytesPerSector);
-    const std::uint32_t sectorsPer4GiB = 0xFFFFFFFFu / size + 1;
-    const std::uint32_t low = (sector % sectorsPer4GiB) * size;
-    const std::uint32_t high = sector / sectorsPer4GiB;
+    // 64-bit: for 1-byte sectors there are 2^32 sectors per 4 GiB.
+    const std::uint64_t sectorsPer4GiB = std::uint64_t{0xFFFFFFFFu / size} + 1;
+    const auto low = static_cast<std::uint32_t>(sector % sectorsPer4GiB * size);
+    const auto high = static_cast<std::uint32_t>(sector / sectorsPer4GiB);
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 

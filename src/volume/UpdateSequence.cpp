@@ -15,6 +15,12 @@ bool ApplyUpdateSequence(std::span<std::byte> record)
     const std::size_t entries = *count;
     if (!reader.Has(*arrayOffset, 2 * entries)) return false;
     if ((entries - 1) * UpdateSequenceStride > record.size()) return false;
+    // An array lying over a stride end that it restores would rewrite itself as it is
+    // applied, and every further application would change the record again.
+    for (std::size_t i = 1; i < entries; ++i) {
+        const std::size_t target = UpdateSequenceStride * i - 2;
+        if (target + 2 > *arrayOffset && target < *arrayOffset + 2 * entries) return false;
+    }
 
     for (std::size_t i = 1; i < entries; ++i) {
         const std::size_t source = *arrayOffset + 2 * i;

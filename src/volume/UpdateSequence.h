@@ -11,7 +11,8 @@ inline constexpr std::size_t UpdateSequenceStride = 512;
 // Applies a file record's update-sequence fixups in place: entry i (from 1) is copied
 // over the last two bytes of stride i. Entry 0 is not compared with what it replaces,
 // and applying the fixups twice changes nothing more. Returns false, and changes nothing,
-// when the array or a stride would reach outside the record.
+// when the array or a stride would reach outside the record, or the array lies over a
+// stride end that it restores.
 bool ApplyUpdateSequence(std::span<std::byte> record);
 
 // Record size that an update sequence of `count` entries describes: (count - 1) strides.

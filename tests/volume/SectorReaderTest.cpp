@@ -122,6 +122,9 @@ TEST(SectorByteOffset, SplitsThroughSectorsPer4GiB)
         {0xFFFFFFFFu, 512, 0xFFFFFFFFull * 512},
         {1'048'576, 4096, 0x1'0000'0000ull},
         {1'048'577, 4096, 0x1'0000'1000ull},
+        // ReadSectors takes any size above 0; 1-byte sectors are 2^32 per 4 GiB.
+        {7, 1, 7},
+        {0xFFFFFFFFu, 1, 0xFFFFFFFFull},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SectorByteOffset(c.sector, c.bytesPerSector), c.offset) << "sector " << c.sector;

@@ -1,0 +1,42 @@
+#include "RestoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::RestoreScene;
+
+// A damaged record may claim far more than the volume holds, in its size and in its runs.
+// Its output stops where the volume's sectors end, whatever lies past them on the device
+// and wherever the runs point, instead of filling the disk with zeros.
+TEST(RestoreEngine, NoFileComesOutLargerThanTheVolume)
+{
+    constexpr std::int32_t LastSector = 15; // a volume of 16 sectors: 8 KiB, two clusters
+    constexpr std::uint64_t VolumeBytes = (LastSector + 1) * 512;
+    struct Case {
+        const char* what;
+        std::vector<ClusterRun> runs;
+        std::function<std::string(const RestoreScene&)> expected;
+    };
+    const Case cases[] = {
+        {"a run of 1 MiB from the volume's start", {{0, 256}},
+         [](const RestoreScene& s) { return s.VolumeBytes(0, VolumeBytes); }},
+        {"a run far past the volume's end", {{1000, 256}}, [](const RestoreScene&) { return std::string(VolumeBytes, '\0'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreScene scene;
+        scene.state.ScannedVolume.Geometry.TotalSectors = LastSector;
+        scene.ListRuns(40, u"claims.bin", 1 << 20, c.runs);
+
+        const auto result = scene.Restore({RestoreScene::Item(u"claims.bin")});
+        EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Restored}));
+        const std::string output = scene.Output("claims.bin");
+        EXPECT_EQ(output.size(), VolumeBytes);
+        EXPECT_TRUE(output == c.expected(scene));
+    }
+}
+
+} // namespace
+} // namespace velmora
