@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing, benchmarking and making the
-# fixture volumes need. Installs only what is missing and stays quiet on success.
+# Installs the Debian packages that building, testing, fuzzing, benchmarking and making
+# the fixture volumes need. Installs only what is missing and stays quiet on success.
 set -euo pipefail
 
 packages=(
@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   ntfs-3g attr sleuthkit
-  xz-utils tzdata
+  python3 xz-utils tzdata
   xvfb xauth
   hyperfine time
 )

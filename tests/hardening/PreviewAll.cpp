@@ -1,0 +1,88 @@
+// velmora_preview_all IMAGE: scans IMAGE as the window does (folder probes through the
+// loaded MFT) and previews every listed file. Prints one line per file,
+//     record <TAB> text|none <TAB> FNV-1a of the preview's UTF-16 units (hex)
+// Exit codes: 0 scanned, 2 the volume could not be read.
+
+#include "platform/FileVolumeDevice.h"
+#include "platform/MemoryStatus.h"
+#include "recovery/FileListRows.h"
+#include "recovery/PreviewText.h"
+#include "scan/FindCommand.h"
+#include "scan/LiveFolders.h"
+#include "scan/ResultEntry.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace velmora;
+
+class PreviewScanHost final : public ScanHost {
+public:
+    explicit PreviewScanHost(MFTLayout& mft) : folders_(mft) {}
+
+    void PumpEvents() override {}
+    void SetGauge(int) override {}
+    void EnterScanningState() override {}
+    void ClearResultViews() override { tree_.Clear(); }
+    void ShowNewHint() override {}
+    FolderTree& Tree() override { return tree_; }
+    bool FolderExists(const std::u16string& folderPath) override { return folders_.Exists(folderPath); }
+    std::string FormatDateTime(const LocalDateTime& t) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                      t.Second);
+        return text;
+    }
+    std::uint64_t AvailablePhysicalMemory() override { return velmora::AvailablePhysicalMemory(); }
+    void FlushMemory(std::int32_t) override {}
+    void HideGauge() override {}
+    void RefreshStatusBar() override {}
+    void ShowScanCounts(std::int32_t, std::int32_t) override {}
+    void LeaveScanningState() override {}
+    void ShowCompanionNotice() override {}
+
+private:
+    LiveFolders folders_;
+    MemoryFolderTree tree_;
+};
+
+std::uint64_t Fnv1a(const std::u16string& text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (char16_t unit : text) {
+        hash = (hash ^ (unit & 0xFF)) * 0x100000001b3ull;
+        hash = (hash ^ (unit >> 8)) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: velmora_preview_all IMAGE\n");
+        return 64;
+    }
+    ScanState state;
+    state.WorkFolder = "/nonexistent/velmora-preview-all";
+    PreviewScanHost host(state.MFT);
+    Volume volume;
+    volume.DriveName = "C:";
+    volume.Device = std::make_shared<FileVolumeDevice>(argv[1]);
+    if (RunFind(state, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
+
+    const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);
+    for (const auto& section : state.Results.SectionNames()) {
+        for (const FileRow& row : FileListRows(state.Results, section)) {
+            const auto entry = ParseEntryValue(state.Results.Read(section, row.Name).value_or(""));
+            const auto text = PreviewText(state, section, row.Name, row.SizeText);
+            std::printf("%lld\t%s\t%016llx\n", static_cast<long long>(entry ? entry->RecordOffset / recordSize : -1),
+                        text ? "text" : "none", static_cast<unsigned long long>(text ? Fnv1a(*text) : 0));
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
