@@ -2,11 +2,13 @@
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 DEMO       := $(BUILD)/fixtures/demo.img
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all build deps run test sanitize bench clean
+.PHONY: all build deps run test sanitize fuzz bench clean
 
 all: build
 
@@ -35,6 +37,13 @@ sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest $(CTEST_ARGS)
+
+# Builds the core and the libFuzzer targets with clang, then runs each target for
+# FUZZ_SECONDS; any finding fails. Corpora grow in $(FUZZ_BUILD)/fuzz-corpus/.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@bash tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: deps build
 	@bash bench/run.sh $(BUILD)

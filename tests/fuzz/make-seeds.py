@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Cuts the fuzz targets' seed inputs from the fixture volumes and the language files.
+
+    make-seeds.py --fixtures DIR --languages DIR --kept DIR --out DIR
+
+Writes OUT/<target>/ for every fuzz target, each input laid out as that target reads it
+(see the comment at the top of its source), and copies the small samples kept in
+KEPT/<target>/ beside them.
+"""
+
+import argparse
+import glob
+import importlib.util
+import os
+import shutil
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("mutants", os.path.join(HERE, "..", "..", "tools", "make-mutants.py"))
+ntfs = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(ntfs)
+
+# The scan target's layout byte: geometry index in bits 2-3.
+SCAN_GEOMETRIES = {(512, 8): 0, (512, 1): 1, (4096, 1): 2, (512, 128): 3}
+SCAN_MFT_CLUSTER = 4
+
+
+def write(out_dir, target, name, data):
+    folder = os.path.join(out_dir, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def mft_bytes(volume):
+    """The MFT's records in order, through its runs, as far as $MFT's size says."""
+    return b"".join(bytes(volume.raw(n)) for n in range(volume.records))
+
+
+def locate_seeds(out, name, volume):
+    # The boot sector, then record 0 as it lies where the boot sector says.
+    write(out, "fuzz_locate_mft", name, volume.data[:512] + bytes(volume.raw(0)))
+
+
+def record_seeds(out, name, fx):
+    volume = fx.volume
+    chosen = {0, 1, 5} | {e["record"] for e in fx.files} | {f["record"] for f in fx.folders}
+    for number in sorted(chosen):
+        if number < volume.records:
+            write(out, "fuzz_file_record", "%s-%d" % (name, number), bytes(volume.raw(number)))
+
+
+def scan_seeds(out, name, volume):
+    geometry = SCAN_GEOMETRIES.get((volume.bytes_per_sector, volume.sectors_per_cluster))
+    if geometry is None:
+        return
+    records = mft_bytes(volume)
+    contiguous = len(volume.mft_runs) == 1 and volume.mft_cluster == SCAN_MFT_CLUSTER
+    if contiguous:
+        # The volume's own record 0 names the MFT where the target puts it.
+        write(out, "fuzz_scan", name + "-own-record0", bytes([geometry << 2]) + records)
+    # Record 0 made by the target; the input holds records 1 on (4 KiB records: bit 1).
+    big = 2 if volume.record_size == 4096 else 0
+    write(out, "fuzz_scan", name + "-made-record0", bytes([1 | big | geometry << 2]) + records[volume.record_size:])
+
+
+def scene_header(layout, sectors_per_cluster, size, name_pick=0):
+    """The header RecordScene reads: layout, sectors per cluster, offset shift, extra
+    sectors, the name pick, the size (4 bytes) and, without bit 6, one size-text byte."""
+    return bytes([layout, sectors_per_cluster, 0, 0, name_pick]) + struct.pack("<I", size & 0xFFFFFFFF)
+
+
+def record_scene_seeds(out, name, fx):
+    """Deleted files as restore and preview find them: resident ones as they are, non-resident
+    ones with their first run moved to cluster 2 of a small volume that holds their data."""
+    volume = fx.volume
+    sizes = {512: 0, 1024: 1, 2048: 2, 4096: 3}
+    records = {1024: 0, 4096: 1, 512: 2, 2048: 3}
+    if volume.bytes_per_sector not in sizes or volume.record_size not in records:
+        return
+    layout = sizes[volume.bytes_per_sector] | records[volume.record_size] << 2 | 0x40
+    for entry in fx.files:
+        if entry["size"] == 0 or "sparse" in entry["flags"]:
+            continue
+        record = ntfs.apply_fixups(volume.raw(entry["record"]))
+        data_volume = b""
+        if "nonresident" in entry["flags"]:
+            data = ntfs.data_attribute(record)
+            start = data + ntfs.le(record, data + 0x20, 2)
+            header = record[start]
+            length_bytes, offset_bytes = header & 0x0F, header >> 4
+            lcn = ntfs.le(record, start + 1 + length_bytes, offset_bytes)
+            clusters = min(ntfs.le(record, start + 1, length_bytes), 2)
+            record[start + 1 + length_bytes:start + 1 + length_bytes + offset_bytes] = ntfs.put(2, offset_bytes)
+            cluster = volume.cluster
+            data_volume = bytes(2 * cluster) + volume.data[lcn * cluster:(lcn + clusters) * cluster]
+        raw = ntfs.with_update_sequence(record, 7)
+        seed = scene_header(layout, volume.sectors_per_cluster, entry["size"]) + bytes(raw) + data_volume
+        label = "%s-%d" % (name, entry["record"])
+        write(out, "fuzz_restore", label, seed)
+        write(out, "fuzz_preview", label, seed)
+
+
+def results_seeds(out, name, fx):
+    """A find.ini with the manifest's deleted files, as a scan of the volume would write it."""
+    lines, section = [], None
+    for entry in sorted(fx.files, key=lambda e: e["path"]):
+        folder, file_name = entry["path"].rsplit("/", 1)
+        wanted = "C:" + folder.replace("/", "\\") + "\\"
+        if wanted != section:
+            section = wanted
+            lines.append("[%s]" % section)
+        lines.append("%s=%d#%d#2020-01-15 12:00:00" % (file_name, entry["record"] * fx.volume.record_size,
+                                                     entry["size"]))
+    text = ("\r\n".join(lines) + "\r\n").encode("utf-8")
+    write(out, "fuzz_results_file", name + ".ini", b"\0\0" + text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--languages", required=True)
+    parser.add_argument("--kept", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    if os.path.isdir(args.out):
+        shutil.rmtree(args.out)
+    for image in sorted(glob.glob(os.path.join(args.fixtures, "*.img"))):
+        name = os.path.basename(image)[:-len(".img")]
+        manifest = os.path.join(args.fixtures, name + ".manifest")
+        if not os.path.exists(manifest):
+            continue
+        fx = ntfs.Fixture(image, manifest)
+        locate_seeds(args.out, name, fx.volume)
+        record_seeds(args.out, name, fx)
+        scan_seeds(args.out, name, fx.volume)
+        record_scene_seeds(args.out, name, fx)
+        results_seeds(args.out, name, fx)
+    for language in sorted(glob.glob(os.path.join(args.languages, "*.lng"))):
+        with open(language, "rb") as f:
+            write(args.out, "fuzz_language_file", os.path.basename(language), f.read())
+    for kept in sorted(glob.glob(os.path.join(args.kept, "*", "*"))):
+        target = os.path.basename(os.path.dirname(kept))
+        with open(kept, "rb") as f:
+            data = f.read()
+        write(args.out, target, "kept-" + os.path.basename(kept), data)
+    counts = {t: len(os.listdir(os.path.join(args.out, t))) for t in sorted(os.listdir(args.out))}
+    print("seeds: " + ", ".join("%s %d" % item for item in counts.items()))
+
+
+if __name__ == "__main__":
+    main()

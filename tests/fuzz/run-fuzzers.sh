@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a VELMORA_FUZZ build for SECONDS each and prints its
+# executions and CPU time. Fails when any target reports a finding (a crash, a sanitizer
+# report, a failed check, a timeout or running out of memory); the input that caused it is
+# kept in BUILD/fuzz-findings/.
+#
+#   tests/fuzz/run-fuzzers.sh BUILD SECONDS [TARGET...]
+set -uo pipefail
+
+build=$1
+seconds=$2
+shift 2
+targets=("$@")
+if [[ ${#targets[@]} -eq 0 ]]; then
+  targets=(fuzz_locate_mft fuzz_file_record fuzz_scan fuzz_restore fuzz_preview fuzz_language_file fuzz_results_file)
+fi
+
+# Larger inputs than the seeds for the targets whose input is one record or one text.
+declare -A max_len=([fuzz_file_record]=8192 [fuzz_language_file]=16384 [fuzz_results_file]=70000)
+
+mkdir -p "$build/fuzz-findings"
+failed=()
+total_runs=0
+total_cpu=0
+printf '%-20s %12s %9s %9s  %s\n' target executions "wall s" "CPU s" result
+for target in "${targets[@]}"; do
+  corpus="$build/fuzz-corpus/$target"
+  mkdir -p "$corpus"
+  log="$build/fuzz-findings/$target.log"
+  options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1
+           -artifact_prefix="$build/fuzz-findings/$target-")
+  [[ -n ${max_len[$target]:-} ]] && options+=(-max_len="${max_len[$target]}")
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%U %S' -o "$log.time" \
+    "$build/bin/$target" "${options[@]}" "$corpus" "$build/fuzz-seeds/$target" >"$log" 2>&1
+  status=$?
+  end=$(date +%s.%N)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cpu=$(tail -1 "$log.time" 2>/dev/null | awk '{printf "%.1f", $1 + $2}')
+  wall=$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.1f", b - a}')
+  result=ok
+  if [[ $status -ne 0 ]]; then
+    result="FINDING (exit $status): $(grep -m1 -E 'ERROR|check failed|runtime error|Timeout|out-of-memory' "$log")"
+    failed+=("$target")
+  fi
+  printf '%-20s %12s %9s %9s  %s\n' "$target" "${runs:-?}" "$wall" "$cpu" "$result"
+  total_runs=$((total_runs + ${runs:-0}))
+  total_cpu=$(awk -v a="$total_cpu" -v b="$cpu" 'BEGIN {printf "%.1f", a + b}')
+done
+printf '%-20s %12s %9s %9s\n' total "$total_runs" "" "$total_cpu"
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "Findings in: ${failed[*]} (logs and inputs in $build/fuzz-findings/)" >&2
+  exit 1
+fi
