@@ -1,5 +1,7 @@
 #include "platform/FileVolumeDevice.h"
 
+#include "platform/PageMemory.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -20,6 +22,13 @@ bool FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buf
     if (byteOffset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+
+    // Into a page buffer, whole pages of the file are mapped rather than copied.
+    const off_t fileBytes = ::lseek(fd, 0, SEEK_END);
+    if (fileBytes > 0 && MapFileInto(fd, byteOffset, static_cast<std::uint64_t>(fileBytes), buffer)) {
+        ::close(fd);
+        return true;
+    }
 
     bool ok = true;
     std::size_t done = 0;

@@ -41,6 +41,14 @@ private:
         return std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize_);
     }
 
+    // The record copied out of MFTBuffer, for the fixups to be applied to. MFTBuffer may
+    // hold the volume's pages mapped privately, and writing there would copy each page.
+    std::span<std::byte> CopyOf(std::span<const std::byte> record, std::vector<std::byte>& scratch)
+    {
+        scratch.assign(record.begin(), record.end());
+        return scratch;
+    }
+
     enum class Examined { Stored, Skipped, Stopped };
     Examined Examine(std::uint64_t recordOffset);
     PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
@@ -57,6 +65,9 @@ private:
     const std::u16string drive_;
     ScanCounts counts_;
     LocalTimeConverter times_;
+
+    std::vector<std::byte> fileScratch_;
+    std::vector<std::byte> folderScratch_;
 
     // The one-entry parent cache: the last parent reference and the path built for it.
     bool cached_ = false;
@@ -84,14 +95,15 @@ ScanCounts DeletedRecordScan::Run()
 DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
 {
     if (recordOffset / recordSize_ < static_cast<std::uint64_t>(FirstUserRecord)) return Examined::Skipped;
-    const auto record = RecordAt(recordOffset);
+    const auto loaded = RecordAt(recordOffset);
+    if (loaded[0] != std::byte{'F'} || loaded[1] != std::byte{'I'}) return Examined::Skipped;
+    if (*LittleEndianReader(loaded).U8(0x16) & InUseFlag) return Examined::Skipped;
+    const auto record = CopyOf(loaded, fileScratch_);
     const LittleEndianReader header(record);
-    if (record[0] != std::byte{'F'} || record[1] != std::byte{'I'}) return Examined::Skipped;
-    if (*header.U8(0x16) & InUseFlag) return Examined::Skipped;
     const std::size_t firstAttribute = *header.U16(0x14);
     if (firstAttribute > recordSize_) return Examined::Skipped;
     // The fixups go first, so the walk reads attribute headers that cross a stride end
-    // as they were written. Applying them again later changes nothing.
+    // as they were written.
     if (!ApplyUpdateSequence(record)) return Examined::Skipped;
 
     RecordAttributes attributes;
@@ -169,7 +181,7 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
     for (;;) {
         if (!Continue()) return PathResult::Stopped;
         if (parent >= loadSize_ / recordSize_) return PathResult::Skip; // folder record not loaded
-        const auto record = RecordAt(parent * recordSize_);
+        const auto record = CopyOf(RecordAt(parent * recordSize_), folderScratch_);
         const LittleEndianReader header(record);
         ApplyUpdateSequence(record);
 

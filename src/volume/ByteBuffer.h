@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/PageMemory.h"
+
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace velmora {
 
 // An allocator that leaves new elements uninitialised, so a buffer that is about to be
-// filled by reads is not zeroed first. Callers zero what they do not fill.
+// filled by reads is not zeroed first. Callers zero what they do not fill. Buffers of
+// PageBufferMinimum bytes or more are page buffers, which a device can map its bytes into.
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
     template <typename U>
@@ -17,6 +21,20 @@ struct DefaultInitAllocator : std::allocator<T> {
     DefaultInitAllocator() = default;
     template <typename U>
     DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) < PageBufferMinimum) return std::allocator<T>::allocate(n);
+        if (void* pages = AllocatePageBuffer(n * sizeof(T))) return static_cast<T*>(pages);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) < PageBufferMinimum)
+            std::allocator<T>::deallocate(p, n);
+        else
+            FreePageBuffer(p, n * sizeof(T));
+    }
 
     template <typename U>
     void construct(U* p) noexcept

@@ -185,7 +185,9 @@ TEST(RecoveryWindow, PreviewShowsTheFilesBeginning)
         EXPECT_EQ(caption, "Preview");
         EXPECT_TRUE(label.endsWith(c.name));
         EXPECT_TRUE(text.startsWith('\n')) << "the text starts on the second line";
-        if (!c.resident) EXPECT_EQ(text.size(), 1 + 2 * 4096) << "two clusters";
+        if (!c.resident) {
+            EXPECT_EQ(text.size(), 1 + 2 * 4096) << "two clusters";
+        }
     }
 }
 

@@ -1,10 +1,14 @@
 #include "platform/FileVolumeDevice.h"
 
+#include "volume/ByteBuffer.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -63,6 +67,104 @@ TEST_F(FileVolumeDeviceTest, NeverChangesTheVolume)
     EXPECT_EQ(before.st_size, after.st_size);
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+// A large image read into a page buffer (the loaded MFT is one) is mapped, not copied:
+// the buffer must still behave exactly like a read, whatever later happens to the file.
+class MappedReadTest : public FileVolumeDeviceTest {
+protected:
+    static constexpr std::size_t ImageBytes = PageBufferMinimum + 64 * 1024;
+
+    void SetUp() override
+    {
+        FileVolumeDeviceTest::SetUp();
+        std::ofstream out(image, std::ios::binary | std::ios::trunc);
+        for (std::size_t i = 0; i < ImageBytes; i += 4) {
+            const auto word = static_cast<std::uint32_t>(i);
+            out.write(reinterpret_cast<const char*>(&word), 4);
+        }
+    }
+
+    static std::uint32_t WordAt(const ByteBuffer& buffer, std::size_t at)
+    {
+        std::uint32_t word;
+        std::memcpy(&word, buffer.data() + at, 4);
+        return word;
+    }
+
+    bool ImageIsMapped() const
+    {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.size() >= image.size() && line.compare(line.size() - image.size(), image.size(), image) == 0) return true;
+        return false;
+    }
+
+    std::string ImageBytesNow() const
+    {
+        std::ifstream in(image, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(MappedReadTest, GivesTheFilesBytesAndWritesStayInMemory)
+{
+    const std::string before = ImageBytesNow();
+    FileVolumeDevice device(image);
+    ByteBuffer buffer(PageBufferMinimum);
+    ASSERT_TRUE(device.ReadAt(65536, buffer));
+    EXPECT_TRUE(ImageIsMapped());
+    for (std::size_t at : {std::size_t{0}, std::size_t{4096}, PageBufferMinimum - 4})
+        EXPECT_EQ(WordAt(buffer, at), 65536 + at) << "at " << at;
+
+    std::fill(buffer.begin(), buffer.begin() + 8192, std::byte{0x5A});
+    EXPECT_EQ(buffer[8191], std::byte{0x5A});
+    EXPECT_EQ(WordAt(buffer, 8192), 65536u + 8192);
+    EXPECT_TRUE(ImageBytesNow() == before) << "the image must never change";
+}
+
+TEST_F(MappedReadTest, RangesThatCannotBeMappedAreReadAsBefore)
+{
+    FileVolumeDevice device(image);
+    struct Case {
+        const char* what;
+        std::uint64_t offset;
+        std::size_t skip; // bytes of the buffer before the range read
+    };
+    const Case cases[] = {
+        {"an offset off a page boundary", 512, 0},
+        {"a range reaching past the end of the image", 131072, 0},
+        {"a range starting off a page of the buffer", 4096, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteBuffer buffer(PageBufferMinimum, std::byte{0x11});
+        const auto range = std::span(buffer).subspan(c.skip, PageBufferMinimum - c.skip - c.skip);
+        ASSERT_TRUE(device.ReadAt(c.offset, range));
+        EXPECT_EQ(WordAt(buffer, c.skip), c.offset);
+        const std::size_t inImage = std::min<std::uint64_t>(range.size(), ImageBytes - c.offset);
+        EXPECT_EQ(WordAt(buffer, c.skip + inImage - 4), c.offset + inImage - 4);
+        if (inImage < range.size()) {
+            EXPECT_EQ(range.back(), std::byte{0}) << "past the end reads as zeros";
+        }
+        if (c.skip > 0) {
+            EXPECT_EQ(buffer[c.skip - 1], std::byte{0x11}) << "nothing before the range changes";
+        }
+    }
+}
+
+TEST_F(MappedReadTest, AnImageThatShrinksAfterwardsReadsAsZerosNotACrash)
+{
+    FileVolumeDevice device(image);
+    ByteBuffer buffer(PageBufferMinimum);
+    ASSERT_TRUE(device.ReadAt(0, buffer));
+    ASSERT_EQ(::truncate(image.c_str(), 8192), 0);
+
+    EXPECT_EQ(WordAt(buffer, 4096), 4096u) << "what is still in the image reads as before";
+    EXPECT_EQ(WordAt(buffer, 65536), 0u);
+    EXPECT_EQ(WordAt(buffer, PageBufferMinimum - 4), 0u);
+    buffer[65536] = std::byte{7};
+    EXPECT_EQ(buffer[65536], std::byte{7}) << "the buffer stays writable";
 }
 
 } // namespace
