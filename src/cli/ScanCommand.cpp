@@ -60,15 +60,19 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
     }
     bool first = true;
     std::string name;
+    std::string folderJson;
     for (const auto& section : state.Results.SectionNames()) {
         const std::string folder = ToUtf8(section);
+        // A folder holds many files: its JSON text is made once.
+        folderJson.clear();
+        if (json) AppendJsonString(folderJson, folder);
         state.Results.ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
             const auto entry = ParseEntryValue(value);
             name = ToUtf8(key);
             if (json) {
                 if (!first) buffer += ',';
                 buffer += "{\"folder\":";
-                AppendJsonString(buffer, folder);
+                buffer += folderJson;
                 buffer += ",\"name\":";
                 AppendJsonString(buffer, name);
                 if (entry) {

@@ -105,11 +105,11 @@ bool MapFileInto(int fd, std::uint64_t offset, std::uint64_t fileBytes, std::spa
         offset > fileBytes || where.size() > fileBytes - offset || !InPageBuffer(first, first + where.size()))
         return false;
     GuardMappedPages();
-    // Populated read-only, so the pages are shared with the page cache rather than copied
-    // up front; write access follows, and a page is copied only when written.
-    void* mapped =
-        ::mmap(where.data(), where.size(), PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, static_cast<off_t>(offset));
-    if (mapped != MAP_FAILED && ::mprotect(where.data(), where.size(), PROT_READ | PROT_WRITE) == 0) return true;
+    // Not populated: the pages come in as the scan first reads them, on whichever thread
+    // gets there first, and a page is copied only when written.
+    if (::mmap(where.data(), where.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd,
+               static_cast<off_t>(offset)) != MAP_FAILED)
+        return true;
     // A failed fixed mapping may already have taken the old pages away: put fresh ones back.
     ::mmap(where.data(), where.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     return false;

@@ -1,11 +1,14 @@
 #include "scan/DeletedScan.h"
 
+#include "scan/DeletedRecord.h"
+#include "scan/ReadAhead.h"
 #include "scan/RecordAttributes.h"
 #include "scan/ResultEntry.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -13,6 +16,7 @@ namespace velmora {
 namespace {
 
 constexpr std::uint16_t InUseFlag = 0x0001;
+constexpr std::uint64_t PrefetchDistance = 16 * 1024;
 
 enum class PathResult { Built, Skip, Stopped };
 
@@ -41,16 +45,10 @@ private:
         return std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize_);
     }
 
-    // The record copied out of MFTBuffer, for the fixups to be applied to. MFTBuffer may
-    // hold the volume's pages mapped privately, and writing there would copy each page.
-    std::span<std::byte> CopyOf(std::span<const std::byte> record, std::vector<std::byte>& scratch)
-    {
-        scratch.assign(record.begin(), record.end());
-        return scratch;
-    }
 
     enum class Examined { Stored, Skipped, Stopped };
     Examined Examine(std::uint64_t recordOffset);
+    Examined Store(std::uint64_t recordOffset, DeletedRecord& found);
     PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
     PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
     bool Normalise(std::u16string& path) const;
@@ -68,6 +66,7 @@ private:
 
     std::vector<std::byte> fileScratch_;
     std::vector<std::byte> folderScratch_;
+    std::unique_ptr<ReadAhead> readAhead_;
 
     // The one-entry parent cache: the last parent reference and the path built for it.
     bool cached_ = false;
@@ -79,6 +78,11 @@ ScanCounts DeletedRecordScan::Run()
 {
     gauge_.Set(0);
     if (recordSize_ == 0 || loadSize_ == 0) return counts_;
+    // On a large MFT a second thread inspects the records a little ahead, and this one
+    // only walks folders and stores.
+    if (loadSize_ / recordSize_ >= ReadAheadMinimumRecords)
+        readAhead_ = std::make_unique<ReadAhead>(std::span(mft_.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
+                                                 recordSize_, FirstUserRecord * recordSize_, loadSize_);
     int shown = 0;
     for (std::uint64_t offset = recordSize_; offset + recordSize_ <= loadSize_; offset += recordSize_) {
         const int percent = static_cast<int>(offset * 100 / loadSize_);
@@ -87,6 +91,9 @@ ScanCounts DeletedRecordScan::Run()
             gauge_.Set(percent);
         }
         if (!Continue()) break;
+        // The walk is bound by memory latency on the record headers: ask for the header of
+        // a record well ahead, so it has arrived by the time the walk gets there.
+        if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
         if (Examine(offset) == Examined::Stopped) break;
     }
     return counts_;
@@ -95,52 +102,34 @@ ScanCounts DeletedRecordScan::Run()
 DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
 {
     if (recordOffset / recordSize_ < static_cast<std::uint64_t>(FirstUserRecord)) return Examined::Skipped;
-    const auto loaded = RecordAt(recordOffset);
-    if (loaded[0] != std::byte{'F'} || loaded[1] != std::byte{'I'}) return Examined::Skipped;
-    if (*LittleEndianReader(loaded).U8(0x16) & InUseFlag) return Examined::Skipped;
-    const auto record = CopyOf(loaded, fileScratch_);
-    const LittleEndianReader header(record);
-    const std::size_t firstAttribute = *header.U16(0x14);
-    if (firstAttribute > recordSize_) return Examined::Skipped;
-    // The fixups go first, so the walk reads attribute headers that cross a stride end
-    // as they were written.
-    if (!ApplyUpdateSequence(record)) return Examined::Skipped;
-
-    RecordAttributes attributes;
-    switch (WalkAttributes(record, firstAttribute, attributes, [this] { return Continue(); })) {
-    case AttributeWalk::Stopped: return Examined::Stopped;
-    case AttributeWalk::Damaged: return Examined::Skipped;
-    case AttributeWalk::Complete: break;
+    if (readAhead_ && recordOffset >= readAhead_->First()) {
+        if (auto found = readAhead_->Take(recordOffset, [this] { return Continue(); })) return Store(recordOffset, *found);
+        if (!state_.ScanActive) return Examined::Stopped;
     }
-    if (attributes.IsFolder) return Examined::Skipped;
+    DeletedRecord found = InspectDeletedRecord(RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); });
+    return Store(recordOffset, found);
+}
+
+DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset, DeletedRecord& found)
+{
+    using Outcome = DeletedRecord::Outcome;
+    if (found.Result == Outcome::Stopped) return Examined::Stopped;
+    if (found.Result == Outcome::NotADeletedFile) return Examined::Skipped;
     ++counts_.DeletedCount;
 
     TMFTFile& file = state_.CurrentFile;
-    FileNameFields name;
-    if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, name)) return Examined::Skipped;
-    if (name.Name.empty() || name.Name.front() == u'$') return Examined::Skipped;
-    if (auto equals = name.Name.find(u'='); equals != std::u16string::npos) name.Name.erase(equals, 1);
-    if (name.Name.find(u".tmp") != std::u16string::npos) return Examined::Skipped;
-    file.FName = name.Name;
-
+    if (found.NameKept) file.FName = found.Name.Name;
     std::string dateTime;
-    if (attributes.StandardInformation != NoAttribute)
-        if (auto created = header.U64(attributes.StandardInformation + 0x18))
-            if (auto local = times_.Convert(*created)) {
-                file.FDateTime = ToDateTimeValue(*local);
-                dateTime = host_.FormatDateTime(*local);
-            }
-
-    file.FSize = 0;
-    if (attributes.Data != NoAttribute) {
-        file.Resident = header.U8(attributes.Data + 0x08) == 0;
-        file.FSize = file.Resident ? header.U16(attributes.Data + 0x10).value_or(0)
-                                   : static_cast<std::int64_t>(header.U64(attributes.Data + 0x30).value_or(0));
+    if (found.Created) {
+        file.FDateTime = ToDateTimeValue(*found.Created);
+        dateTime = host_.FormatDateTime(*found.Created);
     }
-    if (file.FSize == 0) return Examined::Skipped;
+    if (found.Resident) file.Resident = *found.Resident;
+    if (found.SizeRead) file.FSize = found.Size;
+    if (found.Result != Outcome::Listed) return Examined::Skipped;
 
-    file.ParentMFTRec = static_cast<std::int64_t>(name.ParentRecord);
-    switch (BuildFolderPath(name, file.FPath)) {
+    file.ParentMFTRec = static_cast<std::int64_t>(found.Name.ParentRecord);
+    switch (BuildFolderPath(found.Name, file.FPath)) {
     case PathResult::Stopped: return Examined::Stopped;
     case PathResult::Skip: return Examined::Skipped;
     case PathResult::Built: break;
@@ -181,7 +170,10 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
     for (;;) {
         if (!Continue()) return PathResult::Stopped;
         if (parent >= loadSize_ / recordSize_) return PathResult::Skip; // folder record not loaded
-        const auto record = CopyOf(RecordAt(parent * recordSize_), folderScratch_);
+        // A copy, as for the files: the fixups must not be written into MFTBuffer.
+        const auto loaded = RecordAt(parent * recordSize_);
+        folderScratch_.assign(loaded.begin(), loaded.end());
+        const std::span<std::byte> record(folderScratch_);
         const LittleEndianReader header(record);
         ApplyUpdateSequence(record);
 

@@ -12,6 +12,8 @@ namespace velmora {
 inline constexpr std::int64_t FirstUserRecord = 28;
 // The root folder's record number.
 inline constexpr std::int64_t RootFolderRecord = 5;
+// From this many loaded records on, a second thread reads records ahead of the scan.
+inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
 // Longest path NTFS can hold; a parent chain longer than this loops or is damaged.
 inline constexpr std::size_t MaxPathLength = 32767;
 

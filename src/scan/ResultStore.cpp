@@ -63,12 +63,6 @@ std::uint32_t SectionHash(std::u16string_view name)
     return static_cast<std::uint32_t>(NameHash(name));
 }
 
-// Keys hash apart per section, so one table serves the lines of all sections.
-std::uint32_t LineHash(std::uint32_t section, std::u16string_view key)
-{
-    return static_cast<std::uint32_t>(NameHash(key) ^ (section * 0x9E3779B97F4A7C15ull));
-}
-
 // Linear probing from the hash; the slot of the first entry `matches` accepts, or the
 // empty slot that ends the search. The table is never full.
 template <typename Slots, typename Matches>
@@ -81,12 +75,13 @@ std::size_t Probe(const Slots& slots, std::uint32_t hash, std::uint32_t emptySlo
     }
 }
 
-// Keeps the load at most 3/4 after one more entry: doubles and re-places the slots by
-// their stored hashes, so no text is looked at.
+// Keeps the load at most 1/2 after one more entry, where a search for a new key probes
+// about 2.5 slots rather than 8.5 at 3/4: doubles and re-places the slots by their stored
+// hashes, so no text is looked at.
 template <typename Slots>
 void MakeRoomForOne(Slots& slots, std::size_t count, std::uint32_t emptySlot)
 {
-    if ((count + 1) * 4 <= slots.size() * 3) return;
+    if ((count + 1) * 2 <= slots.size()) return;
     Slots grown(slots.empty() ? 16 : slots.size() * 2);
     const std::size_t mask = grown.size() - 1;
     for (const auto& slot : slots) {
@@ -108,28 +103,33 @@ std::size_t ResultStore::SectionSlot(std::u16string_view name, std::uint32_t has
 
 std::size_t ResultStore::LineSlot(std::uint32_t section, std::u16string_view key, std::uint32_t hash) const
 {
-    return Probe(lineSlots_, hash, EmptySlot, [&](const Slot& slot) {
-        return slot.Section == section && NamesEqual(KeyOf(sections_[section].Lines[slot.Position].get()), key);
-    });
+    const Section& lines = sections_[section];
+    return Probe(lines.LineSlots, hash, EmptySlot,
+                 [&](const Slot& slot) { return NamesEqual(KeyOf(lines.Lines[slot.Position].get()), key); });
 }
 
 bool ResultStore::Write(std::u16string_view section, std::u16string_view key, std::string_view value)
 {
     if (key.size() > MaxLength || value.size() > MaxLength) return false;
 
-    MakeRoomForOne(sectionSlots_, sections_.size(), EmptySlot);
-    const std::uint32_t sectionHash = SectionHash(section);
-    Slot& sectionSlot = sectionSlots_[SectionSlot(section, sectionHash)];
-    if (sectionSlot.Section == EmptySlot) {
-        sectionSlot = {sectionHash, static_cast<std::uint32_t>(sections_.size()), 0};
-        sections_.push_back({std::u16string(section), {}});
+    // A scan writes the files of a folder one after another: the same name as the last
+    // section written is that section (names are unique as NamesEqual compares them).
+    if (lastSection_ >= sections_.size() || sections_[lastSection_].Name != section) {
+        MakeRoomForOne(sectionSlots_, sections_.size(), EmptySlot);
+        const std::uint32_t sectionHash = SectionHash(section);
+        Slot& sectionSlot = sectionSlots_[SectionSlot(section, sectionHash)];
+        if (sectionSlot.Section == EmptySlot) {
+            sectionSlot = {sectionHash, static_cast<std::uint32_t>(sections_.size()), 0};
+            sections_.push_back({std::u16string(section), {}, {}});
+        }
+        lastSection_ = sectionSlot.Section;
     }
-    const std::uint32_t index = sectionSlot.Section;
+    const std::uint32_t index = lastSection_;
     std::vector<LineBlock>& lines = sections_[index].Lines;
 
-    MakeRoomForOne(lineSlots_, entryCount_, EmptySlot);
-    const std::uint32_t lineHash = LineHash(index, key);
-    Slot& lineSlot = lineSlots_[LineSlot(index, key, lineHash)];
+    MakeRoomForOne(sections_[index].LineSlots, lines.size(), EmptySlot);
+    const auto lineHash = static_cast<std::uint32_t>(NameHash(key));
+    Slot& lineSlot = sections_[index].LineSlots[LineSlot(index, key, lineHash)];
     if (lineSlot.Section != EmptySlot) {
         // Matching keys have the same length, so only a value of another length needs
         // a new block.
@@ -146,6 +146,7 @@ bool ResultStore::Write(std::u16string_view section, std::u16string_view key, st
 
 bool ResultStore::HasSection(std::u16string_view section) const
 {
+    if (lastSection_ < sections_.size() && sections_[lastSection_].Name == section) return true;
     if (sectionSlots_.empty()) return false;
     return sectionSlots_[SectionSlot(section, SectionHash(section))].Section != EmptySlot;
 }
@@ -180,8 +181,8 @@ std::optional<std::string> ResultStore::Read(std::u16string_view section, std::u
 {
     if (sectionSlots_.empty()) return std::nullopt;
     const std::uint32_t index = sectionSlots_[SectionSlot(section, SectionHash(section))].Section;
-    if (index == EmptySlot || lineSlots_.empty()) return std::nullopt;
-    const Slot& slot = lineSlots_[LineSlot(index, key, LineHash(index, key))];
+    if (index == EmptySlot) return std::nullopt;
+    const Slot& slot = sections_[index].LineSlots[LineSlot(index, key, static_cast<std::uint32_t>(NameHash(key)))];
     if (slot.Section == EmptySlot) return std::nullopt;
     return std::string(ValueOf(sections_[index].Lines[slot.Position].get()));
 }

@@ -81,19 +81,23 @@ private:
     // then the value's bytes: one block per line instead of two strings.
     using LineBlock = std::unique_ptr<std::byte[]>;
 
-    struct Section {
-        std::u16string Name;
-        std::vector<LineBlock> Lines;
-    };
-
     static constexpr std::uint32_t EmptySlot = 0xFFFFFFFF;
 
     // An open-addressing slot: a section, and for a line its position in that section,
     // with 32 bits of the hash so that most mismatches are rejected without the text.
+    // A line's slot holds its section's number too, which marks the slot as taken.
     struct Slot {
         std::uint32_t Hash = 0;
         std::uint32_t Section = EmptySlot;
         std::uint32_t Position = 0;
+    };
+
+    // Each section finds its own keys: a scan writes a folder's files one after another,
+    // and a small table stays in the cache where one for all lines would miss every time.
+    struct Section {
+        std::u16string Name;
+        std::vector<LineBlock> Lines;
+        std::vector<Slot> LineSlots;
     };
 
     std::size_t SectionSlot(std::u16string_view name, std::uint32_t hash) const;
@@ -101,8 +105,8 @@ private:
 
     std::vector<Section> sections_;
     std::vector<Slot> sectionSlots_;
-    std::vector<Slot> lineSlots_;
     std::size_t entryCount_ = 0;
+    std::uint32_t lastSection_ = EmptySlot; // the section written last
 };
 
 struct LoadedResults {

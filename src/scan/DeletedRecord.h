@@ -1,0 +1,83 @@
+#pragma once
+
+#include "scan/FileTime.h"
+#include "scan/RecordAttributes.h"
+#include "volume/LittleEndianReader.h"
+#include "volume/UpdateSequence.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace velmora {
+
+// What one record says of a deleted file on its own, before its folder is looked up:
+// everything of the scan's per-record work that needs no other record and no host.
+struct DeletedRecord {
+    enum class Outcome : std::uint8_t {
+        NotADeletedFile, // in use, not a record, damaged, or a folder
+        Stopped,         // a Stop came during the attribute walk
+        Unlisted,        // a deleted file that counts but is not listed
+        Listed,
+    };
+    Outcome Result = Outcome::NotADeletedFile;
+    bool NameKept = false; // the name passed the filters (Name holds it, "=" removed)
+    FileNameFields Name;
+    std::optional<LocalDateTime> Created;
+    bool SizeRead = false;                // Size holds the data size, 0 without data
+    std::optional<bool> Resident;         // only with a data attribute
+    std::int64_t Size = 0;
+};
+
+// Reads the record `loaded`, raw from MFTBuffer. The fixups are applied to a copy in
+// `scratch` (MFTBuffer may hold the volume's pages mapped privately, and writing there
+// would copy each page). `step` runs before each attribute and returns false to stop.
+template <typename Step>
+DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
+                                   LocalTimeConverter& times, Step&& step)
+{
+    constexpr std::uint16_t InUseFlag = 0x0001;
+    using Outcome = DeletedRecord::Outcome;
+    DeletedRecord found;
+    if (loaded[0] != std::byte{'F'} || loaded[1] != std::byte{'I'}) return found;
+    if (*LittleEndianReader(loaded).U8(0x16) & InUseFlag) return found;
+    scratch.assign(loaded.begin(), loaded.end());
+    const std::span<std::byte> record(scratch);
+    const LittleEndianReader header(record);
+    const std::size_t firstAttribute = *header.U16(0x14);
+    if (firstAttribute > record.size()) return found;
+    // The fixups go first, so the walk reads attribute headers that cross a stride end
+    // as they were written.
+    if (!ApplyUpdateSequence(record)) return found;
+
+    RecordAttributes attributes;
+    switch (WalkAttributes(record, firstAttribute, attributes, step)) {
+    case AttributeWalk::Stopped: found.Result = Outcome::Stopped; return found;
+    case AttributeWalk::Damaged: return found;
+    case AttributeWalk::Complete: break;
+    }
+    if (attributes.IsFolder) return found;
+    found.Result = Outcome::Unlisted;
+
+    FileNameFields& name = found.Name;
+    if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, name)) return found;
+    if (name.Name.empty() || name.Name.front() == u'$') return found;
+    if (auto equals = name.Name.find(u'='); equals != std::u16string::npos) name.Name.erase(equals, 1);
+    if (name.Name.find(u".tmp") != std::u16string::npos) return found;
+    found.NameKept = true;
+
+    if (attributes.StandardInformation != NoAttribute)
+        if (auto created = header.U64(attributes.StandardInformation + 0x18)) found.Created = times.Convert(*created);
+
+    if (attributes.Data != NoAttribute) {
+        found.Resident = header.U8(attributes.Data + 0x08) == 0;
+        found.Size = *found.Resident ? header.U16(attributes.Data + 0x10).value_or(0)
+                                    : static_cast<std::int64_t>(header.U64(attributes.Data + 0x30).value_or(0));
+    }
+    found.SizeRead = true;
+    if (found.Size != 0) found.Result = Outcome::Listed;
+    return found;
+}
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#include "scan/ReadAhead.h"
+
+#include <system_error>
+
+namespace velmora {
+
+ReadAhead::ReadAhead(std::span<const std::byte> mft, std::size_t recordSize, std::uint64_t first, std::uint64_t end)
+    : mft_(mft), recordSize_(recordSize), first_(first),
+      count_(end > first && recordSize > 0 ? static_cast<std::size_t>((end - first) / recordSize) : 0),
+      slots_(Capacity)
+{
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        ended_ = true; // no thread: the scan reads every record itself
+    }
+}
+
+ReadAhead::~ReadAhead()
+{
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void ReadAhead::Run()
+{
+    try {
+        std::vector<std::byte> scratch;
+        LocalTimeConverter times;
+        const auto keepGoing = [this] { return !stop_.load(std::memory_order_relaxed); };
+        for (std::size_t i = 0; i < count_; ++i) {
+            while (i >= taken_.load(std::memory_order_acquire) + Capacity) {
+                if (!keepGoing()) break;
+                std::this_thread::yield();
+            }
+            if (!keepGoing()) break;
+            const auto offset = static_cast<std::size_t>(first_ + i * recordSize_);
+            if (i + 16 < count_) __builtin_prefetch(mft_.data() + offset + 16 * recordSize_);
+            slots_[i % Capacity] = InspectDeletedRecord(mft_.subspan(offset, recordSize_), scratch, times, keepGoing);
+            ready_.store(i + 1, std::memory_order_release);
+        }
+    } catch (...) {
+        // Out of memory, most likely: the scan reads the rest itself.
+    }
+    ended_.store(true, std::memory_order_release);
+}
+
+std::optional<DeletedRecord> ReadAhead::Take(std::uint64_t offset, const std::function<bool()>& keepWaiting)
+{
+    if (offset < first_) return std::nullopt;
+    const auto index = static_cast<std::size_t>((offset - first_) / recordSize_);
+    if (index >= count_) return std::nullopt;
+    while (ready_.load(std::memory_order_acquire) <= index) {
+        if (ended_.load(std::memory_order_acquire) && ready_.load(std::memory_order_acquire) <= index)
+            return std::nullopt;
+        if (!keepWaiting()) return std::nullopt;
+        std::this_thread::yield();
+    }
+    std::optional<DeletedRecord> found;
+    if (slots_[index % Capacity].Result != DeletedRecord::Outcome::Stopped) found = std::move(slots_[index % Capacity]);
+    taken_.store(index + 1, std::memory_order_release);
+    return found;
+}
+
+} // namespace velmora

@@ -1,0 +1,140 @@
+// On a large MFT a second thread reads records ahead of the scan. What the scan lists,
+// where and in what order, must not change: every kind of record, lost folders numbered
+// in record order, and a Stop in the middle.
+
+#include "ScanRun.h"
+#include "SyntheticVolume.h"
+#include "scan/DeletedScan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::FileOptions;
+using test::ScanRun;
+using test::SyntheticVolume;
+
+std::u16string U16(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// Folders of 50 records each, the other 49 a repeating mix of records: files listed
+// (non-resident, resident with a summer time, under a reused parent), files counted but
+// not listed ("$" name, ".tmp", empty), files still in use and deleted folders.
+struct LargeVolume {
+    static constexpr std::int64_t Records = static_cast<std::int64_t>(ReadAheadMinimumRecords) + 1500;
+
+    SyntheticVolume volume{Records};
+    std::vector<test::Listed> expected; // in store order
+    int deleted = 0;
+    int lost = 0;
+
+    LargeVolume()
+    {
+        std::vector<std::pair<std::string, std::vector<test::Listed>>> sections;
+        // The store keeps sections in the order they first appear, each with its lines.
+        auto list = [&](const std::string& folder, test::Listed line) {
+            auto section = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == folder; });
+            if (section == sections.end()) section = sections.insert(sections.end(), {folder, {}});
+            section->second.push_back(std::move(line));
+        };
+        std::int64_t folder = 0;
+        for (std::int64_t record = 50; record < Records; ++record) {
+            if (record % 50 == 0) {
+                folder = record;
+                volume.Folder(record, 5, U16("Dir " + std::to_string(record)));
+                continue;
+            }
+            const std::string name = "f" + std::to_string(record) + ".bin";
+            const std::string path = "C:\\Dir " + std::to_string(folder) + "\\";
+            const auto offset = record * 1024;
+            switch (record % 8) {
+            case 0:
+                volume.File(record, folder, U16(name), 5000 + record, {.resident = false});
+                list(path, {path, name, {offset, 5000 + record, "2020-01-15 12:00:00"}});
+                ++deleted;
+                break;
+            case 1:
+                volume.File(record, folder, U16(name), 20, {.created = test::SummerNoonUtc});
+                list(path, {path, name, {offset, 20, "2020-07-01 12:00:00"}});
+                ++deleted;
+                break;
+            case 2: {
+                volume.File(record, folder, U16(name), 30, {.parentSequence = 9});
+                const std::string lostFolder = "C:\\Folder " + std::to_string(++lost) + "\\";
+                list(lostFolder, {lostFolder, name, {offset, 30, "2020-01-15 12:00:00"}});
+                ++deleted;
+                break;
+            }
+            case 3: volume.File(record, folder, u"$" + U16(name), 10), ++deleted; break;
+            case 4: volume.File(record, folder, U16(name + ".tmp"), 10), ++deleted; break;
+            case 5: volume.File(record, folder, U16(name), 0), ++deleted; break;
+            case 6: volume.File(record, folder, U16(name), 10, {.inUse = true}); break;
+            case 7: volume.Folder(record, folder, U16(name), {}); break;
+            }
+        }
+        for (auto& section : sections)
+            for (auto& line : section.second) expected.push_back(std::move(line));
+    }
+};
+
+class ReadAheadScan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+
+    static bool Same(const test::Listed& a, const test::Listed& b)
+    {
+        return a.folder == b.folder && a.name == b.name && a.entry == b.entry;
+    }
+};
+
+TEST_F(ReadAheadScan, ListsWhatOneThreadWouldInTheSameOrder)
+{
+    const LargeVolume large;
+    ScanRun run;
+    run.Find(large.volume.Device());
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+
+    const auto listing = run.Listing();
+    ASSERT_EQ(listing.size(), large.expected.size());
+    for (std::size_t i = 0; i < listing.size(); ++i)
+        ASSERT_TRUE(Same(listing[i], large.expected[i]))
+            << "line " << i << ": " << listing[i].folder << listing[i].name << ", expected "
+            << large.expected[i].folder << large.expected[i].name;
+    EXPECT_EQ(run.result.Counts.DeletedCount, large.deleted);
+    EXPECT_EQ(run.result.Counts.LostFolderCount, large.lost);
+    EXPECT_FALSE(run.result.Stopped);
+}
+
+TEST_F(ReadAheadScan, StopKeepsExactlyWhatWasStored)
+{
+    const LargeVolume large;
+    constexpr std::size_t StopAt = 4000;
+    ScanRun run;
+    run.host.onPump = [&] {
+        if (run.state.ScanActive && run.state.Results.EntryCount() == StopAt) run.state.ScanActive = false;
+    };
+    run.Find(large.volume.Device());
+    EXPECT_TRUE(run.result.Stopped);
+    EXPECT_EQ(run.state.Results.EntryCount(), StopAt);
+    EXPECT_EQ(run.host.shownDeleted, run.result.Counts.DeletedCount);
+}
+
+} // namespace
+} // namespace velmora
