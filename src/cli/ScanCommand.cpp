@@ -85,9 +85,10 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
                 }
                 buffer += ",\"created\":";
                 if (entry && !entry->DateTime.empty()) {
-                    std::string created = entry->DateTime;
-                    if (auto blank = created.find(' '); blank != std::string::npos) created[blank] = 'T';
-                    AppendJsonString(buffer, created);
+                    // ISO 8601: the blank between date and time becomes "T".
+                    const std::size_t start = buffer.size();
+                    AppendJsonString(buffer, entry->DateTime);
+                    if (auto blank = buffer.find(' ', start); blank != std::string::npos) buffer[blank] = 'T';
                 } else {
                     buffer += "null";
                 }

@@ -1,5 +1,6 @@
 #include "scan/ReadAhead.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace velmora {
@@ -45,6 +46,24 @@ void ReadAhead::Run()
     ended_.store(true, std::memory_order_release);
 }
 
+void ReadAhead::TouchAhead(std::size_t threadAt)
+{
+    // MFTBuffer may be mapped from the volume, and then the thread stops at every 64 KiB
+    // it comes to for the page fault that maps them. While the scan waits for the thread,
+    // it takes those faults ahead of it instead: one read per 64 KiB maps them all.
+    constexpr std::size_t FaultSpan = 64 * 1024;
+    constexpr std::size_t Lead = 4 * FaultSpan;
+    const std::size_t end = static_cast<std::size_t>(first_) + count_ * recordSize_;
+    std::size_t at = std::max(touched_, static_cast<std::size_t>(first_) + threadAt * recordSize_ + Lead);
+    at = at / FaultSpan * FaultSpan;
+    if (at < end) {
+        touchSink_ += std::to_integer<unsigned>(*static_cast<volatile const std::byte*>(mft_.data() + at));
+        touched_ = at + FaultSpan;
+    } else {
+        std::this_thread::yield();
+    }
+}
+
 std::optional<DeletedRecord> ReadAhead::Take(std::uint64_t offset, const std::function<bool()>& keepWaiting)
 {
     if (offset < first_) return std::nullopt;
@@ -54,7 +73,7 @@ std::optional<DeletedRecord> ReadAhead::Take(std::uint64_t offset, const std::fu
         if (ended_.load(std::memory_order_acquire) && ready_.load(std::memory_order_acquire) <= index)
             return std::nullopt;
         if (!keepWaiting()) return std::nullopt;
-        std::this_thread::yield();
+        TouchAhead(ready_.load(std::memory_order_acquire));
     }
     std::optional<DeletedRecord> found;
     if (slots_[index % Capacity].Result != DeletedRecord::Outcome::Stopped) found = std::move(slots_[index % Capacity]);

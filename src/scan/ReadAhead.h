@@ -36,6 +36,7 @@ private:
     static constexpr std::size_t Capacity = 4096; // records read but not yet taken, at most
 
     void Run();
+    void TouchAhead(std::size_t threadAt);
 
     const std::span<const std::byte> mft_;
     const std::size_t recordSize_;
@@ -48,6 +49,8 @@ private:
     std::atomic<std::size_t> taken_{0};
     std::atomic<bool> ended_{false};
     std::atomic<bool> stop_{false};
+    std::size_t touched_ = 0; // the scan's: where TouchAhead goes on
+    unsigned touchSink_ = 0;
     std::thread thread_;
 };
 

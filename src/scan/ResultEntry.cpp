@@ -18,10 +18,15 @@ std::optional<std::int64_t> ParseInt64(std::string_view text)
 
 std::string MakeEntryValue(std::int64_t recordOffset, std::int64_t size, std::string_view dateTimeText)
 {
-    std::string value = std::to_string(recordOffset);
-    value += '#';
-    value += std::to_string(size);
-    value += '#';
+    // One allocation: a scan makes a value for every file it lists.
+    char numbers[48];
+    char* end = std::to_chars(numbers, numbers + 20, recordOffset).ptr;
+    *end++ = '#';
+    end = std::to_chars(end, end + 20, size).ptr;
+    *end++ = '#';
+    std::string value;
+    value.reserve(static_cast<std::size_t>(end - numbers) + dateTimeText.size());
+    value.append(numbers, end);
     value += dateTimeText;
     return value;
 }
