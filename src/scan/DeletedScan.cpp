@@ -45,7 +45,6 @@ private:
         return std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize_);
     }
 
-
     enum class Examined { Stored, Skipped, Stopped };
     Examined Examine(std::uint64_t recordOffset);
     Examined Store(std::uint64_t recordOffset, DeletedRecord& found);

@@ -1,6 +1,7 @@
 #include "FakeDevices.h"
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
+#include "UtcTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,7 @@ using test::FileOptions;
 using test::ScanRun;
 using test::SyntheticVolume;
 
-class DeletedScan : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        ::unsetenv("TZ");
-        ::tzset();
-    }
-};
+using DeletedScan = test::UtcTest;
 
 // C:\Users\Public\ in use, one deleted file in it.
 SyntheticVolume PublicFolder()

@@ -4,6 +4,7 @@
 
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
+#include "UtcTest.h"
 #include "scan/DeletedScan.h"
 
 #include <gtest/gtest.h>
@@ -85,19 +86,8 @@ struct LargeVolume {
     }
 };
 
-class ReadAheadScan : public ::testing::Test {
+class ReadAheadScan : public test::UtcTest {
 protected:
-    void SetUp() override
-    {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        ::unsetenv("TZ");
-        ::tzset();
-    }
-
     static bool Same(const test::Listed& a, const test::Listed& b)
     {
         return a.folder == b.folder && a.name == b.name && a.entry == b.entry;
