@@ -5,11 +5,14 @@
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
 #include "UtcTest.h"
+#include "platform/FileVolumeDevice.h"
 #include "scan/DeletedScan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,12 +34,14 @@ std::u16string U16(const std::string& text)
 struct LargeVolume {
     static constexpr std::int64_t Records = static_cast<std::int64_t>(ReadAheadMinimumRecords) + 1500;
 
-    SyntheticVolume volume{Records};
+    SyntheticVolume volume;
     std::vector<test::Listed> expected; // in store order
     int deleted = 0;
     int lost = 0;
 
-    LargeVolume()
+    // 4 KiB clusters put the MFT and its chunks on page boundaries, so that an image
+    // file's pages can be mapped.
+    explicit LargeVolume(std::int32_t sectorsPerCluster = 1) : volume(Records, 1024, 512, sectorsPerCluster)
     {
         std::vector<std::pair<std::string, std::vector<test::Listed>>> sections;
         // The store keeps sections in the order they first appear, each with its lines.
@@ -91,6 +96,20 @@ protected:
     {
         return a.folder == b.folder && a.name == b.name && a.entry == b.entry;
     }
+
+    static void ExpectListing(const ScanRun& run, const LargeVolume& large)
+    {
+        ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+        const auto listing = run.Listing();
+        ASSERT_EQ(listing.size(), large.expected.size());
+        for (std::size_t i = 0; i < listing.size(); ++i)
+            ASSERT_TRUE(Same(listing[i], large.expected[i]))
+                << "line " << i << ": " << listing[i].folder << listing[i].name << ", expected "
+                << large.expected[i].folder << large.expected[i].name;
+        EXPECT_EQ(run.result.Counts.DeletedCount, large.deleted);
+        EXPECT_EQ(run.result.Counts.LostFolderCount, large.lost);
+        EXPECT_FALSE(run.result.Stopped);
+    }
 };
 
 TEST_F(ReadAheadScan, ListsWhatOneThreadWouldInTheSameOrder)
@@ -98,17 +117,28 @@ TEST_F(ReadAheadScan, ListsWhatOneThreadWouldInTheSameOrder)
     const LargeVolume large;
     ScanRun run;
     run.Find(large.volume.Device());
-    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    ExpectListing(run, large);
+}
 
-    const auto listing = run.Listing();
-    ASSERT_EQ(listing.size(), large.expected.size());
-    for (std::size_t i = 0; i < listing.size(); ++i)
-        ASSERT_TRUE(Same(listing[i], large.expected[i]))
-            << "line " << i << ": " << listing[i].folder << listing[i].name << ", expected "
-            << large.expected[i].folder << large.expected[i].name;
-    EXPECT_EQ(run.result.Counts.DeletedCount, large.deleted);
-    EXPECT_EQ(run.result.Counts.LostFolderCount, large.lost);
-    EXPECT_FALSE(run.result.Stopped);
+// From an image file the MFT's pages are mapped rather than read; the scan must not notice.
+TEST_F(ReadAheadScan, AMappedImageListsTheSame)
+{
+    const LargeVolume large(8);
+    const auto image = std::filesystem::temp_directory_path() / ("velmora-large-" + std::to_string(::getpid()) + ".img");
+    {
+        const auto bytes = large.volume.Build();
+        std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+    }
+    ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(image.string()));
+    ExpectListing(run, large);
+
+    std::ifstream maps("/proc/self/maps");
+    bool mapped = false;
+    for (std::string line; std::getline(maps, line);) mapped = mapped || line.find(image.string()) != std::string::npos;
+    EXPECT_TRUE(mapped) << "the MFT should have been mapped from the image";
+    std::filesystem::remove(image);
 }
 
 TEST_F(ReadAheadScan, StopKeepsExactlyWhatWasStored)
