@@ -1,6 +1,6 @@
 #include "ui/TForm3a.h"
 
-#include "ui/UiFont.h"
+#include "ui/MessageFrame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,20 +10,7 @@ namespace velmora {
 TForm3a::TForm3a(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName("Form3a");
-    setWindowTitle("Information");
-    setFixedSize(294, 171);
-    setFont(UiFont(13));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
-
-    InfoLabel = new QLabel(this);
-    InfoLabel->setObjectName("InfoLabel");
-    InfoLabel->setGeometry(16, 32, 260, 68);
-    InfoLabel->setAlignment(Qt::AlignCenter);
-    InfoLabel->setWordWrap(true);
+    InfoLabel = BuildMessageFrame(*this, "Form3a", "Information");
 
     // "OK" is the same in every language, so it is never looked up.
     Button1 = new QPushButton("OK", this);

@@ -1,6 +1,6 @@
 #include "ui/TForm3b.h"
 
-#include "ui/UiFont.h"
+#include "ui/MessageFrame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,20 +10,7 @@ namespace velmora {
 TForm3b::TForm3b(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName("Form3b");
-    setWindowTitle("Confirmation");
-    setFixedSize(294, 171);
-    setFont(UiFont(13));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
-
-    InfoLabel = new QLabel(this);
-    InfoLabel->setObjectName("InfoLabel");
-    InfoLabel->setGeometry(16, 32, 260, 68);
-    InfoLabel->setAlignment(Qt::AlignCenter);
-    InfoLabel->setWordWrap(true);
+    InfoLabel = BuildMessageFrame(*this, "Form3b", "Confirmation");
 
     // Yes is created first so it leads the tab order and takes the focus at first.
     Button1 = new QPushButton("Yes", this);

@@ -16,9 +16,9 @@ import shutil
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("mutants", os.path.join(HERE, "..", "..", "tools", "make-mutants.py"))
-ntfs = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(ntfs)
+mutants_module = importlib.util.spec_from_file_location("mutants", os.path.join(HERE, "..", "..", "tools", "make-mutants.py"))
+ntfs = importlib.util.module_from_spec(mutants_module)
+mutants_module.loader.exec_module(ntfs)
 
 # The scan target's layout byte: geometry index in bits 2-3.
 SCAN_GEOMETRIES = {(512, 8): 0, (512, 1): 1, (4096, 1): 2, (512, 128): 3}
