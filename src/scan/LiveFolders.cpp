@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint16_t InUseFlag = 0x0001;
 constexpr std::size_t MaxComponents = MaxPathLength / 2;
+constexpr std::uint64_t PrefetchBytes = 16 * 1024;
 
 // The lookup key: the parent record's eight bytes as four UTF-16 units, then the name.
 std::u16string Key(std::uint64_t parent, std::u16string_view name)
@@ -32,6 +33,8 @@ void LiveFolders::Build()
                                                 mft_.MFTBuffer.size());
     if (recordSize == 0) return;
     for (std::uint64_t offset = 0; offset + recordSize <= loaded; offset += recordSize) {
+        // Bound by memory latency, like the scan: the header of a record well ahead is asked for now.
+        if (offset + PrefetchBytes < loaded) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchBytes);
         auto record = std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize);
         const LittleEndianReader header(record);
         if (record[0] != std::byte{'F'} || record[1] != std::byte{'I'} || !(*header.U8(0x16) & InUseFlag)) continue;
