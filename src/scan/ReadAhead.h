@@ -2,7 +2,6 @@
 
 #include "scan/DeletedRecord.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -63,6 +63,12 @@ std::uint32_t SectionHash(std::u16string_view name)
     return static_cast<std::uint32_t>(NameHash(name));
 }
 
+// A key is looked up in its own section's table, so its name alone is hashed.
+std::uint32_t KeyHash(std::u16string_view key)
+{
+    return static_cast<std::uint32_t>(NameHash(key));
+}
+
 // Linear probing from the hash; the slot of the first entry `matches` accepts, or the
 // empty slot that ends the search. The table is never full.
 template <typename Slots, typename Matches>
@@ -128,7 +134,7 @@ bool ResultStore::Write(std::u16string_view section, std::u16string_view key, st
     std::vector<LineBlock>& lines = sections_[index].Lines;
 
     MakeRoomForOne(sections_[index].LineSlots, lines.size(), EmptySlot);
-    const auto lineHash = static_cast<std::uint32_t>(NameHash(key));
+    const std::uint32_t lineHash = KeyHash(key);
     Slot& lineSlot = sections_[index].LineSlots[LineSlot(index, key, lineHash)];
     if (lineSlot.Section != EmptySlot) {
         // Matching keys have the same length, so only a value of another length needs
@@ -182,7 +188,7 @@ std::optional<std::string> ResultStore::Read(std::u16string_view section, std::u
     if (sectionSlots_.empty()) return std::nullopt;
     const std::uint32_t index = sectionSlots_[SectionSlot(section, SectionHash(section))].Section;
     if (index == EmptySlot) return std::nullopt;
-    const Slot& slot = sections_[index].LineSlots[LineSlot(index, key, static_cast<std::uint32_t>(NameHash(key)))];
+    const Slot& slot = sections_[index].LineSlots[LineSlot(index, key, KeyHash(key))];
     if (slot.Section == EmptySlot) return std::nullopt;
     return std::string(ValueOf(sections_[index].Lines[slot.Position].get()));
 }
