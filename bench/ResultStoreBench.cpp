@@ -1,7 +1,7 @@
-#include "scan/NameCase.h"
+#include "text/NameCase.h"
 #include "scan/ResultEntry.h"
 #include "scan/ResultStore.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 
 #include <benchmark/benchmark.h>
 

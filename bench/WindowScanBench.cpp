@@ -1,7 +1,7 @@
 // Times Find in the real main window (offscreen) on one volume, to compare with
 // velmora-cli scan on the same image: velmora_bench_window_scan IMAGE [RUNS]
 
-#include "app/TForm1a.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::vector<double> seconds;
     for (int run = 0; run < runs; ++run) {
-        velmora::TForm1a window({argv[1]});
+        velmora::MainWindow window({argv[1]});
         window.show();
         window.DriveBox->setCurrentIndex(window.DriveBox->count() - 1);
         QElapsedTimer clock;

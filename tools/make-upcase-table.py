@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/scan/UpcaseTable.inc, the upper-case table names are compared with
+"""Writes src/text/UpcaseTable.inc, the upper-case table names are compared with
 (standard library only).
 
-Usage: tools/make-upcase-table.py [OUTPUT]     (default: src/scan/UpcaseTable.inc)
+Usage: tools/make-upcase-table.py [OUTPUT]     (default: src/text/UpcaseTable.inc)
 
 Every BMP code point c that is not a surrogate maps to chr(c).upper() when that is
 a single BMP character other than c; every other unit maps to itself. The mapping is

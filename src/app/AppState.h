@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scan/ScanState.h"
-#include "ui/LanguageFile.h"
+#include "language/LanguageFile.h"
 
 #include <string>
 

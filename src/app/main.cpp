@@ -1,5 +1,5 @@
-#include "app/TForm1a.h"
-#include "platform/SingleInstance.h"
+#include "app/MainWindow.h"
+#include "platform/qt/SingleInstance.h"
 #include "ui/AuricStyle.h"
 
 #include <QApplication>
@@ -40,10 +40,10 @@ int main(int argc, char** argv)
 
     std::vector<std::string> volumes;
     for (int i = 1; i < argc; ++i) volumes.emplace_back(argv[i]);
-    velmora::TForm1a mainWindow(volumes);
+    velmora::MainWindow mainWindow(volumes);
     instance.Listen();
     QObject::connect(&instance, &velmora::SingleInstance::restoreRequested, &mainWindow,
-                     &velmora::TForm1a::RestoreAndRaise);
+                     &velmora::MainWindow::RestoreAndRaise);
     mainWindow.show();
     application.exec();
     return 0;

@@ -16,7 +16,7 @@ int RunInfo(const std::string& volumePath, std::ostream& out, std::ostream& err)
     volume.Device = std::make_shared<FileVolumeDevice>(volumePath);
 
     MFTLayout layout;
-    TMFTFile currentFile;
+    DecodedRecord currentFile;
     const VolumeCheck check = LocateMFT(volume, layout, currentFile);
 
     out << "Drive: " << volume.DriveName << '\n'

@@ -7,8 +7,8 @@
 #include "recovery/FileListRows.h"
 #include "recovery/RestoreEngine.h"
 #include "scan/FindCommand.h"
-#include "scan/NameCase.h"
-#include "scan/Utf.h"
+#include "text/NameCase.h"
+#include "text/Utf.h"
 
 #include <algorithm>
 #include <cstdlib>

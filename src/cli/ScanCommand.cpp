@@ -7,7 +7,7 @@
 #include "platform/FileVolumeDevice.h"
 #include "scan/FindCommand.h"
 #include "scan/ResultEntry.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 
 #include <charconv>
 #include <unistd.h>

@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-DataWritten WriteResident(const TMFTFile& file, int out)
+DataWritten WriteResident(const DecodedRecord& file, int out)
 {
     const auto length = std::min(static_cast<std::size_t>(std::max(file.ResidentLength, 0)), file.ResidentBuf.size());
     return WriteAll(out, std::span(file.ResidentBuf).first(length)) ? DataWritten::Written : DataWritten::WriteFailed;
@@ -20,7 +20,7 @@ DataWritten WriteResident(const TMFTFile& file, int out)
 
 DataWritten WriteFileData(ScanState& state, RestoreHost& host, int out, ByteBuffer& buffer)
 {
-    const TMFTFile& file = state.CurrentFile;
+    const DecodedRecord& file = state.CurrentFile;
     if (file.Resident) return WriteResident(file, out);
     if (file.FSize <= 0 || file.ClusterList.Empty()) return DataWritten::NoData;
 

@@ -1,7 +1,7 @@
 #include "recovery/OutputNames.h"
 
 #include "recovery/FileListRows.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 
 namespace velmora {
 

@@ -22,7 +22,7 @@ bool ReadsAsZero(std::string_view sizeText)
     return error != std::errc{} || end != sizeText.data() + sizeText.size() || size == 0;
 }
 
-std::u16string ResidentText(const TMFTFile& file)
+std::u16string ResidentText(const DecodedRecord& file)
 {
     const auto length = std::min(static_cast<std::size_t>(std::max(file.ResidentLength, 0)), file.ResidentBuf.size());
     std::u16string text(length, u'\0');

@@ -4,7 +4,7 @@
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
 #include "scan/ResultEntry.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 #include "volume/RecordDecoder.h"
 
 #include <cstring>

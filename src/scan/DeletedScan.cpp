@@ -116,7 +116,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     if (found.Result == Outcome::NotADeletedFile) return Examined::Skipped;
     ++counts_.DeletedCount;
 
-    TMFTFile& file = state_.CurrentFile;
+    DecodedRecord& file = state_.CurrentFile;
     if (found.NameKept) file.FName = found.Name.Name;
     std::string dateTime;
     if (found.Created) {

@@ -1,7 +1,7 @@
 #include "scan/LiveFolders.h"
 
 #include "scan/DeletedScan.h"
-#include "scan/NameCase.h"
+#include "text/NameCase.h"
 #include "scan/RecordAttributes.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/UpdateSequence.h"

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, TMFTFile& currentFile)
+VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentFile)
 {
     if (!volume.Device || !volume.Device->Exists()) return VolumeCheck::DriveNotFound;
     if (!ReadBootSector(volume)) return VolumeCheck::BootSectorUnreadable;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scan/MFTLayout.h"
-#include "volume/MFTFile.h"
+#include "volume/DecodedRecord.h"
 #include "volume/Volume.h"
 
 namespace velmora {
@@ -20,6 +20,6 @@ inline constexpr std::int32_t MaxMFTRecordSize = 64 * 1024;
 // The checks that precede a scan: the volume exists, its boot sector gives a usable
 // geometry, and MFT record 0 names the MFT's extents. On success `layout` holds record 0
 // in MFTBuffer, MFTRecordSize and MFTExtents; MFTLoadSize is left for the loader.
-VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, TMFTFile& currentFile);
+VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentFile);
 
 } // namespace velmora

@@ -1,7 +1,7 @@
 #include "scan/ResultStore.h"
 
-#include "scan/NameCase.h"
-#include "scan/Utf.h"
+#include "text/NameCase.h"
+#include "text/Utf.h"
 
 #include <array>
 #include <cerrno>

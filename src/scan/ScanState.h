@@ -2,7 +2,7 @@
 
 #include "scan/MFTLayout.h"
 #include "scan/ResultStore.h"
-#include "volume/MFTFile.h"
+#include "volume/DecodedRecord.h"
 #include "volume/Volume.h"
 
 #include <string>
@@ -15,7 +15,7 @@ namespace velmora {
 struct ScanState {
     Volume ScannedVolume;
     MFTLayout MFT;
-    TMFTFile CurrentFile;
+    DecodedRecord CurrentFile;
     ResultStore Results;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.
     bool ScanActive = false;

@@ -1,6 +1,6 @@
 #include "ui/LanguageFonts.h"
 
-#include "ui/Language.h"
+#include "language/Language.h"
 #include "ui/UiFont.h"
 
 namespace velmora {

@@ -39,7 +39,7 @@ std::optional<std::size_t> FindDataAttribute(const LittleEndianReader& record)
 } // namespace
 
 DecodeOutcome DecodeMFTRecord(std::span<std::byte> mftBuffer, std::int64_t recordOffset,
-                              std::int32_t recordSize, TMFTFile& currentFile)
+                              std::int32_t recordSize, DecodedRecord& currentFile)
 {
     currentFile.ClusterList.Clear();
     currentFile.Resident = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "volume/MFTFile.h"
+#include "volume/DecodedRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,6 @@ enum class DecodeOutcome {
 // with only named streams falls back to its last one. Nothing outside the record is
 // read or written. ResidentBuf is touched only for resident data.
 DecodeOutcome DecodeMFTRecord(std::span<std::byte> mftBuffer, std::int64_t recordOffset,
-                              std::int32_t recordSize, TMFTFile& currentFile);
+                              std::int32_t recordSize, DecodedRecord& currentFile);
 
 } // namespace velmora

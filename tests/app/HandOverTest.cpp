@@ -1,5 +1,5 @@
-#include "app/TForm1a.h"
-#include "platform/SingleInstance.h"
+#include "app/MainWindow.h"
+#include "platform/qt/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ TEST(HandOver, ASecondStartRaisesTheRunningWindowAndEnds)
     ASSERT_TRUE(runtime.isValid());
     ::setenv("XDG_RUNTIME_DIR", runtime.path().toUtf8().constData(), 1);
 
-    TForm1a window({});
+    MainWindow window({});
     window.show();
     SingleInstance instance;
     ASSERT_TRUE(instance.Listen());

@@ -2,12 +2,12 @@
 #include "ModalAnswer.h"
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
-#include "app/TForm1a.h"
+#include "app/MainWindow.h"
 #include "platform/FileVolumeDevice.h"
-#include "platform/Settings.h"
-#include "ui/TForm4.h"
-#include "ui/TForm3a.h"
-#include "ui/TForm3b.h"
+#include "platform/qt/Settings.h"
+#include "ui/CompanionNotice.h"
+#include "ui/InformationBox.h"
+#include "ui/ConfirmationBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,11 +36,11 @@ void Screenshot(QWidget* widget, const std::string& name)
 
 // A main window with one command-line volume, selected.
 struct Window {
-    std::unique_ptr<TForm1a> form;
+    std::unique_ptr<MainWindow> form;
 
     explicit Window(const std::string& volume)
     {
-        form = std::make_unique<TForm1a>(std::vector<std::string>{volume});
+        form = std::make_unique<MainWindow>(std::vector<std::string>{volume});
         form->show();
         for (int i = 0; i < form->DriveBox->count(); ++i)
             if (form->DriveBox->itemText(i).contains(QString::fromStdString(volume))) form->DriveBox->setCurrentIndex(i);
@@ -64,7 +64,7 @@ void CollectTree(const QTreeWidgetItem* item, const QString& prefix, std::map<QS
     for (int i = 0; i < item->childCount(); ++i) CollectTree(item->child(i), path, nodes);
 }
 
-void ExpectIdle(TForm1a& form)
+void ExpectIdle(MainWindow& form)
 {
     EXPECT_FALSE(form.State().Scan.ScanActive);
     EXPECT_EQ(form.Button1->text(), "Find");
@@ -133,7 +133,7 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
             EXPECT_FALSE(window.form->Button5->isEnabled());
             test::AnswerNextModal([&, yes](QWidget* box) {
                 Screenshot(box, "confirmation-box");
-                auto* confirmation = qobject_cast<TForm3b*>(box);
+                auto* confirmation = qobject_cast<ConfirmationBox*>(box);
                 ASSERT_NE(confirmation, nullptr);
                 EXPECT_EQ(confirmation->InfoLabel->text(),
                           window.form->Text(u"Messages", u"Message5", u"Cancel operation?"));
@@ -168,7 +168,7 @@ TEST(MainWindow, TheNoticeAfterAnEmptyScanUntilItIsTurnedOff)
         bool shown = false;
         const QString hintBefore = window.form->HintLabel2->text();
         QTimer* answer = test::AnswerNextModal([&](QWidget* box) {
-            auto* notice = qobject_cast<TForm4*>(box);
+            auto* notice = qobject_cast<CompanionNotice*>(box);
             ASSERT_NE(notice, nullptr);
             shown = true;
             std::filesystem::create_directories(ScreenshotDir);
@@ -232,7 +232,7 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
         Window window(c.volume);
         QString caption, text;
         test::AnswerNextModal([&](QWidget* box) {
-            auto* information = qobject_cast<TForm3a*>(box);
+            auto* information = qobject_cast<InformationBox*>(box);
             ASSERT_NE(information, nullptr);
             caption = information->windowTitle();
             text = information->InfoLabel->text();

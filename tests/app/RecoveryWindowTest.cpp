@@ -1,10 +1,10 @@
 #include "FixtureManifest.h"
 #include "ModalAnswer.h"
 #include "Sha256.h"
-#include "app/TForm1a.h"
-#include "ui/TForm1b.h"
-#include "ui/TForm3a.h"
-#include "ui/TForm3b.h"
+#include "app/MainWindow.h"
+#include "ui/PreviewWindow.h"
+#include "ui/InformationBox.h"
+#include "ui/ConfirmationBox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -28,13 +28,13 @@ const std::string ScreenshotDir = std::string(VELMORA_BUILD_DIR) + "/screenshots
 // The main window after Find on the basic fixture, with restores going to a temp folder.
 struct ScannedWindow {
     test::FixtureManifest fixture = test::Fixture("basic");
-    std::unique_ptr<TForm1a> form;
+    std::unique_ptr<MainWindow> form;
     QTemporaryDir out;
     QString designator;
 
     ScannedWindow()
     {
-        form = std::make_unique<TForm1a>(std::vector<std::string>{fixture.ImagePath()});
+        form = std::make_unique<MainWindow>(std::vector<std::string>{fixture.ImagePath()});
         form->show();
         form->DriveBox->setCurrentIndex(form->DriveBox->count() - 1);
         designator = form->DriveBox->currentText().left(2);
@@ -110,8 +110,8 @@ TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
     QObject::connect(window.form->ProgressBar, &QProgressBar::valueChanged, [&](int value) { gauge.push_back(value); });
     QString finalText;
     test::AnswerNextModal([&](QWidget* box) {
-        finalText = qobject_cast<TForm3a*>(box)->InfoLabel->text();
-        qobject_cast<TForm3a*>(box)->Button1->click();
+        finalText = qobject_cast<InformationBox*>(box)->InfoLabel->text();
+        qobject_cast<InformationBox*>(box)->Button1->click();
     });
     window.form->Button3->click();
 
@@ -132,7 +132,7 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
     window.Select({"data"});
     const int row = window.Row("fragmented.log");
     window.form->FList->setCurrentItem(window.form->FList->topLevelItem(row));
-    test::AnswerNextModal([](QWidget* box) { qobject_cast<TForm3a*>(box)->Button1->click(); });
+    test::AnswerNextModal([](QWidget* box) { qobject_cast<InformationBox*>(box)->Button1->click(); });
     window.form->Button3->click();
     EXPECT_EQ(window.form->FList->topLevelItem(row)->checkState(0), Qt::Checked) << "the selected row is left checked";
     EXPECT_EQ(window.OutputSha("fragmented.log"), window.Manifest("/data/fragmented.log").sha256);
@@ -144,11 +144,11 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(window.form->Button3->text(), "Stop");
         test::AnswerNextModal([&](QWidget* box) {
-            auto* confirmation = qobject_cast<TForm3b*>(box);
+            auto* confirmation = qobject_cast<ConfirmationBox*>(box);
             EXPECT_EQ(confirmation->InfoLabel->text(), "Are you sure you wish to cancel the operation?");
             test::AnswerNextModal([&](QWidget* last) {
-                finalText = qobject_cast<TForm3a*>(last)->InfoLabel->text();
-                qobject_cast<TForm3a*>(last)->Button1->click();
+                finalText = qobject_cast<InformationBox*>(last)->InfoLabel->text();
+                qobject_cast<InformationBox*>(last)->Button1->click();
             }, box);
             confirmation->Button1->click();
         });
@@ -173,7 +173,7 @@ TEST(RecoveryWindow, PreviewShowsTheFilesBeginning)
         window.form->FList->setCurrentItem(window.form->FList->topLevelItem(window.Row(c.name)));
         QString label, text, caption;
         test::AnswerNextModal([&](QWidget* box) {
-            auto* preview = qobject_cast<TForm1b*>(box);
+            auto* preview = qobject_cast<PreviewWindow*>(box);
             ASSERT_NE(preview, nullptr);
             caption = preview->windowTitle();
             label = preview->InfoLabel->text();
@@ -204,8 +204,8 @@ TEST(RecoveryWindow, PreviewWarnsWhenTheFileCannotBeShown)
         window.form->FList->setCurrentItem(window.form->FList->topLevelItem(window.Row(name)));
         QString text;
         test::AnswerNextModal([&](QWidget* box) {
-            text = qobject_cast<TForm3a*>(box)->InfoLabel->text();
-            qobject_cast<TForm3a*>(box)->Button1->click();
+            text = qobject_cast<InformationBox*>(box)->InfoLabel->text();
+            qobject_cast<InformationBox*>(box)->Button1->click();
         });
         window.form->Button2->click();
         EXPECT_EQ(text, "Viewing impossible!") << name.toStdString();

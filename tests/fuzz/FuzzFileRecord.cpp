@@ -23,7 +23,7 @@ constexpr std::uint8_t GuardByte = 0xA5;
 
 struct Decoded {
     DecodeOutcome outcome;
-    TMFTFile file;
+    DecodedRecord file;
 };
 
 void CheckConsistent(const Decoded& d, std::size_t recordSize)

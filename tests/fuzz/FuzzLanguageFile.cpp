@@ -4,7 +4,7 @@
 // free of line ends, and found again by ReadString.
 
 #include "FuzzSupport.h"
-#include "ui/LanguageFile.h"
+#include "language/LanguageFile.h"
 
 #include <fstream>
 

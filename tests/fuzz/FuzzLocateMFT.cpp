@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volume.DriveName = "C:";
     volume.Device = std::make_shared<MemoryVolumeDevice>(VolumeImage(data, size));
     MFTLayout layout;
-    TMFTFile currentFile;
+    DecodedRecord currentFile;
     const VolumeCheck check = LocateMFT(volume, layout, currentFile);
 
     if (check != VolumeCheck::Passed) return 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto text = PreviewText(scene.state, scene.Section, scene.Key, scene.SizeText);
     if (!text) return 0;
 
-    const TMFTFile& file = scene.state.CurrentFile;
+    const DecodedRecord& file = scene.state.CurrentFile;
     const VolumeGeometry& geometry = scene.state.ScannedVolume.Geometry;
     if (file.Resident) {
         FUZZ_CHECK(text->size() == static_cast<std::size_t>(file.ResidentLength));

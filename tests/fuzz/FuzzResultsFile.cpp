@@ -6,9 +6,9 @@
 // sections that matches names with NamesEqual; the loaded store must hold the same.
 
 #include "FuzzSupport.h"
-#include "scan/NameCase.h"
+#include "text/NameCase.h"
 #include "scan/ResultStore.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 
 #include <fstream>
 

@@ -15,7 +15,7 @@
 #include "SyntheticVolume.h"
 #include "scan/FindCommand.h"
 #include "scan/MFTLoader.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 #include "volume/RecordDecoder.h"
 
 using namespace velmora;
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& section : state.Results.SectionNames())
         for (const auto& line : state.Results.Lines(section)) {
             const std::int64_t offset = ParseEntryValue(line.Value)->RecordOffset;
-            TMFTFile afterScan, afterLoad;
+            DecodedRecord afterScan, afterLoad;
             const auto scanned = DecodeMFTRecord(state.MFT.MFTBuffer, offset, state.MFT.MFTRecordSize, afterScan);
             const auto loaded = DecodeMFTRecord(fresh.MFT.MFTBuffer, offset, fresh.MFT.MFTRecordSize, afterLoad);
             FUZZ_CHECK(scanned == loaded);

@@ -9,8 +9,8 @@
 #include "FixtureManifest.h"
 #include "ScanListing.h"
 #include "Sha256.h"
-#include "scan/NameCase.h"
-#include "scan/Utf.h"
+#include "text/NameCase.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "recovery/FileListRows.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "RestoreFixture.h"
 #include "recovery/PreviewText.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 

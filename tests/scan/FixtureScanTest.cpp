@@ -2,7 +2,7 @@
 #include "RunCommand.h"
 #include "ScanRun.h"
 #include "platform/FileVolumeDevice.h"
-#include "scan/NameCase.h"
+#include "text/NameCase.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ TEST(LocateMFT, FindsTheExtentsOfRecord0)
     const auto record0 = RecordBuilder().NonResident(0x80, 16 * 1024, Bytes({0x11, 0x08, 0x10, 0x11, 0x08, 0x20, 0x00})).Build();
     Volume volume = VolumeOn(Image(512, record0));
     MFTLayout layout;
-    TMFTFile file;
+    DecodedRecord file;
     ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
     EXPECT_EQ(layout.MFTRecordSize, 1024);
     EXPECT_EQ(layout.MFTBuffer.size(), 1024u);
@@ -68,7 +68,7 @@ TEST(LocateMFT, RunListBeyondTheFirstSectorIsReadWhole)
                              .Build();
     Volume volume = VolumeOn(Image(512, record0));
     MFTLayout layout;
-    TMFTFile file;
+    DecodedRecord file;
     ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
     ASSERT_EQ(layout.MFTExtentCount(), 60);
     EXPECT_EQ(layout.MFTExtents.back(), (ClusterRun{120, 1}));
@@ -79,7 +79,7 @@ TEST(LocateMFT, RecordSizeFollowsThe512ByteStridesOn4096ByteSectors)
     const auto record0 = RecordBuilder(4096).NonResident(0x80, 64 * 1024, Bytes({0x11, 0x10, 0x10, 0x00})).Build();
     Volume volume = VolumeOn(Image(4096, record0));
     MFTLayout layout;
-    TMFTFile file;
+    DecodedRecord file;
     ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
     EXPECT_EQ(volume.Geometry.BytesPerSector, 4096);
     EXPECT_EQ(layout.MFTRecordSize, 4096);
@@ -118,7 +118,7 @@ TEST(LocateMFT, FailedChecksNameTheirWarning)
         c.damage(*device);
         Volume volume = VolumeOn(device);
         MFTLayout layout;
-        TMFTFile file;
+        DecodedRecord file;
         EXPECT_EQ(LocateMFT(volume, layout, file), c.check);
     }
 }
@@ -131,7 +131,7 @@ TEST(LocateMFT, AgreesWithTheReferenceToolsOnEveryFixture)
         SCOPED_TRACE(fixture.volume);
         Volume volume = VolumeOn(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
         MFTLayout layout;
-        TMFTFile file;
+        DecodedRecord file;
         ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
         EXPECT_EQ(volume.Geometry.BytesPerSector, fixture.bytesPerSector);
         EXPECT_EQ(volume.Geometry.SectorsPerCluster, fixture.sectorsPerCluster);

@@ -1,6 +1,6 @@
 #include "scan/ResultStore.h"
 
-#include "scan/NameCase.h"
+#include "text/NameCase.h"
 #include "scan/ResultEntry.h"
 
 #include <gtest/gtest.h>

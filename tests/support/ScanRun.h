@@ -3,7 +3,7 @@
 #include "ScanTestHost.h"
 #include "scan/FindCommand.h"
 #include "scan/ResultEntry.h"
-#include "scan/Utf.h"
+#include "text/Utf.h"
 #include "volume/VolumeDevice.h"
 
 #include <memory>

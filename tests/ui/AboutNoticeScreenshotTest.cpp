@@ -2,11 +2,11 @@
 // buttons whose captions change with the language, for a person to look at.
 
 #include "ui/AuricStyle.h"
-#include "ui/Language.h"
-#include "ui/LanguageFile.h"
+#include "language/Language.h"
+#include "language/LanguageFile.h"
 #include "ui/LanguageFonts.h"
-#include "ui/TForm2.h"
-#include "ui/TForm4.h"
+#include "ui/AboutBox.h"
+#include "ui/CompanionNotice.h"
 #include "ui/UiFont.h"
 
 #include <QApplication>
@@ -53,9 +53,9 @@ TEST_F(AboutNoticeScreenshotTest, AboutBoxAndNoticeInEveryLanguage)
         const LanguageFile language = ShippedLanguage(index);
         const QString name = QString::fromUtf8(LanguageFor(index).MenuCaption.data(),
                                                static_cast<qsizetype>(LanguageFor(index).MenuCaption.size()));
-        TForm2 about(language, index);
+        AboutBox about(language, index);
         SaveScreenshot(about, "Form2-" + name);
-        TForm4 notice(language);
+        CompanionNotice notice(language);
         SaveScreenshot(notice, "Form4-" + name);
     }
 }

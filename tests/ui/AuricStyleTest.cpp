@@ -1,5 +1,5 @@
 #include "ui/AuricStyle.h"
-#include "ui/TForm3b.h"
+#include "ui/ConfirmationBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,7 +38,7 @@ TEST_F(AuricStyleTest, IconIsAnSvgDocument)
 // The boxes' buttons have a fixed 75 × 25; the style must leave their text room.
 TEST_F(AuricStyleTest, FixedSizeButtonsKeepRoomForTheirText)
 {
-    TForm3b box;
+    ConfirmationBox box;
     box.Button1->setText("Cancel");
     box.show();
     box.Button1->setFocus();

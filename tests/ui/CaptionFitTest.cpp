@@ -3,13 +3,13 @@
 // program really gets on this machine.
 
 #include "ui/AuricStyle.h"
-#include "ui/HintRotation.h"
-#include "ui/Language.h"
-#include "ui/LanguageFile.h"
+#include "language/HintRotation.h"
+#include "language/Language.h"
+#include "language/LanguageFile.h"
 #include "ui/LanguageFonts.h"
 #include "ui/LinkLabel.h"
-#include "ui/TForm2.h"
-#include "ui/TForm4.h"
+#include "ui/AboutBox.h"
+#include "ui/CompanionNotice.h"
 #include "ui/UiFont.h"
 
 #include "QtPrinters.h"
@@ -208,7 +208,7 @@ TEST_P(CaptionFitTest, InformationAndConfirmationTexts)
 
 TEST_P(CaptionFitTest, AboutBox)
 {
-    TForm2 box(language, Index());
+    AboutBox box(language, Index());
     box.ensurePolished();
     // The labels before the links grow to the left, but stay inside the box.
     for (QLabel* label : {box.HomePageLabel1, box.SupportLabel1}) {
@@ -228,7 +228,7 @@ TEST_P(CaptionFitTest, AboutBox)
 
 TEST_P(CaptionFitTest, CompanionNotice)
 {
-    TForm4 notice(language);
+    CompanionNotice notice(language);
     notice.ensurePolished();
     ExpectWrapsInside("InfoLabel1", notice.InfoLabel1->text(), notice.InfoLabel1->font(), notice.InfoLabel1->size());
     ExpectOneLineInside("InfoLabel2", notice.InfoLabel2->text(), notice.InfoLabel2->font(), notice.InfoLabel2->size());

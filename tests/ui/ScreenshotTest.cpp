@@ -2,9 +2,9 @@
 
 #include "ui/AuricStyle.h"
 #include "ui/FolderImages.h"
-#include "ui/TForm1b.h"
-#include "ui/TForm3a.h"
-#include "ui/TForm3b.h"
+#include "ui/PreviewWindow.h"
+#include "ui/InformationBox.h"
+#include "ui/ConfirmationBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,23 +36,23 @@ void SaveScreenshot(QWidget& window, const QString& name)
 
 void SaveAllBoxes(const QString& suffix)
 {
-    TForm3a information;
+    InformationBox information;
     information.setWindowTitle("Warning");
     information.InfoLabel->setText("Access to MFT denied!");
-    SaveScreenshot(information, "Form3a" + suffix);
+    SaveScreenshot(information, "InformationBox" + suffix);
 
-    TForm3b confirmation;
+    ConfirmationBox confirmation;
     confirmation.InfoLabel->setText("Cancel operation?");
-    SaveScreenshot(confirmation, "Form3b" + suffix);
+    SaveScreenshot(confirmation, "ConfirmationBox" + suffix);
 
-    TForm1b preview(nullptr);
+    PreviewWindow preview(nullptr);
     preview.InfoLabel->setText("C:\\Users\\Public\\Documents\\Quarterly reports\\2026\\"
                                "Northern region\\Draft\\report for the board meeting.txt");
     preview.AddText("Minutes of the board meeting\r\n\r\nPresent: Anna, Bruno, Chiara\r\n"
                     "1. The budget for next year was approved.\r\n"
                     "2. The move to the new office starts in March.\r\n");
     preview.AddText(QString("A very long line without a break. ").repeated(40));
-    SaveScreenshot(preview, "Form1b" + suffix);
+    SaveScreenshot(preview, "PreviewWindow" + suffix);
 }
 
 TEST(ScreenshotTest, EveryBoxInEveryLook)

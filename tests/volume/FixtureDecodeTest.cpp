@@ -35,7 +35,7 @@ TEST(FixtureDecode, EveryDeletedFileDecodesAsTheDriverWroteIt)
         SCOPED_TRACE(fixture.volume);
         Volume volume{"C:", std::make_shared<FileVolumeDevice>(fixture.ImagePath()), {}};
         MFTLayout mft;
-        TMFTFile file;
+        DecodedRecord file;
         ASSERT_EQ(LocateMFT(volume, mft, file), VolumeCheck::Passed);
         for (const auto& entry : fixture.files) {
             SCOPED_TRACE(entry.path);

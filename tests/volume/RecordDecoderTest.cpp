@@ -39,7 +39,7 @@ TEST(DecodeMFTRecord, AppliesTheFixupsInPlaceAndOnlyOnce)
     PutLE(record, 510, 0x0009, 2);
     PutLE(record, 1022, 0x0009, 2);
 
-    TMFTFile file;
+    DecodedRecord file;
     EXPECT_EQ(DecodeMFTRecord(record, 0, 1024, file), DecodeOutcome::NoData);
     EXPECT_EQ(record[510], std::byte{0xAA});
     EXPECT_EQ(record[511], std::byte{0xBB});
@@ -57,7 +57,7 @@ TEST(DecodeMFTRecord, UpdateSequenceCountOfOneReplacesNothing)
     PutLE(record, 0x06, 1, 2);
     PutLE(record, 510, 0x1234, 2);
     const auto before = record;
-    TMFTFile file;
+    DecodedRecord file;
     EXPECT_EQ(DecodeMFTRecord(record, 0, 1024, file), DecodeOutcome::ResidentData);
     EXPECT_EQ(record, before);
 }
@@ -66,7 +66,7 @@ TEST(DecodeMFTRecord, ResidentDataAcrossAStrideEndReadsRightAfterTheFixups)
 {
     const auto content = Pattern(700);
     auto record = RecordBuilder().Resident(0x10, Pattern(0x48)).Resident(0x80, content).Build();
-    TMFTFile file;
+    DecodedRecord file;
     ASSERT_EQ(DecodeMFTRecord(record, 0, 1024, file), DecodeOutcome::ResidentData);
     EXPECT_TRUE(file.Resident);
     EXPECT_EQ(file.FSize, 700);
@@ -99,7 +99,7 @@ TEST(DecodeMFTRecord, PicksTheUnnamedDataAttribute)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto bytes = c.record.Build();
-        TMFTFile file;
+        DecodedRecord file;
         EXPECT_EQ(DecodeMFTRecord(bytes, 0, 1024, file), c.outcome);
         EXPECT_EQ(file.FSize, c.size);
     }
@@ -127,7 +127,7 @@ TEST(DecodeMFTRecord, EmptyOutcomes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto bytes = c.record;
-        TMFTFile file;
+        DecodedRecord file;
         file.ResidentBuf = Pattern(3);
         file.ClusterList.Add({1, 1});
         file.FSize = 99;
@@ -170,7 +170,7 @@ TEST(DecodeMFTRecord, StaysInsideTheBufferAndTheRecord)
         c.damage(copy);
         std::copy(copy.begin(), copy.end(), record.begin());
 
-        TMFTFile file;
+        DecodedRecord file;
         EXPECT_EQ(DecodeMFTRecord(buffer, 1024, 1024, file), c.outcome);
         EXPECT_LE(file.ResidentBuf.size(), 1024u);
         for (std::size_t i = 0; i < 1024; ++i) ASSERT_EQ(buffer[i], std::byte{0xCD});
@@ -181,7 +181,7 @@ TEST(DecodeMFTRecord, StaysInsideTheBufferAndTheRecord)
 TEST(DecodeMFTRecord, RecordOutsideTheBufferIsUnusable)
 {
     auto record = RecordBuilder().Resident(0x80, Pattern(20)).Build();
-    TMFTFile file;
+    DecodedRecord file;
     EXPECT_EQ(DecodeMFTRecord(record, 512, 1024, file), DecodeOutcome::Unusable);
     EXPECT_EQ(DecodeMFTRecord(record, -1024, 1024, file), DecodeOutcome::Unusable);
     EXPECT_EQ(DecodeMFTRecord(record, 0, 0, file), DecodeOutcome::Unusable);
@@ -193,7 +193,7 @@ TEST(DecodeMFTRecord, FourKiBRecordUsesEightStrides)
 {
     const auto content = Pattern(3000);
     auto record = RecordBuilder(4096).Resident(0x80, content).Build();
-    TMFTFile file;
+    DecodedRecord file;
     ASSERT_EQ(DecodeMFTRecord(record, 0, 4096, file), DecodeOutcome::ResidentData);
     EXPECT_EQ(file.ResidentBuf, content);
 }

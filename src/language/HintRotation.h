@@ -1,0 +1,50 @@
+#pragma once
+
+#include "language/LanguageFile.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// One product of the hint line: HintLabel1 shows its description, HintLabel2 the link
+// caption, and a click on HintLabel2 opens its download address. Texts come from section
+// "Products" with the English defaults given here.
+struct HintEntry {
+    std::u16string_view TextKey;
+    std::u16string_view TextDefault;
+    std::u16string_view LinkKey;
+    std::u16string_view LinkDefault;
+    std::string_view Address;
+};
+
+struct HintTexts {
+    std::u16string HintLabel1;
+    std::u16string HintLabel2;
+};
+
+// The promotional hint at the bottom of the main window. HintIndex 0 means no entry has
+// been shown yet; 1 to 5 name the entry on screen. Each ShowNewHint moves on by one,
+// 1, 2, 3, 4, 5, 1, ..., so the first one after Reset shows entry 1.
+class HintRotation {
+public:
+    // The main window's first activation: no entry yet. HintLabel1 shows the note of
+    // section "Velmora", HintLabel2 is empty.
+    HintTexts Reset(const LanguageFile& language);
+    // The next entry's texts, looked up in the current language.
+    HintTexts ShowNewHint(const LanguageFile& language);
+    // HintLabel2Click: the address of the entry on screen; nothing while HintIndex is 0.
+    std::optional<std::string_view> LinkAddress() const;
+
+    int HintIndex() const { return hintIndex_; }
+
+    // Entries 1 to 5, in order.
+    static std::span<const HintEntry> Entries();
+
+private:
+    int hintIndex_ = 0;
+};
+
+} // namespace velmora

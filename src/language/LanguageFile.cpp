@@ -1,0 +1,239 @@
+#include "language/LanguageFile.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+// A language file holds a few kilobytes; anything this large is not one.
+constexpr std::size_t MaxLanguageFileBytes = 4 * 1024 * 1024;
+
+struct Utf8Error {
+    std::size_t Offset;
+    unsigned char Byte;
+};
+
+struct Decoded {
+    std::u16string Text;
+    std::optional<Utf8Error> Error;
+};
+
+// Strict UTF-8: an overlong form, an encoded surrogate, a value past U+10FFFF, a stray
+// continuation byte or a cut-off sequence fails, at the offset where its sequence starts.
+Decoded DecodeUtf8(std::string_view bytes)
+{
+    Decoded out;
+    out.Text.reserve(bytes.size());
+    std::size_t i = 0;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            out.Text.push_back(lead);
+            ++i;
+            continue;
+        }
+        // The sequence's length, its lead byte's payload, and the smallest value it may
+        // carry (anything less is an overlong form).
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t point = lead & (0x7F >> length);
+        const char32_t lowest = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
+        bool valid = lead >= 0xC2 && lead <= 0xF4 && i + length <= bytes.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        valid = valid && point >= lowest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+        if (!valid) {
+            out.Error = Utf8Error{i, lead};
+            out.Text.clear();
+            return out;
+        }
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            out.Text.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
+            out.Text.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+        } else {
+            out.Text.push_back(static_cast<char16_t>(point));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::u16string_view Trim(std::u16string_view text)
+{
+    while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+    return text;
+}
+
+std::string Utf8Problem(const Utf8Error& error)
+{
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", error.Byte);
+    return std::string("the byte ") + byte + " at offset " + std::to_string(error.Offset) +
+           " does not start a valid UTF-8 sequence";
+}
+
+} // namespace
+
+class LanguageFileParser {
+public:
+    explicit LanguageFileParser(LanguageFile& file) : file_(file) {}
+
+    void AddText(std::u16string_view text)
+    {
+        text = text.substr(0, text.find(u'\0'));
+        while (!text.empty()) {
+            const std::size_t end = text.find_first_of(u"\r\n");
+            AddLine(text.substr(0, end));
+            if (end == std::u16string_view::npos) break;
+            const std::size_t next = text.substr(end, 2) == u"\r\n" ? end + 2 : end + 1;
+            text.remove_prefix(next);
+        }
+    }
+
+private:
+    void AddLine(std::u16string_view line)
+    {
+        line = Trim(line);
+        if (line.empty() || line.front() == u';') return;
+        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+            OpenSection(Trim(line.substr(1, line.size() - 2)));
+            return;
+        }
+        if (section_ == nullptr) return;
+        const std::size_t equals = line.find(u'=');
+        if (equals == std::u16string_view::npos) return;
+        const std::u16string key(Trim(line.substr(0, equals)));
+        if (section_->ByKey.contains(key)) return;
+        section_->ByKey.emplace(key, section_->Lines.size());
+        section_->Lines.push_back({key, std::u16string(Trim(line.substr(equals + 1)))});
+    }
+
+    // A name met before: its lines go nowhere, so only the first section is consulted.
+    void OpenSection(std::u16string_view name)
+    {
+        const std::u16string owned(name);
+        if (file_.bySection_.contains(owned)) {
+            section_ = nullptr;
+            return;
+        }
+        file_.bySection_.emplace(owned, file_.sections_.size());
+        file_.sections_.push_back({owned, {}, {}});
+        section_ = &file_.sections_.back();
+    }
+
+    LanguageFile& file_;
+    LanguageFile::Section* section_ = nullptr;
+};
+
+LanguageFileLoad LanguageFile::Parse(std::string_view bytes)
+{
+    LanguageFileLoad result;
+    // The whole text is decoded first, so a bad byte even after a NUL fails the load.
+    const Decoded decoded = DecodeUtf8(bytes);
+    if (decoded.Error) {
+        result.Status = LanguageLoadStatus::NotUtf8;
+        result.ErrorOffset = decoded.Error->Offset;
+        result.Error = "Not valid UTF-8: " + Utf8Problem(*decoded.Error) + ".";
+        return result;
+    }
+    LanguageFileParser(result.File).AddText(decoded.Text);
+    return result;
+}
+
+LanguageFileLoad LanguageFile::Load(const std::string& path)
+{
+    LanguageFileLoad result;
+    const auto unreadable = [&](const std::string& why) {
+        result.Status = LanguageLoadStatus::Unreadable;
+        result.Error = "The language file \"" + path + "\" cannot be read: " + why + ".";
+        return result;
+    };
+
+    // Non-blocking, so that a named pipe cannot stall the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            result.Status = LanguageLoadStatus::Missing;
+            return result;
+        }
+        return unreadable(std::strerror(errno));
+    }
+    struct stat info {};
+    std::string bytes;
+    const char* failure = nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        failure = "it is not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > MaxLanguageFileBytes) {
+        failure = "it is larger than 4 MiB";
+    } else {
+        char piece[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, piece, sizeof piece);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failure = "an error occurred while reading it";
+            if (got <= 0) break;
+            bytes.append(piece, static_cast<std::size_t>(got));
+            if (bytes.size() > MaxLanguageFileBytes) {
+                failure = "it is larger than 4 MiB";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (failure != nullptr) return unreadable(failure);
+
+    result = Parse(bytes);
+    if (result.Status == LanguageLoadStatus::NotUtf8) {
+        result.Error = "The language file \"" + path + "\" is not valid UTF-8: " +
+                       Utf8Problem({result.ErrorOffset, static_cast<unsigned char>(bytes[result.ErrorOffset])}) +
+                       ". Save it as UTF-8.";
+    }
+    return result;
+}
+
+const LanguageFile::Section* LanguageFile::FindSection(std::u16string_view name) const
+{
+    const auto found = bySection_.find(name);
+    return found == bySection_.end() ? nullptr : &sections_[found->second];
+}
+
+std::u16string LanguageFile::ReadString(std::u16string_view section, std::u16string_view key,
+                                        std::u16string_view defaultText) const
+{
+    if (const Section* found = FindSection(section)) {
+        const auto line = found->ByKey.find(key);
+        if (line != found->ByKey.end()) return found->Lines[line->second].Value;
+    }
+    return std::u16string(defaultText);
+}
+
+std::vector<std::u16string> LanguageFile::SectionNames() const
+{
+    std::vector<std::u16string> names;
+    for (const Section& section : sections_) names.push_back(section.Name);
+    return names;
+}
+
+std::vector<std::u16string> LanguageFile::KeyNames(std::u16string_view section) const
+{
+    std::vector<std::u16string> names;
+    if (const Section* found = FindSection(section))
+        for (const Line& line : found->Lines) names.push_back(line.Key);
+    return names;
+}
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace velmora {
+
+class LanguageFile;
+
+// The preview window: the text of one deleted file between a white top strip and a white
+// bottom strip that holds the file's path and OK. Created for each preview.
+class PreviewWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    // The language gives the caption; without one the caption is English.
+    explicit PreviewWindow(const velmora::LanguageFile* language, QWidget* parent = nullptr);
+
+    // Appends the text as one further line after what is there, so the file's text starts
+    // on the second line. Its own line breaks are kept.
+    void AddText(const QString& text);
+
+    QWidget* Panel1;
+    QPlainTextEdit* InfoList;
+    QWidget* Panel2;
+    QLabel* InfoLabel;
+    QPushButton* Button1;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void LayOut();
+};
+
+} // namespace velmora

@@ -1,0 +1,180 @@
+// The five language files that ship beside the executables.
+
+#include "language/HintRotation.h"
+#include "language/Language.h"
+#include "language/LanguageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+// Every key the program looks up, by section, with the English text built into the
+// program where that text is fixed.
+struct Key {
+    std::u16string_view Name;
+    std::u16string_view English; // empty: the wording is ours, checked against the code elsewhere
+};
+
+const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
+{
+    static const std::map<std::u16string_view, std::vector<Key>> table = {
+        {u"Velmora",
+         {{u"About", u"About"},
+          {u"Find", u"Find"},
+          {u"Preview", u"Preview"},
+          {u"Restore", u"Restore"},
+          {u"Language", u"Language"},
+          {u"Close", u"Close"},
+          {u"File", u"File"},
+          {u"Size", u"Size"},
+          {u"Created", u"Created"},
+          {u"CheckOn", u"Check on"},
+          {u"CheckOff", u"Check off"},
+          {u"Note", u"You may easily unerase deleted files. Please choose drive letter and press \"Find\" button. "
+                    u"Note: some deleted files may be damaged. Their undeleting is impossible."},
+          {u"Confirmation", u"Confirmation"},
+          {u"Yes", u"Yes"},
+          {u"No", u"No"},
+          {u"Warning", u"Warning"},
+          {u"Stop", u"Stop"},
+          {u"Result1", u"Found"},
+          {u"Result2", u"deleted files and"},
+          {u"Result3", u"folders."},
+          {u"SelectFolder", u"Please select the folder to save restored files"},
+          {u"Result4", u"files restored!"}}},
+        {u"Messages",
+         {{u"Message1", u"Drive not found!"},
+          {u"Message2", u"Access to boot sector denied!"},
+          {u"Message3", u"Access to MFT denied!"},
+          {u"Message4", u"Viewing impossible!"},
+          // Two built-in defaults; the file gives both places the longer one.
+          {u"Message5", u"Are you sure you wish to cancel the operation?"}}},
+        {u"About",
+         {{u"Homepage", u"Homepage:"},
+          {u"Support", u"Support:"},
+          {u"VisitToHomepage", u"Visit to homepage"},
+          {u"SendLetter", u"Send letter to support"}}},
+        {u"Products",
+         {{u"Tessaline1", {}},
+          {u"Tessaline2", {}},
+          {u"Pellucid1", {}},
+          {u"Pellucid2", {}},
+          {u"Scourby1", {}},
+          {u"Scourby2", {}},
+          {u"Inkmarrow1", {}},
+          {u"Inkmarrow2", {}},
+          {u"Wardelle1", {}},
+          {u"Wardelle2", {}},
+          {u"Durnwick1", {}},
+          {u"Durnwick2", {}},
+          {u"NotShowAds", u"Don't show this window again"}}},
+    };
+    return table;
+}
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string ShippedFile(int languageIndex)
+{
+    return std::string(VELMORA_BIN_DIR) + "/Languages/" + std::string(LanguageFor(languageIndex).FileName);
+}
+
+class LanguageFilesTest : public ::testing::TestWithParam<int> {};
+
+// Every key of the table, nothing else, each once, none empty: a missing key would show
+// English in the middle of another language, an extra one is a typo the program never reads.
+TEST_P(LanguageFilesTest, HoldsEveryKeyOnceAndNothingElse)
+{
+    const std::string path = ShippedFile(GetParam());
+    const LanguageFileLoad load = LanguageFile::Load(path);
+    ASSERT_EQ(load.Status, LanguageLoadStatus::Loaded) << path << ": " << load.Error;
+
+    std::vector<std::u16string> expectedSections;
+    for (const auto& [section, keys] : KeyTable()) expectedSections.emplace_back(section);
+    std::vector<std::u16string> sections = load.File.SectionNames();
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, expectedSections);
+
+    std::size_t keyCount = 0;
+    for (const auto& [section, keys] : KeyTable()) {
+        std::vector<std::u16string> expected;
+        for (const Key& key : keys) expected.emplace_back(key.Name);
+        std::vector<std::u16string> found = load.File.KeyNames(section);
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << Narrow(section);
+        for (const Key& key : keys) {
+            EXPECT_FALSE(load.File.ReadString(section, key.Name, u"").empty()) << Narrow(key.Name);
+        }
+        keyCount += keys.size();
+    }
+
+    // A key written twice is dropped silently by the reader, so count the lines themselves.
+    std::istringstream lines(ReadBytes(path));
+    std::size_t keyLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != ';' && line[0] != '[' && line.find('=') != std::string::npos) ++keyLines;
+    }
+    EXPECT_EQ(keyLines, keyCount);
+}
+
+// Each product's texts name it, and its link follows "Download <name> now!" in the language.
+TEST_P(LanguageFilesTest, ProductTextsNameTheirProduct)
+{
+    const LanguageFileLoad load = LanguageFile::Load(ShippedFile(GetParam()));
+    ASSERT_TRUE(load.Usable()) << load.Error;
+    const std::u16string_view products[] = {u"Tessaline", u"Pellucid", u"Scourby", u"Inkmarrow", u"Wardelle", u"Durnwick"};
+    std::u16string pattern; // what every link caption has around the name
+    for (std::u16string_view product : products) {
+        SCOPED_TRACE(Narrow(product));
+        const std::u16string description = load.File.ReadString(u"Products", std::u16string(product) + u"1", u"");
+        const std::u16string link = load.File.ReadString(u"Products", std::u16string(product) + u"2", u"");
+        EXPECT_NE(description.find(product), std::u16string::npos);
+        const std::size_t at = link.find(product);
+        ASSERT_NE(at, std::u16string::npos);
+        const std::u16string around = link.substr(0, at) + u"*" + link.substr(at + product.size());
+        if (pattern.empty()) pattern = around;
+        EXPECT_EQ(around, pattern);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageFilesTest, ::testing::Range(0, LanguageCount),
+                         [](const auto& info) { return std::string(LanguageFor(info.param).MenuCaption); });
+
+// The English file says what the program says without any file.
+TEST(EnglishFileTest, MatchesTheBuiltInTexts)
+{
+    const LanguageFileLoad load = LanguageFile::Load(ShippedFile(0));
+    ASSERT_EQ(load.Status, LanguageLoadStatus::Loaded) << load.Error;
+    for (const auto& [section, keys] : KeyTable()) {
+        for (const Key& key : keys) {
+            if (key.English.empty()) continue;
+            EXPECT_EQ(load.File.ReadString(section, key.Name, u""), key.English) << Narrow(key.Name);
+        }
+    }
+    for (const HintEntry& entry : HintRotation::Entries()) {
+        EXPECT_EQ(load.File.ReadString(u"Products", entry.TextKey, u""), entry.TextDefault) << Narrow(entry.TextKey);
+        EXPECT_EQ(load.File.ReadString(u"Products", entry.LinkKey, u""), entry.LinkDefault) << Narrow(entry.LinkKey);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,120 @@
+#include "language/Language.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+// Every LanguageIndex the settings can hold, the five languages and numbers beyond them.
+TEST(LanguageTest, TableByLanguageIndex)
+{
+    const struct {
+        int index;
+        std::string_view file;
+        int preview, restore, about;
+        std::u16string_view credit;
+    } cases[] = {
+        {0, "English.lng", 10, 10, 10, u""},
+        {1, "French.lng", 8, 10, 10, u"French translation by Camille Marchetti"},
+        {2, "German.lng", 10, 7, 10, u""},
+        {3, "Italiano.lng", 10, 10, 8, u"Italian translation by Giulia Ferraro"},
+        {4, "Spanish.lng", 8, 10, 10, u""},
+        {5, "English.lng", 10, 10, 10, u""},
+        {7, "English.lng", 10, 10, 10, u""},
+        {-1, "English.lng", 10, 10, 10, u""},
+        {INT_MIN, "English.lng", 10, 10, 10, u""},
+        {INT_MAX, "English.lng", 10, 10, 10, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const LanguageEntry& language = LanguageFor(c.index);
+        EXPECT_EQ(language.FileName, c.file);
+        EXPECT_EQ(language.PreviewPoints, c.preview);
+        EXPECT_EQ(language.RestorePoints, c.restore);
+        EXPECT_EQ(language.AboutPoints, c.about);
+        EXPECT_EQ(language.Credit, c.credit);
+        EXPECT_EQ(LanguageFilePath("/opt/velmora", c.index), "/opt/velmora/Languages/" + std::string(c.file));
+    }
+    const std::string_view menu[] = {"English", "French", "German", "Italian", "Spanish"};
+    for (int i = 0; i < LanguageCount; ++i) EXPECT_EQ(LanguageFor(i).MenuCaption, menu[i]);
+}
+
+// 10 pt is the 13-pixel font of the windows; the smaller ones round to the nearest pixel.
+TEST(LanguageTest, PointsToPixelsAt96Dpi)
+{
+    for (const auto& [points, pixels] : {std::pair{10, 13}, std::pair{8, 11}, std::pair{7, 9}, std::pair{12, 16}}) {
+        EXPECT_EQ(PointsToPixels(points), pixels) << points << " pt";
+    }
+}
+
+class LanguageLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        workFolder = std::filesystem::temp_directory_path() /
+                     ("velmora-work-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(workFolder / "Languages");
+    }
+    void TearDown() override { std::filesystem::remove_all(workFolder); }
+
+    void Write(const std::string& name, std::string_view bytes)
+    {
+        std::ofstream(workFolder / "Languages" / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::string Work() const { return workFolder.string(); }
+
+    std::filesystem::path workFolder;
+};
+
+TEST_F(LanguageLoadTest, LoadsTheFileOfTheIndex)
+{
+    Write("English.lng", "[Velmora]\nFind=Find it\n");
+    Write("Italiano.lng", "[Velmora]\nFind=Cerca\n");
+    const struct {
+        int index;
+        std::u16string_view find;
+    } cases[] = {{3, u"Cerca"}, {0, u"Find it"}, {7, u"Find it"}, {-1, u"Find it"}, {1, u"Find"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(LoadStartupLanguage(Work(), c.index).ReadString(u"Velmora", u"Find", u"Find"), c.find);
+        const LanguageChange change = LoadChosenLanguage(Work(), c.index);
+        ASSERT_TRUE(change.File.has_value()) << change.Error;
+        EXPECT_TRUE(change.Error.empty());
+        EXPECT_EQ(change.File->ReadString(u"Velmora", u"Find", u"Find"), c.find);
+    }
+}
+
+// At start-up the program must run, in English; on a change the error is for the user and
+// the caller keeps the language it has.
+TEST_F(LanguageLoadTest, AFileThatIsNotUtf8)
+{
+    Write("French.lng", "[Velmora]\nPreview=Aper\xE7u\n");
+    const LanguageFile atStart = LoadStartupLanguage(Work(), 1);
+    EXPECT_TRUE(atStart.IsEmpty());
+
+    const LanguageChange change = LoadChosenLanguage(Work(), 1);
+    EXPECT_FALSE(change.File.has_value());
+    EXPECT_NE(change.Error.find("French.lng"), std::string::npos) << change.Error;
+    EXPECT_NE(change.Error.find("offset 22"), std::string::npos) << change.Error;
+}
+
+TEST_F(LanguageLoadTest, NoLanguagesFolderIsEnglish)
+{
+    std::filesystem::remove_all(workFolder / "Languages");
+    EXPECT_TRUE(LoadStartupLanguage(Work(), 2).IsEmpty());
+    const LanguageChange change = LoadChosenLanguage(Work(), 2);
+    ASSERT_TRUE(change.File.has_value());
+    EXPECT_TRUE(change.File->IsEmpty());
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,159 @@
+#include "ui/PreviewWindow.h"
+
+#include "language/LanguageFile.h"
+
+#include "DialogDriver.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace velmora {
+namespace {
+
+QStringList Lines(const QPlainTextEdit& text)
+{
+    QStringList lines;
+    for (QTextBlock block = text.document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+TEST(PreviewWindowTest, CaptionComesFromTheLanguage)
+{
+    const velmora::LanguageFile english;
+    EXPECT_EQ(PreviewWindow(&english).windowTitle(), "Preview");
+    EXPECT_EQ(PreviewWindow(nullptr).windowTitle(), "Preview");
+}
+
+// The strips keep their heights and the text takes the rest, at any size.
+TEST(PreviewWindowTest, ControlsFollowTheWindowSize)
+{
+    const struct {
+        QSize client;
+        QRect panel1, infoList, panel2, button;
+    } sizes[] = {
+        {{494, 371}, {0, 0, 494, 17}, {0, 17, 494, 304}, {0, 321, 494, 50}, {402, 12, 75, 25}},
+        {{900, 640}, {0, 0, 900, 17}, {0, 17, 900, 573}, {0, 590, 900, 50}, {808, 12, 75, 25}},
+        // Smaller than allowed: the window stays at its smallest size.
+        {{300, 200}, {0, 0, 494, 17}, {0, 17, 494, 304}, {0, 321, 494, 50}, {402, 12, 75, 25}},
+    };
+    PreviewWindow preview(nullptr);
+    EXPECT_EQ(preview.size(), QSize(494, 371));
+    EXPECT_EQ(preview.minimumSize(), QSize(494, 371));
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.client.width());
+        preview.resize(size.client);
+        EXPECT_EQ(preview.findChild<QWidget*>("Panel1")->geometry(), size.panel1);
+        EXPECT_EQ(preview.findChild<QWidget*>("InfoList")->geometry(), size.infoList);
+        EXPECT_EQ(preview.findChild<QWidget*>("Panel2")->geometry(), size.panel2);
+        EXPECT_EQ(preview.findChild<QWidget*>("Button1")->geometry(), size.button);
+        EXPECT_EQ(preview.findChild<QWidget*>("InfoLabel")->geometry(), QRect(4, 8, 380, 30));
+    }
+}
+
+TEST(PreviewWindowTest, TextAreaScrollsBothWaysAndNeverWraps)
+{
+    PreviewWindow preview(nullptr);
+    const QPlainTextEdit& text = *preview.InfoList;
+    EXPECT_TRUE(text.isReadOnly());
+    EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(text.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(preview.InfoLabel->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    EXPECT_TRUE(preview.InfoLabel->wordWrap());
+}
+
+TEST(PreviewWindowTest, WindowIsBoldButItsControlsAreRegular)
+{
+    PreviewWindow preview(nullptr);
+    EXPECT_TRUE(preview.font().bold());
+    for (QWidget* control : std::initializer_list<QWidget*>{preview.InfoList, preview.InfoLabel, preview.Button1}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_FALSE(control->font().bold());
+        EXPECT_EQ(control->font().pixelSize(), 13);
+    }
+}
+
+TEST(PreviewWindowTest, FileTextStartsOnTheSecondLineAndKeepsItsLineBreaks)
+{
+    const struct {
+        const char* name;
+        QStringList added;
+        QStringList lines;
+    } cases[] = {
+        {"nothing", {}, {""}},
+        {"one line", {"hello"}, {"", "hello"}},
+        {"Windows breaks", {"one\r\ntwo\r\n"}, {"", "one", "two", ""}},
+        {"Unix and old Mac breaks", {"a\nb\rc"}, {"", "a", "b", "c"}},
+        {"two additions", {"first", "second"}, {"", "first", "second"}},
+        {"empty text", {""}, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewWindow preview(nullptr);
+        for (const QString& text : c.added) preview.AddText(text);
+        EXPECT_EQ(Lines(*preview.InfoList), c.lines);
+    }
+}
+
+TEST(PreviewWindowTest, LongLinesShowWithoutFreezing)
+{
+    PreviewWindow preview(nullptr);
+    const QString longLine(8192, QLatin1Char('W'));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 16; ++i) preview.AddText(longLine);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.InfoList->horizontalScrollBar()->setValue(preview.InfoList->horizontalScrollBar()->maximum());
+    preview.grab();
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    EXPECT_EQ(Lines(*preview.InfoList).at(1), longLine) << "the line must stay whole";
+    EXPECT_GT(preview.InfoList->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(PreviewWindowTest, LongPathKeepsTheLabelsFixedSize)
+{
+    PreviewWindow preview(nullptr);
+    preview.InfoLabel->setText("C:\\" + QString("Very Long Folder Name\\").repeated(20) + "report.txt");
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    EXPECT_EQ(preview.InfoLabel->geometry(), QRect(4, 8, 380, 30));
+}
+
+TEST(PreviewWindowTest, OpensOnTheTextAndEveryWayOfClosingEndsIt)
+{
+    const struct {
+        const char* name;
+        void (*close)(PreviewWindow&);
+    } ways[] = {
+        {"OK", [](PreviewWindow& preview) { ClickButton(preview.Button1); }},
+        {"Escape", [](PreviewWindow& preview) { PressEscape(preview); }},
+        {"close box", [](PreviewWindow& preview) { ClickCloseBox(preview); }},
+    };
+    QWidget mainWindow;
+    mainWindow.show();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        PreviewWindow preview(nullptr, &mainWindow);
+        preview.AddText("Dear Anna,");
+        QWidget* focused = nullptr;
+        AnswerWhenShown(preview, [&] {
+            focused = QApplication::focusWidget();
+            way.close(preview);
+        });
+        preview.exec();
+        EXPECT_EQ(focused, preview.InfoList);
+        EXPECT_FALSE(preview.isVisible());
+    }
+}
+
+} // namespace
+} // namespace velmora
