@@ -13,6 +13,7 @@ packages=(
   python3 xz-utils tzdata
   xvfb xauth
   hyperfine time
+  udisks2 dbus-daemon udev
 )
 
 missing=()

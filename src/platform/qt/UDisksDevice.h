@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// A read-only descriptor of a block device, or why there is none.
+struct UDisksOpenResult {
+    int fd = -1;       // owned by the caller; -1 when `error` says why
+    std::string error; // udisks2's own message, e.g. "Not authorized to perform operation"
+};
+
+// Asks udisks2 over the system bus for a read-only descriptor of `devicePath`
+// (Block.OpenDevice with mode "r"). The desktop's polkit agent may ask the user for a
+// password meanwhile, so the call waits up to `timeoutMs`. The window never runs as root:
+// this is how it reads a device its user may not open. Never asks for write access.
+UDisksOpenResult OpenDeviceThroughUDisks(const std::string& devicePath, int timeoutMs = 120000);
+
+} // namespace velmora
