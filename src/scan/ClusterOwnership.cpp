@@ -1,0 +1,78 @@
+#include "scan/ClusterOwnership.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+namespace velmora {
+
+void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
+{
+    constexpr std::uint64_t MaxPiece = std::numeric_limits<std::uint32_t>::max();
+    const auto owner = static_cast<std::uint32_t>(std::min<std::uint64_t>(ownerRecord, MaxPiece));
+    while (clusters.count > 0) {
+        const std::uint64_t piece = std::min(clusters.count, MaxPiece);
+        runs_.push_back({clusters.first, static_cast<std::uint32_t>(piece), owner});
+        longestRun_ = std::max(longestRun_, piece);
+        clusters.first += piece;
+        clusters.count -= piece;
+    }
+}
+
+void ClusterOwnership::Seal()
+{
+    std::sort(runs_.begin(), runs_.end(), [](const OwnedRun& a, const OwnedRun& b) { return a.first < b.first; });
+}
+
+void ClusterOwnership::Overlaps(ClusterExtent clusters, std::vector<OwnedOverlap>& out) const
+{
+    if (clusters.count == 0) return;
+    // Runs starting before clusters.first - longestRun_ cannot reach into the query.
+    const std::uint64_t from = clusters.first > longestRun_ ? clusters.first - longestRun_ : 0;
+    auto it = std::lower_bound(runs_.begin(), runs_.end(), from,
+                               [](const OwnedRun& run, std::uint64_t first) { return run.first < first; });
+    for (; it != runs_.end() && it->first < clusters.End(); ++it) {
+        const std::uint64_t start = std::max(it->first, clusters.first);
+        const std::uint64_t end = std::min(it->first + it->count, clusters.End());
+        if (start < end) out.push_back({{start, end - start}, it->owner});
+    }
+}
+
+VolumeBitmap::VolumeBitmap(std::vector<std::uint8_t> bits, std::uint64_t clusterCount)
+    : bits_(std::move(bits)), clusterCount_(std::min<std::uint64_t>(clusterCount, std::uint64_t{bits_.size()} * 8))
+{
+}
+
+std::uint64_t VolumeBitmap::AllocatedIn(ClusterExtent clusters) const
+{
+    std::uint64_t cluster = std::min(clusters.first, clusterCount_);
+    const std::uint64_t end = std::min(clusters.End() < clusters.first ? clusterCount_ : clusters.End(), clusterCount_);
+    std::uint64_t allocated = 0;
+    for (; cluster < end && (cluster & 7) != 0; ++cluster) allocated += Allocated(cluster);
+    for (; cluster + 8 <= end; cluster += 8) allocated += std::popcount(bits_[cluster >> 3]);
+    for (; cluster < end; ++cluster) allocated += Allocated(cluster);
+    return allocated;
+}
+
+void VolumeBitmap::AllocatedExtents(ClusterExtent clusters, std::vector<ClusterExtent>& out) const
+{
+    const std::uint64_t end = std::min(clusters.End() < clusters.first ? clusterCount_ : clusters.End(), clusterCount_);
+    std::uint64_t cluster = std::min(clusters.first, end);
+    // Whole bytes at a time where they are all free or all allocated.
+    const auto wholeByte = [&](std::uint8_t value) {
+        return (cluster & 7) == 0 && cluster + 8 <= end && bits_[cluster >> 3] == value;
+    };
+    while (cluster < end) {
+        if (wholeByte(0x00)) {
+            cluster += 8;
+        } else if (!Allocated(cluster)) {
+            ++cluster;
+        } else {
+            const std::uint64_t start = cluster;
+            while (cluster < end && Allocated(cluster)) cluster += wholeByte(0xFF) ? 8 : 1;
+            out.push_back({start, cluster - start});
+        }
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,103 @@
+#include "scan/Recoverability.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// Merges touching and overlapping extents in place; the result is sorted.
+void MergeExtents(std::vector<ClusterExtent>& extents)
+{
+    std::sort(extents.begin(), extents.end(),
+              [](const ClusterExtent& a, const ClusterExtent& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (const ClusterExtent& extent : extents) {
+        if (kept > 0 && extent.first <= extents[kept - 1].End()) {
+            ClusterExtent& last = extents[kept - 1];
+            last.count = std::max(last.End(), extent.End()) - last.first;
+        } else {
+            extents[kept++] = extent;
+        }
+    }
+    extents.resize(kept);
+}
+
+// Bytes of the file that `part` (inside `run`) holds: clusters map to file bytes through
+// the run's VCN, cut at `limit` (the file's size; no cut for compressed units).
+std::uint64_t FileBytesIn(const DataRun& run, ClusterExtent part, std::uint64_t clusterSize, std::uint64_t limit)
+{
+    const std::uint64_t vcn = run.vcn + (part.first - run.clusters.first);
+    const std::uint64_t start = vcn * clusterSize;
+    const std::uint64_t end = start + part.count * clusterSize;
+    if (start >= limit) return 0;
+    return std::min(end, limit) - start;
+}
+
+} // namespace
+
+unsigned Recoverability::OverwrittenPercent() const
+{
+    if (storedBytes == 0 || overwrittenBytes == 0) return 0;
+    const double percent = std::ceil(100.0 * static_cast<double>(overwrittenBytes) / static_cast<double>(storedBytes));
+    return static_cast<unsigned>(std::clamp(percent, 1.0, 100.0));
+}
+
+Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners)
+{
+    Recoverability result;
+    if (file.resident) {
+        result.verdict = Verdict::Intact; // the data lives in the record the scan read
+        result.storedBytes = file.size;
+        return result;
+    }
+    const std::uint64_t limit = file.compressed ? UINT64_MAX : file.size;
+    const bool haveBitmap = volume.bitmap != nullptr && !volume.bitmap->Empty();
+
+    std::uint64_t mappedBytes = 0;
+    for (const DataRun& run : file.runs)
+        mappedBytes = std::max(mappedBytes, (run.vcn + run.clusters.count) * volume.clusterSize);
+    if (!file.compressed && mappedBytes < file.size) {
+        result.verdict = Verdict::Damaged;
+        result.reason = "the run list ends before the end of the data";
+        return result;
+    }
+
+    std::vector<ClusterExtent> taken;
+    std::vector<OwnedOverlap> owners;
+    for (const DataRun& run : file.runs) {
+        if (run.hole || run.clusters.count == 0) continue;
+        result.storedBytes += FileBytesIn(run, run.clusters, volume.clusterSize, limit);
+        if (run.clusters.End() > volume.clusterCount || run.clusters.End() < run.clusters.first) {
+            result.verdict = Verdict::Damaged;
+            result.reason = "clusters past the volume's end";
+            return result;
+        }
+        taken.clear();
+        if (haveBitmap) volume.bitmap->AllocatedExtents(run.clusters, taken);
+        if (volume.ownership != nullptr) {
+            const std::size_t before = owners.size();
+            volume.ownership->Overlaps(run.clusters, owners);
+            for (std::size_t i = before; i < owners.size(); ++i) taken.push_back(owners[i].clusters);
+        }
+        MergeExtents(taken);
+        for (const ClusterExtent& part : taken)
+            result.overwrittenBytes += FileBytesIn(run, part, volume.clusterSize, limit);
+    }
+
+    if (withOwners) result.owners = std::move(owners);
+    if (result.overwrittenBytes == 0 && !haveBitmap) {
+        result.verdict = Verdict::Unknown;
+        result.reason = volume.bitmapProblem.empty() ? "the volume's $Bitmap could not be read" : volume.bitmapProblem;
+    } else if (result.overwrittenBytes == 0) {
+        result.verdict = Verdict::Intact;
+    } else if (result.overwrittenBytes >= result.storedBytes) {
+        result.verdict = Verdict::Overwritten;
+    } else {
+        result.verdict = Verdict::PartlyOverwritten;
+    }
+    return result;
+}
+
+} // namespace velmora

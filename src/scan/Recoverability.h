@@ -1,0 +1,60 @@
+#pragma once
+
+#include "scan/ClusterOwnership.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+enum class Verdict : std::uint8_t {
+    Intact,             // nothing on the volume claims the file's clusters now
+    PartlyOverwritten,  // some of them were given to other data
+    Overwritten,        // all of them were
+    ContentMismatch,    // they look free, but the first bytes are not of the name's type
+    Damaged,            // clusters past the volume's end, or data that could not be read
+    Unknown,            // the facts could not be read; `reason` says which
+};
+
+// One run of a deleted file's data as its record describes it, in file order: `clusters`
+// on the volume, or a hole of `clusters.count` clusters that takes none (sparse, or the
+// unused rest of a compression unit).
+struct DataRun {
+    std::uint64_t vcn = 0;
+    ClusterExtent clusters;
+    bool hole = false;
+};
+
+struct FileLayout {
+    bool resident = false;
+    std::uint64_t size = 0;        // bytes of data
+    bool compressed = false;       // clusters hold compressed units: count them whole
+    std::span<const DataRun> runs; // non-resident data
+};
+
+struct VolumeFacts {
+    std::uint64_t clusterSize = 0;
+    std::uint64_t clusterCount = 0;
+    const VolumeBitmap* bitmap = nullptr;        // empty or null: $Bitmap could not be read
+    const ClusterOwnership* ownership = nullptr; // the runs of the records in use
+    std::string bitmapProblem;                   // why there is no bitmap, when there is none
+};
+
+struct Recoverability {
+    Verdict verdict = Verdict::Unknown;
+    std::uint64_t storedBytes = 0;      // the file's bytes that lie in clusters (holes excluded)
+    std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
+    std::string reason;                 // for Unknown and Damaged
+    std::vector<OwnedOverlap> owners;   // in-use records holding the file's clusters, when asked
+
+    // The overwritten share in per cent, rounded up so that any loss shows.
+    unsigned OverwrittenPercent() const;
+};
+
+// Works out how much of a deleted file's data is still where its record says. With
+// `withOwners`, the overlaps with in-use records are listed too (for a tooltip or the JSON).
+Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners = false);
+
+} // namespace velmora

@@ -1,0 +1,136 @@
+#include "scan/Recoverability.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr std::uint64_t ClusterSize = 4096;
+constexpr std::uint64_t VolumeClusters = 1000;
+
+struct Case {
+    const char* behaviour;
+    FileLayout file;
+    std::vector<ClusterExtent> allocated; // in $Bitmap now
+    std::vector<OwnedOverlap> owned;      // by in-use records
+    bool bitmapReadable;
+    Verdict verdict;
+    std::uint64_t overwrittenBytes;
+    unsigned percent;
+};
+
+const DataRun TenAt100[] = {{0, {100, 10}, false}};
+const DataRun TwoRuns[] = {{0, {100, 4}, false}, {4, {300, 6}, false}};
+const DataRun HoleFirst[] = {{0, {0, 6}, true}, {6, {100, 4}, false}};
+const DataRun PastTheEnd[] = {{0, {995, 10}, false}};
+const DataRun ThreeAt100[] = {{0, {100, 3}, false}};
+const DataRun CompressedUnit[] = {{0, {100, 5}, false}, {5, {0, 11}, true}};
+
+class RecoverabilityTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RecoverabilityTest, JudgesFromTheBitmapAndTheRecordsInUse)
+{
+    const Case& c = GetParam();
+    std::vector<std::uint8_t> bits((VolumeClusters + 7) / 8);
+    for (const auto& extent : c.allocated)
+        for (std::uint64_t cl = extent.first; cl < extent.End(); ++cl) bits[cl / 8] |= static_cast<std::uint8_t>(1U << (cl % 8));
+    const VolumeBitmap filled = c.bitmapReadable ? VolumeBitmap(bits, VolumeClusters) : VolumeBitmap();
+    ClusterOwnership ownership;
+    for (const auto& owned : c.owned) ownership.Add(owned.clusters, owned.ownerRecord);
+    ownership.Seal();
+    const VolumeFacts volume{ClusterSize, VolumeClusters, &filled, &ownership, c.bitmapReadable ? "" : "record 6 is damaged"};
+
+    const Recoverability result = JudgeRecoverability(c.file, volume, true);
+    EXPECT_EQ(result.verdict, c.verdict) << c.behaviour << ": " << result.reason;
+    EXPECT_EQ(result.overwrittenBytes, c.overwrittenBytes) << c.behaviour;
+    EXPECT_EQ(result.OverwrittenPercent(), c.percent) << c.behaviour;
+    for (const auto& owned : c.owned) {
+        const bool listed = std::any_of(result.owners.begin(), result.owners.end(),
+                                        [&](const OwnedOverlap& o) { return o.ownerRecord == owned.ownerRecord; });
+        EXPECT_TRUE(listed) << c.behaviour << ": record " << owned.ownerRecord << " not named";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoverabilityTest, ::testing::Values(
+    Case{"resident data is always intact", {true, 700, false, {}}, {{0, 1000}}, {}, true, Verdict::Intact, 0, 0},
+    Case{"free clusters nobody owns", {false, 40960, false, TenAt100}, {{0, 100}, {110, 50}}, {}, true, Verdict::Intact, 0, 0},
+    Case{"every cluster allocated again", {false, 40960, false, TenAt100}, {{100, 10}}, {}, true, Verdict::Overwritten, 40960, 100},
+    Case{"half of the clusters allocated", {false, 40960, false, TenAt100}, {{105, 5}}, {}, true, Verdict::PartlyOverwritten, 20480, 50},
+    Case{"a record owns clusters the bitmap still shows free", {false, 40960, false, TwoRuns}, {}, {{{302, 2}, 77}}, true,
+         Verdict::PartlyOverwritten, 8192, 20},
+    Case{"bitmap and owner on the same clusters count once", {false, 40960, false, TenAt100}, {{100, 4}}, {{{102, 4}, 90}}, true,
+         Verdict::PartlyOverwritten, 6 * 4096, 60},
+    Case{"the tail past the file's size is not the file's", {false, 2 * 4096 + 100, false, ThreeAt100}, {{102, 1}}, {}, true,
+         Verdict::PartlyOverwritten, 100, 2},
+    Case{"holes take no clusters and cannot be overwritten", {false, 10 * 4096, false, HoleFirst}, {{0, 100}}, {}, true,
+         Verdict::Intact, 0, 0},
+    Case{"compressed units count the clusters they use", {false, 16 * 4096, true, CompressedUnit}, {{104, 1}}, {}, true,
+         Verdict::PartlyOverwritten, 4096, 20},
+    Case{"clusters past the volume's end", {false, 40960, false, PastTheEnd}, {}, {}, true, Verdict::Damaged, 0, 0},
+    Case{"a run list shorter than the data", {false, 11 * 4096, false, TenAt100}, {}, {}, true, Verdict::Damaged, 0, 0},
+    Case{"no bitmap and no owner: unknown", {false, 40960, false, TenAt100}, {}, {}, false, Verdict::Unknown, 0, 0},
+    Case{"no bitmap, but an owner proves the loss", {false, 40960, false, TenAt100}, {}, {{{100, 10}, 64}}, false,
+         Verdict::Overwritten, 40960, 100}),
+    [](const auto& info) {
+        std::string name = info.param.behaviour;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(RecoverabilityReason, UnknownSaysWhyTheBitmapIsMissing)
+{
+    const VolumeFacts volume{ClusterSize, VolumeClusters, nullptr, nullptr, "record 6 is damaged"};
+    const Recoverability result = JudgeRecoverability({false, 4096, false, TenAt100}, volume);
+    EXPECT_EQ(result.verdict, Verdict::Unknown);
+    EXPECT_EQ(result.reason, "record 6 is damaged");
+}
+
+// The byte-at-a-time shortcuts of the bitmap agree with a cluster-by-cluster count.
+TEST(VolumeBitmap, StretchesAndCountsAgreeWithEveryCluster)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::uint8_t> bits(40);
+        for (auto& byte : bits) {
+            const int kind = static_cast<int>(random() % 3);
+            byte = kind == 0 ? 0x00 : kind == 1 ? 0xFF : static_cast<std::uint8_t>(random());
+        }
+        const std::uint64_t clusters = 300 + random() % 20;
+        const VolumeBitmap bitmap(bits, clusters);
+        const std::uint64_t first = random() % 320;
+        const std::uint64_t count = random() % 200;
+        std::uint64_t expected = 0;
+        std::vector<ClusterExtent> expectedExtents;
+        for (std::uint64_t c = first; c < std::min(first + count, clusters); ++c) {
+            if (!((bits[c / 8] >> (c % 8)) & 1U)) continue;
+            ++expected;
+            if (!expectedExtents.empty() && expectedExtents.back().End() == c) ++expectedExtents.back().count;
+            else expectedExtents.push_back({c, 1});
+        }
+        std::vector<ClusterExtent> extents;
+        bitmap.AllocatedExtents({first, count}, extents);
+        EXPECT_EQ(bitmap.AllocatedIn({first, count}), expected) << first << "+" << count;
+        EXPECT_EQ(extents, expectedExtents) << first << "+" << count;
+    }
+}
+
+TEST(ClusterOwnership, FindsLongRunsThatStartFarBeforeTheQuery)
+{
+    ClusterOwnership ownership;
+    ownership.Add({10, 5}, 40);
+    ownership.Add({0, 1000}, 41); // a long run starting before everything else
+    ownership.Add({600, 10}, 42);
+    ownership.Seal();
+    std::vector<OwnedOverlap> found;
+    ownership.Overlaps({595, 10}, found);
+    const std::vector<OwnedOverlap> expected = {{{595, 10}, 41}, {{600, 5}, 42}};
+    EXPECT_EQ(found, expected);
+}
+
+} // namespace
+} // namespace velmora
