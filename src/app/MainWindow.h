@@ -1,25 +1,27 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/FileTypeIcons.h"
 #include "app/TimeText.h"
 #include "app/TreeViewFolderTree.h"
+#include "language/HintRotation.h"
+#include "language/Language.h"
 #include "platform/DriveList.h"
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
-#include "language/HintRotation.h"
 #include "ui/UrlOpener.h"
 
 #include <QElapsedTimer>
-#include <QHash>
-#include <QIcon>
-#include <functional>
-#include <QFrame>
 #include <QWidget>
+
+#include <array>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -30,7 +32,9 @@ class QTreeWidgetItem;
 namespace velmora {
 
 class InformationBox;
+class LinkLabel;
 class ConfirmationBox;
+struct LanguageText;
 
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
 // the hint line, the gauge and the status bar. Every command runs in one of its handlers
@@ -44,62 +48,22 @@ public:
     ~MainWindow() override;
 
     AppState& State() { return state_; }
-    InformationBox& Information() { return *informationBox_; }
-    ConfirmationBox& Confirmation() { return *confirmationBox_; }
-    // Asks for the folder that restored files go to; the folder dialog unless a test
-    // answers instead. Empty: cancelled.
-    using FolderChooser = std::function<QString(const QString& title, const QString& startFolder)>;
-    void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
     // Where links go (home page, downloads); a browser unless a test looks instead.
     void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Milliseconds between two real event pumps inside a long operation.
     void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
-    // A text of the current language, with its English default.
-    QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
-
-    // Controls, by their names.
-    QFrame* Panel1;
-    QLabel* ActionLabel;
-    QLabel* CopyrightLabel;
-    QFrame* Panel6;
-    QPushButton* Button4;
-    QFrame* Panel3;
-    QFrame* Panel4;
-    QComboBox* DriveBox;
-    QTreeWidget* DList;
-    QFrame* Panel5;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button6;
-    QFrame* Panel7;
-    QPushButton* Button5;
-    QTreeWidget* FList;
-    QFrame* Panel2;
-    QLabel* HintLabel1;
-    QProgressBar* ProgressBar;
-    QLabel* HintLabel2;
-    QFrame* StatusBar;
-    QLabel* StatusPanel0;
-    QLabel* StatusPanel1;
-    QMenu* FListPopupMenu;
-    QAction* CheckAllItem;
-    QAction* UnCheckAllItem;
-    QMenu* LanguageMenu;
-    QAction* LangItem[5];
 
 public slots:
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void DListChange(QTreeWidgetItem* node);
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void LangItemClick(int languageIndex);
-    void HintLabel2Click();
-    void SelectallClick();
-    void UncheckallClick();
+    void FindClicked();
+    void PreviewClicked();
+    void RestoreClicked();
+    void AboutClicked();
+    void LanguageClicked();
+    void LanguageChosen(int languageIndex);
+    void FolderSelected(QTreeWidgetItem* node);
+    void HintLinkClicked();
+    void CheckAllClicked();
+    void UncheckAllClicked();
     // The hand-over of a second start: come back from the taskbar and to the front,
     // the open modal box first.
     void RestoreAndRaise();
@@ -112,18 +76,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateForm();
-    void ActivateForm();
+    void BuildControls();
+    void ConnectControls();
+    void LoadStartState();
+    void ResetForFirstShow();
     void LayoutControls();
-    bool FormKeyDown(int key);
+    void OpenHelpOnF1(int key);
     void ApplyCaptions();
     void ShowHint(const HintTexts& texts);
     void SetCheckAll(bool checked);
-    void ShowWarning(std::u16string_view key, std::u16string_view english);
-    // The Stop question of a running scan or restore, with its own English wording.
-    void AskToStop(std::u16string_view englishQuestion);
-    QIcon GetFileTypeIcon(const QString& extension);
-    void SetRestoringState(bool restoring);
+    QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
+    QString Text(const LanguageText& text) const;
+    void ShowWarning(const LanguageText& message);
+    // The Stop question of a running scan or restore.
+    void AskToStop(const LanguageText& question);
+    // Every control but `running` and About off while a scan or restore runs; `running`
+    // says Stop. Back to idle with `busy` false.
+    void SetBusy(QPushButton* running, bool busy);
 
     // ScanHost
     void PumpEvents() override;
@@ -142,6 +111,37 @@ private:
     void LeaveScanningState() override;
     void ShowCompanionNotice() override;
 
+    // Controls, named as their objectName so tests find them with findChild.
+    QFrame* headerPanel;
+    QLabel* titleLabel;
+    QLabel* copyrightLabel;
+    QFrame* aboutPanel;
+    QPushButton* aboutButton;
+    QFrame* folderPanel;
+    QFrame* drivePanel;
+    QComboBox* driveBox;
+    QTreeWidget* folderTree;
+    QFrame* buttonPanel;
+    QPushButton* findButton; // says Stop while a scan runs
+    QPushButton* previewButton;
+    QPushButton* restoreButton; // says Stop while a restore runs
+    QPushButton* languageButton;
+    QFrame* closePanel;
+    QPushButton* closeButton;
+    QTreeWidget* fileList;
+    QFrame* bottomPanel;
+    QLabel* hintLabel;
+    LinkLabel* hintLink;
+    QProgressBar* progressBar;
+    QFrame* statusBar;
+    QLabel* statusCountsPanel;
+    QLabel* statusEmptyPanel; // the status bar's second panel, empty as the layout has it
+    QMenu* fileListMenu;
+    QAction* checkAllAction;
+    QAction* uncheckAllAction;
+    QMenu* languageMenu;
+    std::array<QAction*, LanguageCount> languageActions; // englishAction, frenchAction, ...
+
     AppState state_;
     std::vector<std::string> volumePaths_;
     std::vector<DriveEntry> drives_;
@@ -151,6 +151,8 @@ private:
     bool activated_ = false;
     HintRotation hints_;
     UrlOpener urlOpener_ = DesktopUrlOpener();
+    std::unique_ptr<FileTypeIcons> icons_;
+    DateTimeText dateTimeText_;
 
     // Where the volume of the running scan is mounted, or its in-use folder records.
     std::optional<std::string> mountPoint_;
@@ -159,17 +161,10 @@ private:
     // The device of the last scan that passed its checks; the folder dialog opens at its
     // mount point.
     std::string scannedPath_;
-    FolderChooser chooseFolder_;
-    QHash<QString, QIcon> iconsByExtension_;
 
     int pumpIntervalMs_ = 15;
     unsigned pumpCalls_ = 0;
     QElapsedTimer sincePump_;
-    // The date text of the last day formatted, since files of one scan share few days.
-    int cachedDay_ = -1;
-    std::string cachedDateText_;
-    QString timeFormat_;
-    std::optional<TimeText> timeText_;
 };
 
 } // namespace velmora

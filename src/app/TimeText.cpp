@@ -1,6 +1,23 @@
 #include "app/TimeText.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
 namespace velmora {
+
+namespace {
+
+// The long time format of the locale without its time-zone part: file times are shown
+// in local time, and a zone name would not fit the column.
+QString LongTimeFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+} // namespace
 
 std::optional<TimeText> TimeText::Compile(const QString& format, const QString& am, const QString& pm)
 {
@@ -66,6 +83,25 @@ std::string TimeText::Format(int hour, int minute, int second) const
         }
     }
     return out;
+}
+
+DateTimeText::DateTimeText()
+    : timeFormat_(LongTimeFormat()),
+      timeText_(TimeText::Compile(timeFormat_, QLocale::system().amText(), QLocale::system().pmText()))
+{
+}
+
+std::string DateTimeText::Format(const LocalDateTime& local)
+{
+    const int day = (local.Year * 13 + local.Month) * 32 + local.Day;
+    if (day != cachedDay_) {
+        cachedDay_ = day;
+        cachedDateText_ =
+            QLocale::system().toString(QDate(local.Year, local.Month, local.Day), QLocale::ShortFormat).toStdString();
+    }
+    if (timeText_) return cachedDateText_ + ' ' + timeText_->Format(local.Hour, local.Minute, local.Second);
+    const QTime time(local.Hour, local.Minute, local.Second, local.Millisecond);
+    return cachedDateText_ + ' ' + QLocale::system().toString(time, timeFormat_).toStdString();
 }
 
 } // namespace velmora

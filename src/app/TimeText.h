@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/FileTime.h"
+
 #include <QString>
 #include <optional>
 #include <string>
@@ -23,6 +25,21 @@ private:
     };
     std::vector<Part> parts_;
     std::string am_, pm_;
+};
+
+// The date and time of a file as the file list shows them: the locale's short date, a
+// blank and its long time without the zone. The last day's date text is kept, since the
+// files of one scan share few days.
+class DateTimeText {
+public:
+    DateTimeText();
+    std::string Format(const LocalDateTime& local);
+
+private:
+    QString timeFormat_;
+    std::optional<TimeText> timeText_;
+    int cachedDay_ = -1;
+    std::string cachedDateText_;
 };
 
 } // namespace velmora

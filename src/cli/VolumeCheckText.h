@@ -1,21 +1,17 @@
 #pragma once
 
-#include "scan/MFTLocator.h"
+#include "language/Messages.h"
+#include "text/Utf.h"
 
-#include <string_view>
+#include <string>
 
 namespace velmora::cli {
 
 // The English warning for a failed check, as the window shows it by default.
-inline std::string_view VolumeCheckText(VolumeCheck check)
+inline std::string VolumeCheckText(VolumeCheck check)
 {
-    switch (check) {
-    case VolumeCheck::DriveNotFound: return "Drive not found!";
-    case VolumeCheck::BootSectorUnreadable: return "Access to boot sector denied!";
-    case VolumeCheck::MFTUnreadable: return "Access to MFT denied!";
-    case VolumeCheck::Passed: break;
-    }
-    return "";
+    const LanguageText* warning = VolumeCheckWarning(check);
+    return warning ? ToUtf8(warning->English) : std::string();
 }
 
 } // namespace velmora::cli

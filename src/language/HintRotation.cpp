@@ -1,6 +1,6 @@
 #include "language/HintRotation.h"
 
-#include "ui/ProductLinks.h"
+#include "language/ProductLinks.h"
 
 namespace velmora {
 

@@ -9,8 +9,8 @@
 
 namespace velmora {
 
-// One product of the hint line: HintLabel1 shows its description, HintLabel2 the link
-// caption, and a click on HintLabel2 opens its download address. Texts come from section
+// One product of the hint line: the hint shows its description, the link beside it the
+// link caption, and a click on the link opens its download address. Texts come from section
 // "Products" with the English defaults given here.
 struct HintEntry {
     std::u16string_view TextKey;
@@ -21,8 +21,8 @@ struct HintEntry {
 };
 
 struct HintTexts {
-    std::u16string HintLabel1;
-    std::u16string HintLabel2;
+    std::u16string Hint;
+    std::u16string LinkCaption;
 };
 
 // The promotional hint at the bottom of the main window. HintIndex 0 means no entry has
@@ -30,12 +30,12 @@ struct HintTexts {
 // 1, 2, 3, 4, 5, 1, ..., so the first one after Reset shows entry 1.
 class HintRotation {
 public:
-    // The main window's first activation: no entry yet. HintLabel1 shows the note of
-    // section "Velmora", HintLabel2 is empty.
+    // The main window's first activation: no entry yet. The hint shows the note of
+    // section "Velmora", the link caption is empty.
     HintTexts Reset(const LanguageFile& language);
     // The next entry's texts, looked up in the current language.
     HintTexts ShowNewHint(const LanguageFile& language);
-    // HintLabel2Click: the address of the entry on screen; nothing while HintIndex is 0.
+    // The address a click on the link opens: the entry on screen's; nothing while HintIndex is 0.
     std::optional<std::string_view> LinkAddress() const;
 
     int HintIndex() const { return hintIndex_; }

@@ -16,9 +16,9 @@ struct LanguageEntry {
     std::string_view MenuCaption; // fixed English name of the menu item, never localized
     std::string_view FileName;    // in WorkFolder + "/Languages"
     // Point sizes of the buttons whose captions run long in some languages.
-    int PreviewPoints; // Button2
-    int RestorePoints; // Button3
-    int AboutPoints;   // Button4
+    int PreviewPoints;
+    int RestorePoints;
+    int AboutPoints;
     std::u16string_view Credit; // the About box's translator credit; fixed English, often empty
 };
 

@@ -2,8 +2,10 @@
 
 #include "language/Language.h"
 #include "language/LanguageFile.h"
+#include "ui/FixedBox.h"
+#include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
-#include "ui/ProductLinks.h"
+#include "language/ProductLinks.h"
 #include "ui/UiFont.h"
 
 #include <QApplication>
@@ -47,80 +49,65 @@ void SetRightAlignedText(QLabel* label, const QString& text, int smallestWidth)
     label->setGeometry(LabelRightEdge - width, label->y(), width, label->height());
 }
 
-QString Text(const LanguageFile& language, std::u16string_view section, std::u16string_view key,
-             std::u16string_view english)
-{
-    return QString::fromStdU16String(language.ReadString(section, key, english));
-}
-
 } // namespace
 
 AboutBox::AboutBox(const LanguageFile& language, int languageIndex, QWidget* parent, UrlOpener opener)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      open_(std::move(opener))
+    : QDialog(parent, BoxWindowFlags), open_(std::move(opener))
 {
-    setObjectName("AboutBox");
-    setWindowTitle("About");
-    setFixedSize(334, 221);
-    setFont(UiFont(13));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    SetUpFixedBox(*this, "AboutBox", "About", {334, 221});
 
-    LogoImage = MakeLabel(this, "LogoImage", {32, 8, 32, 32});
+    logoImage = MakeLabel(this, "logoImage", {32, 8, 32, 32});
     const QIcon icon = QApplication::windowIcon().isNull() ? QIcon(":/velmora/velmora.svg") : QApplication::windowIcon();
-    LogoImage->setPixmap(icon.pixmap(32, 32));
+    logoImage->setPixmap(icon.pixmap(32, 32));
 
-    ActionLabel = MakeLabel(this, "ActionLabel", {95, 14, 190, 25});
-    ActionLabel->setText("Velmora v2.2");
-    ActionLabel->setFont(UiFont(19, true));
-    ActionLabel->setStyleSheet("color: rgb(102, 102, 102); background: transparent;");
+    titleLabel = MakeLabel(this, "titleLabel", {95, 14, 190, 25});
+    titleLabel->setText("Velmora v2.2");
+    titleLabel->setFont(UiFont(19, true));
+    titleLabel->setStyleSheet("color: rgb(102, 102, 102); background: transparent;");
 
-    CopyrightLabel = MakeLabel(this, "CopyrightLabel", {40, 56, 250, 17});
-    CopyrightLabel->setText(QString::fromUtf8("© 2026 Corvantis. All rights reserved."));
+    copyrightLabel = MakeLabel(this, "copyrightLabel", {40, 56, 250, 17});
+    copyrightLabel->setText(QString::fromUtf8("© 2026 Corvantis. All rights reserved."));
 
-    CreditsLabel = MakeLabel(this, "CreditsLabel", {24, 88, 290, 17});
-    CreditsLabel->setAlignment(Qt::AlignCenter);
+    creditsLabel = MakeLabel(this, "creditsLabel", {24, 88, 290, 17});
+    creditsLabel->setAlignment(Qt::AlignCenter);
 
-    HomePageLabel1 = MakeLabel(this, "HomePageLabel1", {54, 124, 68, 17});
-    HomePageLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    HomePageLabel2 = MakeLink(this, "HomePageLabel2", {136, 124}, 155, HomePageText);
+    homePageLabel = MakeLabel(this, "homePageLabel", {54, 124, 68, 17});
+    homePageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    homePageLink = MakeLink(this, "homePageLink", {136, 124}, 155, HomePageText);
 
-    SupportLabel1 = MakeLabel(this, "SupportLabel1", {72, 150, 50, 17});
-    SupportLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SupportLabel2 = MakeLink(this, "SupportLabel2", {128, 150}, 147, SupportMailbox);
+    supportLabel = MakeLabel(this, "supportLabel", {72, 150, 50, 17});
+    supportLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    supportLink = MakeLink(this, "supportLink", {128, 150}, 147, SupportMailbox);
 
     // "OK" is the same in every language, so it is never looked up.
-    Button1 = new QPushButton("OK", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(132, 184, 75, 25);
-    Button1->setDefault(true);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("okButton");
+    okButton->setGeometry(132, 184, 75, 25);
+    okButton->setDefault(true);
     // Escape and the close box reject the dialog; OK ends it the same way.
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
-    connect(HomePageLabel2, &LinkLabel::clicked, this, &AboutBox::HomePageLabel2Click);
-    connect(SupportLabel2, &LinkLabel::clicked, this, &AboutBox::SupportLabel2Click);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(homePageLink, &LinkLabel::clicked, this, &AboutBox::OpenHomePage);
+    connect(supportLink, &LinkLabel::clicked, this, &AboutBox::WriteToSupport);
 
-    CreateForm(language, languageIndex);
+    ApplyLanguage(language, languageIndex);
 }
 
-void AboutBox::CreateForm(const LanguageFile& language, int languageIndex)
+void AboutBox::ApplyLanguage(const LanguageFile& language, int languageIndex)
 {
     setWindowTitle(Text(language, u"Velmora", u"About", u"About"));
-    CreditsLabel->setText(QString::fromStdU16String(std::u16string(LanguageFor(languageIndex).Credit)));
-    SetRightAlignedText(HomePageLabel1, Text(language, u"About", u"Homepage", u"Homepage:"), 68);
-    SetRightAlignedText(SupportLabel1, Text(language, u"About", u"Support", u"Support:"), 50);
-    HomePageLabel2->setToolTip(Text(language, u"About", u"VisitToHomepage", u"Visit to homepage"));
-    SupportLabel2->setToolTip(Text(language, u"About", u"SendLetter", u"Send letter to support"));
+    creditsLabel->setText(QString::fromStdU16String(std::u16string(LanguageFor(languageIndex).Credit)));
+    SetRightAlignedText(homePageLabel, Text(language, u"About", u"Homepage", u"Homepage:"), 68);
+    SetRightAlignedText(supportLabel, Text(language, u"About", u"Support", u"Support:"), 50);
+    homePageLink->setToolTip(Text(language, u"About", u"VisitToHomepage", u"Visit to homepage"));
+    supportLink->setToolTip(Text(language, u"About", u"SendLetter", u"Send letter to support"));
 }
 
-void AboutBox::HomePageLabel2Click()
+void AboutBox::OpenHomePage()
 {
     if (open_) open_(AddressUrl(HomePageAddress));
 }
 
-void AboutBox::SupportLabel2Click()
+void AboutBox::WriteToSupport()
 {
     if (open_) open_(AddressUrl(SupportMailAddress));
 }

@@ -20,24 +20,25 @@ class AboutBox final : public QDialog {
 
 public:
     AboutBox(const LanguageFile& language, int languageIndex, QWidget* parent = nullptr,
-           UrlOpener opener = DesktopUrlOpener());
-
-    QLabel* LogoImage;
-    QLabel* ActionLabel;
-    QLabel* CopyrightLabel;
-    QLabel* CreditsLabel;
-    QLabel* HomePageLabel1;
-    LinkLabel* HomePageLabel2;
-    QLabel* SupportLabel1;
-    LinkLabel* SupportLabel2;
-    QPushButton* Button1;
+             UrlOpener opener = DesktopUrlOpener());
 
 public slots:
-    void HomePageLabel2Click();
-    void SupportLabel2Click();
+    void OpenHomePage();
+    void WriteToSupport();
 
 private:
-    void CreateForm(const LanguageFile& language, int languageIndex);
+    void ApplyLanguage(const LanguageFile& language, int languageIndex);
+
+    // Controls, named as their objectName.
+    QLabel* logoImage;
+    QLabel* titleLabel;
+    QLabel* copyrightLabel;
+    QLabel* creditsLabel;
+    QLabel* homePageLabel;
+    LinkLabel* homePageLink;
+    QLabel* supportLabel;
+    LinkLabel* supportLink;
+    QPushButton* okButton;
 
     UrlOpener open_;
 };

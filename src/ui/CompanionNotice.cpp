@@ -2,9 +2,10 @@
 
 #include "platform/qt/Settings.h"
 #include "language/LanguageFile.h"
+#include "ui/FixedBox.h"
+#include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
-#include "ui/ProductLinks.h"
-#include "ui/UiFont.h"
+#include "language/ProductLinks.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,70 +13,52 @@
 
 namespace velmora {
 
-namespace {
-
-QString Product(const LanguageFile& language, std::u16string_view key, std::u16string_view english)
-{
-    return QString::fromStdU16String(language.ReadString(u"Products", key, english));
-}
-
-} // namespace
-
 CompanionNotice::CompanionNotice(const LanguageFile& language, QWidget* parent, UrlOpener opener)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      open_(std::move(opener))
+    : QDialog(parent, BoxWindowFlags), open_(std::move(opener))
 {
-    setObjectName("CompanionNotice");
-    // Not localized, like the information box's own caption.
-    setWindowTitle("Information");
-    setFixedSize(294, 197);
-    setFont(UiFont(13));
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    // The caption is not localized, like the information box's own.
+    SetUpFixedBox(*this, "CompanionNotice", "Information", {294, 197});
 
-    InfoLabel1 = new QLabel(this);
-    InfoLabel1->setObjectName("InfoLabel1");
-    InfoLabel1->setGeometry(16, 24, 260, 51);
-    InfoLabel1->setAlignment(Qt::AlignCenter);
-    InfoLabel1->setWordWrap(true);
+    messageLabel = new QLabel(this);
+    messageLabel->setObjectName("messageLabel");
+    messageLabel->setGeometry(16, 24, 260, 51);
+    messageLabel->setAlignment(Qt::AlignCenter);
+    messageLabel->setWordWrap(true);
 
-    InfoLabel2 = new LinkLabel(this);
-    InfoLabel2->setObjectName("InfoLabel2");
-    InfoLabel2->setGeometry(16, 90, 260, 20);
-    InfoLabel2->setAlignment(Qt::AlignCenter);
+    downloadLink = new LinkLabel(this);
+    downloadLink->setObjectName("downloadLink");
+    downloadLink->setGeometry(16, 90, 260, 20);
+    downloadLink->setAlignment(Qt::AlignCenter);
 
     // "OK" is the same in every language, so it is never looked up.
-    Button1 = new QPushButton("OK", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(108, 128, 75, 25);
-    Button1->setDefault(true);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("okButton");
+    okButton->setGeometry(108, 128, 75, 25);
+    okButton->setDefault(true);
 
-    CheckBox1 = new QCheckBox(this);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(16, 168, 265, 17);
-    CheckBox1->setChecked(false);
+    dontShowAgainBox = new QCheckBox(this);
+    dontShowAgainBox->setObjectName("dontShowAgainBox");
+    dontShowAgainBox->setGeometry(16, 168, 265, 17);
+    dontShowAgainBox->setChecked(false);
 
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
-    connect(InfoLabel2, &LinkLabel::clicked, this, &CompanionNotice::InfoLabel2Click);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(downloadLink, &LinkLabel::clicked, this, &CompanionNotice::OpenDownload);
 
-    InfoLabel1->setText(Product(language, u"Durnwick1",
-                                u"Found little or nothing? Durnwick recovers whole drives that were "
-                                u"deleted, formatted or damaged."));
-    InfoLabel2->setText(Product(language, u"Durnwick2", u"Download Durnwick now!"));
-    CheckBox1->setText(Product(language, u"NotShowAds", u"Don't show this window again"));
+    messageLabel->setText(Text(language, u"Products", u"Durnwick1",
+                               u"Found little or nothing? Durnwick recovers whole drives that were "
+                               u"deleted, formatted or damaged."));
+    downloadLink->setText(Text(language, u"Products", u"Durnwick2", u"Download Durnwick now!"));
+    dontShowAgainBox->setText(Text(language, u"Products", u"NotShowAds", u"Don't show this window again"));
 }
 
 void CompanionNotice::done(int result)
 {
     // A failed write is not reported: the notice simply comes again after the next scan.
-    if (CheckBox1->isChecked()) SuppressCompanionNotice();
+    if (dontShowAgainBox->isChecked()) SuppressCompanionNotice();
     QDialog::done(result);
 }
 
-void CompanionNotice::InfoLabel2Click()
+void CompanionNotice::OpenDownload()
 {
     if (open_) open_(AddressUrl(DurnwickDownload));
 }

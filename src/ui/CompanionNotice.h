@@ -22,19 +22,20 @@ class CompanionNotice final : public QDialog {
 public:
     explicit CompanionNotice(const LanguageFile& language, QWidget* parent = nullptr, UrlOpener opener = DesktopUrlOpener());
 
-    QLabel* InfoLabel1;
-    LinkLabel* InfoLabel2;
-    QPushButton* Button1;
-    QCheckBox* CheckBox1;
-
     // However the notice closes (OK, Escape, the close box), a checked box stores
     // "Durnwick" = "False"; an unchecked one stores nothing.
     void done(int result) override;
 
 public slots:
-    void InfoLabel2Click();
+    void OpenDownload();
 
 private:
+    // Controls, named as their objectName.
+    QLabel* messageLabel;
+    LinkLabel* downloadLink;
+    QPushButton* okButton;
+    QCheckBox* dontShowAgainBox;
+
     UrlOpener open_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/ConfirmationBox.h"
 
+#include "ui/FixedBox.h"
 #include "ui/MessageFrame.h"
 
 #include <QLabel>
@@ -7,26 +8,25 @@
 
 namespace velmora {
 
-ConfirmationBox::ConfirmationBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+ConfirmationBox::ConfirmationBox(QWidget* parent) : QDialog(parent, BoxWindowFlags)
 {
-    InfoLabel = BuildMessageFrame(*this, "ConfirmationBox", "Confirmation");
+    messageLabel = BuildMessageFrame(*this, "ConfirmationBox", "Confirmation");
 
     // Yes is created first so it leads the tab order and takes the focus at first.
-    Button1 = new QPushButton("Yes", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(64, 120, 75, 25);
-    Button2 = new QPushButton("No", this);
-    Button2->setObjectName("Button2");
-    Button2->setGeometry(152, 120, 75, 25);
+    yesButton = new QPushButton("Yes", this);
+    yesButton->setObjectName("yesButton");
+    yesButton->setGeometry(64, 120, 75, 25);
+    noButton = new QPushButton("No", this);
+    noButton->setObjectName("noButton");
+    noButton->setGeometry(152, 120, 75, 25);
     // A click must move the focus too: the next showing starts where the last one ended.
-    for (QPushButton* button : {Button1, Button2}) button->setFocusPolicy(Qt::StrongFocus);
+    for (QPushButton* button : {yesButton, noButton}) button->setFocusPolicy(Qt::StrongFocus);
 
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(yesButton, &QPushButton::clicked, this, [this] {
         Choice = true;
         close();
     });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::close);
+    connect(noButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void ConfirmationBox::showEvent(QShowEvent* event)
@@ -38,11 +38,19 @@ void ConfirmationBox::showEvent(QShowEvent* event)
 bool ConfirmationBox::Ask(const QString& caption, const QString& text, const QString& yesText, const QString& noText)
 {
     setWindowTitle(caption);
-    InfoLabel->setText(text);
-    Button1->setText(yesText);
-    Button2->setText(noText);
+    messageLabel->setText(text);
+    yesButton->setText(yesText);
+    noButton->setText(noText);
+    if (const auto answer = nextAnswer_.Take(caption, text)) {
+        Choice = *answer;
+        return Choice;
+    }
     exec();
     return Choice;
 }
+
+void ConfirmationBox::SetNextAnswer(bool yes) { nextAnswer_.Set(yes); }
+
+std::optional<AnsweredShowing> ConfirmationBox::Answered() { return nextAnswer_.Answered(); }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NextAnswer.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -19,15 +21,25 @@ public:
     // returns Choice.
     bool Ask(const QString& caption, const QString& text, const QString& yesText, const QString& noText);
 
-    QLabel* InfoLabel;
-    QPushButton* Button1; // Yes
-    QPushButton* Button2; // No
-
     // True only when the last showing was answered with Yes.
     bool Choice = false;
 
+    // For tests: the next Ask of any confirmation box returns this answer at once (true:
+    // Yes) without showing the box.
+    static void SetNextAnswer(bool yes);
+    // The caption and question that answered showing would have shown.
+    static std::optional<AnsweredShowing> Answered();
+
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    static inline NextAnswer<bool> nextAnswer_;
+
+    // Controls, named as their objectName.
+    QLabel* messageLabel;
+    QPushButton* yesButton;
+    QPushButton* noButton;
 };
 
 } // namespace velmora

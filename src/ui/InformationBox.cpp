@@ -1,5 +1,6 @@
 #include "ui/InformationBox.h"
 
+#include "ui/FixedBox.h"
 #include "ui/MessageFrame.h"
 
 #include <QLabel>
@@ -7,25 +8,29 @@
 
 namespace velmora {
 
-InformationBox::InformationBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+InformationBox::InformationBox(QWidget* parent) : QDialog(parent, BoxWindowFlags)
 {
-    InfoLabel = BuildMessageFrame(*this, "InformationBox", "Information");
+    messageLabel = BuildMessageFrame(*this, "InformationBox", "Information");
 
     // "OK" is the same in every language, so it is never looked up.
-    Button1 = new QPushButton("OK", this);
-    Button1->setObjectName("Button1");
-    Button1->setGeometry(108, 120, 75, 25);
-    Button1->setFocusPolicy(Qt::StrongFocus);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("okButton");
+    okButton->setGeometry(108, 120, 75, 25);
+    okButton->setFocusPolicy(Qt::StrongFocus);
     // Escape and the close box reject the dialog; OK ends it the same way.
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void InformationBox::ShowInformation(const QString& caption, const QString& text)
 {
     setWindowTitle(caption);
-    InfoLabel->setText(text);
+    messageLabel->setText(text);
+    if (nextAnswer_.Take(caption, text)) return;
     exec();
 }
+
+void InformationBox::AnswerNextWithOk() { nextAnswer_.Set(true); }
+
+std::optional<AnsweredShowing> InformationBox::Answered() { return nextAnswer_.Answered(); }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NextAnswer.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -18,8 +20,18 @@ public:
     // Sets the caption and the message, then shows the box modally until it is closed.
     void ShowInformation(const QString& caption, const QString& text);
 
-    QLabel* InfoLabel;
-    QPushButton* Button1;
+    // For tests: the next ShowInformation of any information box returns at once, as if
+    // OK had been clicked, without showing the box.
+    static void AnswerNextWithOk();
+    // The caption and message that answered showing would have shown.
+    static std::optional<AnsweredShowing> Answered();
+
+private:
+    static inline NextAnswer<bool> nextAnswer_;
+
+    // Controls, named as their objectName.
+    QLabel* messageLabel;
+    QPushButton* okButton;
 };
 
 } // namespace velmora

@@ -4,8 +4,8 @@
 
 namespace velmora {
 
-// The fonts of the three buttons whose captions run long in some languages: Preview
-// (Button2), Restore (Button3) and About (Button4), at the point sizes of the language.
+// The fonts of the three buttons whose captions run long in some languages: Preview,
+// Restore and About, at the point sizes of the language.
 struct LanguageButtonFonts {
     QFont Preview;
     QFont Restore;

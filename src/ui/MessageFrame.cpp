@@ -1,25 +1,17 @@
 #include "ui/MessageFrame.h"
 
-#include "ui/UiFont.h"
+#include "ui/FixedBox.h"
 
 #include <QDialog>
 #include <QLabel>
 
 namespace velmora {
 
-QLabel* BuildMessageFrame(QDialog& box, const QString& objectName, const QString& title)
+QLabel* BuildMessageFrame(QDialog& box, const char* objectName, const QString& title)
 {
-    box.setObjectName(objectName);
-    box.setWindowTitle(title);
-    box.setFixedSize(294, 171);
-    box.setFont(UiFont(13));
-    QPalette white = box.palette();
-    white.setColor(QPalette::Window, Qt::white);
-    box.setPalette(white);
-    box.setAutoFillBackground(true);
-
+    SetUpFixedBox(box, objectName, title, {294, 171});
     auto* label = new QLabel(&box);
-    label->setObjectName("InfoLabel");
+    label->setObjectName("messageLabel");
     label->setGeometry(16, 32, 260, 68);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -1,8 +1,12 @@
 #include "ui/PreviewWindow.h"
 
 #include "language/LanguageFile.h"
+#include "recovery/PreviewText.h"
+#include "ui/FixedBox.h"
+#include "ui/LanguageText.h"
 #include "ui/UiFont.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,68 +25,75 @@ QWidget* WhiteStrip(QWidget* parent, const char* name)
 {
     auto* strip = new QWidget(parent);
     strip->setObjectName(name);
-    QPalette white = strip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(white);
-    strip->setAutoFillBackground(true);
+    PaintWhite(*strip);
     return strip;
 }
 
 } // namespace
 
 PreviewWindow::PreviewWindow(const velmora::LanguageFile* language, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, BoxWindowFlags)
 {
     setObjectName("PreviewWindow");
-    const std::u16string caption =
-        language ? language->ReadString(u"Velmora", u"Preview", u"Preview") : std::u16string(u"Preview");
-    setWindowTitle(QString::fromStdU16String(caption));
+    setWindowTitle(language ? Text(*language, u"Velmora", u"Preview", u"Preview") : QString("Preview"));
     // With a standard frame of 6 × 29 this is the smallest outer size, 500 × 400.
     setMinimumSize(494, 371);
     resize(494, 371);
     setFont(UiFont(13, true));
     const QFont regular = UiFont(13);
 
-    Panel1 = WhiteStrip(this, "Panel1");
+    topStrip = WhiteStrip(this, "topStrip");
 
-    InfoList = new QPlainTextEdit(this);
-    InfoList->setObjectName("InfoList");
-    InfoList->setFont(regular);
-    InfoList->setReadOnly(true);
-    InfoList->setLineWrapMode(QPlainTextEdit::NoWrap);
-    InfoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    InfoList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView = new QPlainTextEdit(this);
+    textView->setObjectName("textView");
+    textView->setFont(regular);
+    textView->setReadOnly(true);
+    textView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Read-only text still takes the keyboard so the arrows scroll it.
-    InfoList->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    Panel2 = WhiteStrip(this, "Panel2");
+    bottomStrip = WhiteStrip(this, "bottomStrip");
 
-    InfoLabel = new QLabel(Panel2);
-    InfoLabel->setObjectName("InfoLabel");
-    InfoLabel->setFont(regular);
-    InfoLabel->setGeometry(4, 8, 380, 30);
-    InfoLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    InfoLabel->setWordWrap(true);
+    pathLabel = new QLabel(bottomStrip);
+    pathLabel->setObjectName("pathLabel");
+    pathLabel->setFont(regular);
+    pathLabel->setGeometry(4, 8, 380, 30);
+    pathLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pathLabel->setWordWrap(true);
 
-    Button1 = new QPushButton("OK", Panel2);
-    Button1->setObjectName("Button1");
-    Button1->setFont(regular);
-    Button1->setFocusPolicy(Qt::StrongFocus);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    okButton = new QPushButton("OK", bottomStrip);
+    okButton->setObjectName("okButton");
+    okButton->setFont(regular);
+    okButton->setFocusPolicy(Qt::StrongFocus);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 
-    setTabOrder(InfoList, Button1);
+    setTabOrder(textView, okButton);
     LayOut();
 }
 
 void PreviewWindow::AddText(const QString& text)
 {
     QString lines = text;
+    // A NUL would end the text in the view; it shows as a blank like other control bytes.
+    lines.replace(QChar(u'\0'), QChar(u' '));
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextCursor cursor(InfoList->document());
+    QTextCursor cursor(textView->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
     cursor.insertText(lines);
+}
+
+void PreviewWindow::ShowPath(std::u16string_view folderAndName)
+{
+    const QFontMetrics metrics(pathLabel->font());
+    const int width = pathLabel->width();
+    const std::u16string path = ShortenPath(folderAndName, [&](std::u16string_view candidate) {
+        return metrics.horizontalAdvance(QString::fromStdU16String(std::u16string(candidate))) <= width;
+    });
+    pathLabel->setText(QString::fromStdU16String(path));
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event)
@@ -94,17 +105,17 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 void PreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    InfoList->setFocus(Qt::OtherFocusReason);
+    textView->setFocus(Qt::OtherFocusReason);
 }
 
 void PreviewWindow::LayOut()
 {
     const int w = width();
     const int h = height();
-    Panel1->setGeometry(0, 0, w, TopStripHeight);
-    InfoList->setGeometry(0, TopStripHeight, w, h - TopStripHeight - BottomStripHeight);
-    Panel2->setGeometry(0, h - BottomStripHeight, w, BottomStripHeight);
-    Button1->setGeometry(w - ButtonRightGap, 12, 75, 25);
+    topStrip->setGeometry(0, 0, w, TopStripHeight);
+    textView->setGeometry(0, TopStripHeight, w, h - TopStripHeight - BottomStripHeight);
+    bottomStrip->setGeometry(0, h - BottomStripHeight, w, BottomStripHeight);
+    okButton->setGeometry(w - ButtonRightGap, 12, 75, 25);
 }
 
 } // namespace velmora

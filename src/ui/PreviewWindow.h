@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <string_view>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,14 +23,10 @@ public:
     explicit PreviewWindow(const velmora::LanguageFile* language, QWidget* parent = nullptr);
 
     // Appends the text as one further line after what is there, so the file's text starts
-    // on the second line. Its own line breaks are kept.
+    // on the second line. Its own line breaks are kept; a NUL shows as a blank.
     void AddText(const QString& text);
-
-    QWidget* Panel1;
-    QPlainTextEdit* InfoList;
-    QWidget* Panel2;
-    QLabel* InfoLabel;
-    QPushButton* Button1;
+    // Shows the file's folder and name in the bottom strip, shortened in the middle to fit.
+    void ShowPath(std::u16string_view folderAndName);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +34,13 @@ protected:
 
 private:
     void LayOut();
+
+    // Controls, named as their objectName.
+    QWidget* topStrip;
+    QPlainTextEdit* textView;
+    QWidget* bottomStrip;
+    QLabel* pathLabel;
+    QPushButton* okButton;
 };
 
 } // namespace velmora

@@ -1,20 +1,21 @@
 #include "FixtureManifest.h"
-#include "ModalAnswer.h"
+#include "MainWindowDriver.h"
 #include "ScanRun.h"
+#include "Screenshot.h"
 #include "SyntheticVolume.h"
-#include "app/MainWindow.h"
+#include "language/Messages.h"
 #include "platform/FileVolumeDevice.h"
 #include "platform/qt/Settings.h"
 #include "ui/CompanionNotice.h"
-#include "ui/InformationBox.h"
 #include "ui/ConfirmationBox.h"
+#include "ui/InformationBox.h"
+#include "ui/LanguageText.h"
 
+#include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,28 +26,7 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string ScreenshotDir = std::string(VELMORA_BUILD_DIR) + "/screenshots";
-
-void Screenshot(QWidget* widget, const std::string& name)
-{
-    fs::create_directories(ScreenshotDir);
-    widget->grab().save(QString::fromStdString(ScreenshotDir + "/" + name + ".png"));
-}
-
-// A main window with one command-line volume, selected.
-struct Window {
-    std::unique_ptr<MainWindow> form;
-
-    explicit Window(const std::string& volume)
-    {
-        form = std::make_unique<MainWindow>(std::vector<std::string>{volume});
-        form->show();
-        for (int i = 0; i < form->DriveBox->count(); ++i)
-            if (form->DriveBox->itemText(i).contains(QString::fromStdString(volume))) form->DriveBox->setCurrentIndex(i);
-    }
-    QString Designator() const { return form->DriveBox->currentText().left(2); }
-};
+using Window = test::MainWindowDriver;
 
 std::string TempFile(const std::string& name, const std::vector<std::byte>& bytes)
 {
@@ -64,30 +44,31 @@ void CollectTree(const QTreeWidgetItem* item, const QString& prefix, std::map<QS
     for (int i = 0; i < item->childCount(); ++i) CollectTree(item->child(i), path, nodes);
 }
 
-void ExpectIdle(MainWindow& form)
+void ExpectIdle(const Window& window)
 {
-    EXPECT_FALSE(form.State().Scan.ScanActive);
-    EXPECT_EQ(form.Button1->text(), "Find");
-    for (QWidget* control : std::initializer_list<QWidget*>{form.DriveBox, form.DList, form.FList, form.Button1,
-                                                           form.Button2, form.Button3, form.Button4, form.Button5,
-                                                           form.Button6})
-        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_FALSE(form.ProgressBar->isVisible());
+    EXPECT_FALSE(window.State().Scan.ScanActive);
+    EXPECT_EQ(window.Button("findButton")->text(), "Find");
+    for (const char* name : {"driveBox", "folderTree", "fileList", "findButton", "previewButton", "restoreButton",
+                             "aboutButton", "closeButton", "languageButton"})
+        EXPECT_TRUE(window.Control<QWidget>(name)->isEnabled()) << name;
+    EXPECT_FALSE(window.Control<QProgressBar>("progressBar")->isVisible());
 }
+
+QString StatusCounts(const Window& window) { return window.Control<QLabel>("statusCountsPanel")->text(); }
 
 TEST(MainWindow, FindBuildsTheTreeOfTheDeletedFilesFolders)
 {
     const auto fixture = test::Fixture("basic");
     Window window(fixture.ImagePath());
-    window.form->Button1->click();
+    window.Click("findButton");
 
     test::ScanRun reference;
     reference.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()), window.Designator().toStdString());
-    EXPECT_EQ(window.form->StatusPanel0->text().toStdString(),
+    EXPECT_EQ(StatusCounts(window).toStdString(),
               "Found " + std::to_string(reference.result.Counts.DeletedCount) + " deleted files and 1 folders.");
 
-    ASSERT_EQ(window.form->DList->topLevelItemCount(), 1);
-    const QTreeWidgetItem* drive = window.form->DList->topLevelItem(0);
+    ASSERT_EQ(window.FolderTree()->topLevelItemCount(), 1);
+    const QTreeWidgetItem* drive = window.FolderTree()->topLevelItem(0);
     EXPECT_EQ(drive->text(0), window.Designator());
     EXPECT_TRUE(drive->isExpanded());
     std::map<QString, int> nodes;
@@ -98,7 +79,7 @@ TEST(MainWindow, FindBuildsTheTreeOfTheDeletedFilesFolders)
     for (const auto& folder : fixture.folders)
         if (folder.Has("live")) liveFolders.insert(folder.path);
     std::size_t sections = 0;
-    for (const auto& section : window.form->State().Scan.Results.SectionNames()) {
+    for (const auto& section : window.State().Scan.Results.SectionNames()) {
         const QString path = QString::fromStdU16String(section);
         if (path == window.Designator() + "\\") continue;
         ++sections;
@@ -112,8 +93,8 @@ TEST(MainWindow, FindBuildsTheTreeOfTheDeletedFilesFolders)
         EXPECT_EQ(image, liveFolders.count(slashPath) ? ExistingFolderImage : MissingFolderImage) << slashPath;
     }
     EXPECT_EQ(nodes.at(window.Designator() + "\\Folder 1\\"), MissingFolderImage);
-    ExpectIdle(*window.form);
-    Screenshot(window.form.get(), "main-window-after-scan");
+    ExpectIdle(window);
+    test::SaveScreenshot(*window.form, "main-window-after-scan");
 }
 
 TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
@@ -125,31 +106,29 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
         Window window(fixture.ImagePath());
         window.form->SetPumpInterval(0);
         bool closeRefused = false;
+        std::optional<AnsweredShowing> asked;
         // At the first pump of the scan: try to close (refused), then press Stop and answer.
         QTimer::singleShot(0, [&] {
             window.form->close();
             closeRefused = window.form->isVisible();
-            EXPECT_EQ(window.form->Button1->text(), "Stop");
-            EXPECT_FALSE(window.form->Button5->isEnabled());
-            test::AnswerNextModal([&, yes](QWidget* box) {
-                Screenshot(box, "confirmation-box");
-                auto* confirmation = qobject_cast<ConfirmationBox*>(box);
-                ASSERT_NE(confirmation, nullptr);
-                EXPECT_EQ(confirmation->InfoLabel->text(),
-                          window.form->Text(u"Messages", u"Message5", u"Cancel operation?"));
-                (yes ? confirmation->Button1 : confirmation->Button2)->click();
-            });
-            window.form->Button1->click();
+            EXPECT_EQ(window.Button("findButton")->text(), "Stop");
+            EXPECT_FALSE(window.Button("closeButton")->isEnabled());
+            ConfirmationBox::SetNextAnswer(yes);
+            window.Click("findButton");
+            asked = ConfirmationBox::Answered();
         });
-        window.form->Button1->click();
+        window.Click("findButton");
         EXPECT_TRUE(closeRefused);
-        ExpectIdle(*window.form);
-        const std::size_t listed = window.form->State().Scan.Results.EntryCount();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->Caption, "Confirmation");
+        EXPECT_EQ(asked->Text, Text(window.State().LanguageFile, Messages::CancelScan));
+        ExpectIdle(window);
+        const std::size_t listed = window.State().Scan.Results.EntryCount();
         if (yes)
             EXPECT_EQ(listed, 0u) << "stopped at the first step";
         else
             EXPECT_GT(listed, 20u);
-        EXPECT_TRUE(window.form->StatusPanel0->text().startsWith("Found "));
+        EXPECT_TRUE(StatusCounts(window).startsWith("Found "));
         window.form->close();
         EXPECT_FALSE(window.form->isVisible()) << "closing works once the scan is over";
     }
@@ -165,26 +144,20 @@ TEST(MainWindow, TheNoticeAfterAnEmptyScanUntilItIsTurnedOff)
     const std::string volume = TempFile("rootonly.img", rootOnly.Build());
     for (const bool check : {false, true, false}) {
         Window window(volume);
-        bool shown = false;
-        const QString hintBefore = window.form->HintLabel2->text();
-        QTimer* answer = test::AnswerNextModal([&](QWidget* box) {
-            auto* notice = qobject_cast<CompanionNotice*>(box);
-            ASSERT_NE(notice, nullptr);
-            shown = true;
-            std::filesystem::create_directories(ScreenshotDir);
-            notice->grab().save(QString::fromStdString(ScreenshotDir + "/companion-notice.png"));
-            notice->CheckBox1->setChecked(check);
-            notice->reject(); // Escape
+        const QString hintBefore = window.Control<QLabel>("hintLink")->text();
+        test::ModalAnswer<CompanionNotice> answer([&](CompanionNotice& notice) {
+            test::SaveScreenshot(notice, "companion-notice");
+            test::Find<QCheckBox>(notice, "dontShowAgainBox")->setChecked(check);
+            notice.reject(); // Escape
         });
-        window.form->Button1->click();
-        if (!shown) {
-            delete answer;
+        window.Click("findButton");
+        if (!answer.Answered()) {
             EXPECT_FALSE(check) << "the notice stays away once turned off";
             EXPECT_EQ(ReadRegString("Durnwick"), "False");
             continue;
         }
         EXPECT_EQ(ReadRegString("Durnwick"), check ? "False" : "");
-        EXPECT_NE(window.form->HintLabel2->text(), hintBefore) << "the scan advanced the hint";
+        EXPECT_NE(window.Control<QLabel>("hintLink")->text(), hintBefore) << "the scan advanced the hint";
     }
 }
 
@@ -192,24 +165,34 @@ TEST(MainWindow, ChoosingALanguageChangesCaptionsFontsAndTheHint)
 {
     WriteLanguage(0);
     Window window("/nonexistent.img");
-    const QFont restoreBefore = window.form->Button3->font();
-    const QString hintBefore = window.form->HintLabel1->text();
-    window.form->LangItem[2]->trigger(); // German
+    QPushButton* restore = window.Button("restoreButton");
+    const QFont restoreBefore = restore->font();
+    const QString hintBefore = window.Control<QLabel>("hintLabel")->text();
+    window.Control<QAction>("germanAction")->trigger();
     EXPECT_EQ(ReadLanguage(), 2);
-    EXPECT_NE(window.form->Button1->text(), "Find");
-    EXPECT_NE(window.form->Button3->font().pixelSize(), restoreBefore.pixelSize()) << "Restore is smaller in German";
-    EXPECT_NE(window.form->HintLabel1->text(), hintBefore) << "the hint advanced";
-    window.form->LangItem[0]->trigger();
-    EXPECT_EQ(window.form->Button1->text(), "Find");
-    EXPECT_EQ(window.form->Button3->font().pixelSize(), restoreBefore.pixelSize());
+    EXPECT_NE(window.Button("findButton")->text(), "Find");
+    EXPECT_NE(restore->font().pixelSize(), restoreBefore.pixelSize()) << "Restore is smaller in German";
+    EXPECT_NE(window.Control<QLabel>("hintLabel")->text(), hintBefore) << "the hint advanced";
+    window.Control<QAction>("englishAction")->trigger();
+    EXPECT_EQ(window.Button("findButton")->text(), "Find");
+    EXPECT_EQ(restore->font().pixelSize(), restoreBefore.pixelSize());
 
     // A stored number that names no language starts in English and stays stored.
     WriteLanguage(7);
     Window seven("/nonexistent.img");
-    EXPECT_EQ(seven.form->Button1->text(), "Find");
-    EXPECT_EQ(seven.form->State().LanguageIndex, 7);
+    EXPECT_EQ(seven.Button("findButton")->text(), "Find");
+    EXPECT_EQ(seven.State().LanguageIndex, 7);
     EXPECT_EQ(ReadLanguage(), 7);
     WriteLanguage(0);
+}
+
+// The menu lists the languages by their fixed English names, in LanguageIndex order.
+TEST(MainWindow, LanguageMenuNamesEveryLanguage)
+{
+    Window window("/nonexistent.img");
+    const char* actions[] = {"englishAction", "frenchAction", "germanAction", "italianAction", "spanishAction"};
+    const QString captions[] = {"English", "French", "German", "Italian", "Spanish"};
+    for (int i = 0; i < LanguageCount; ++i) EXPECT_EQ(window.Control<QAction>(actions[i])->text(), captions[i]);
 }
 
 TEST(MainWindow, FailedChecksShowTheirWarning)
@@ -230,40 +213,53 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window window(c.volume);
-        QString caption, text;
-        test::AnswerNextModal([&](QWidget* box) {
-            auto* information = qobject_cast<InformationBox*>(box);
-            ASSERT_NE(information, nullptr);
-            caption = information->windowTitle();
-            text = information->InfoLabel->text();
-            Screenshot(box, std::string("warning-") + c.name);
-            information->Button1->click();
-        });
-        window.form->Button1->click();
-        EXPECT_EQ(caption, "Warning");
-        EXPECT_EQ(text, c.warning);
-        ExpectIdle(*window.form);
-        EXPECT_EQ(window.form->DList->topLevelItemCount(), 0);
+        InformationBox::AnswerNextWithOk();
+        window.Click("findButton");
+        const auto shown = InformationBox::Answered();
+        ASSERT_TRUE(shown) << "no warning came";
+        EXPECT_EQ(shown->Caption, "Warning");
+        EXPECT_EQ(shown->Text, c.warning);
+        ExpectIdle(window);
+        EXPECT_EQ(window.FolderTree()->topLevelItemCount(), 0);
     }
 }
 
 TEST(MainWindow, ResizingWidensTheFileColumnAndKeepsTheLinkAtTheEdge)
 {
     Window window("/nonexistent.img");
-    const int fileColumn = window.form->FList->columnWidth(0);
+    const int fileColumn = window.FileList()->columnWidth(0);
     window.form->resize(window.form->width() + 100, window.form->height());
-    EXPECT_EQ(window.form->FList->columnWidth(0), fileColumn + 100);
-    EXPECT_EQ(window.form->HintLabel2->x() + window.form->HintLabel2->width(), window.form->Panel2->width() - 10);
+    EXPECT_EQ(window.FileList()->columnWidth(0), fileColumn + 100);
+    const QLabel* link = window.Control<QLabel>("hintLink");
+    EXPECT_EQ(link->x() + link->width(), window.Control<QWidget>("bottomPanel")->width() - 10);
 }
 
 TEST(MainWindow, StartsWithTheFirstDriveAndTheNote)
 {
     Window window("/nonexistent.img");
-    EXPECT_GE(window.form->DriveBox->currentIndex(), 0);
-    EXPECT_TRUE(window.form->HintLabel1->text().startsWith("You may easily unerase deleted files."));
-    EXPECT_EQ(window.form->DList->topLevelItemCount(), 0);
-    EXPECT_EQ(window.form->FList->topLevelItemCount(), 0);
+    EXPECT_GE(window.Control<QComboBox>("driveBox")->currentIndex(), 0);
+    EXPECT_TRUE(window.Control<QLabel>("hintLabel")->text().startsWith("You may easily unerase deleted files."));
+    EXPECT_EQ(window.FolderTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(window.FileList()->topLevelItemCount(), 0);
     EXPECT_EQ(window.form->windowTitle(), "Velmora");
+}
+
+// Tests and the window find a control by its name, so no two controls share one. The
+// boxes the window owns have controls of their own.
+TEST(MainWindow, ControlNamesAreUnique)
+{
+    Window window("/nonexistent.img");
+    const auto insideABox = [](const QObject* object) {
+        for (; object; object = object->parent())
+            if (qobject_cast<const QDialog*>(object)) return true;
+        return false;
+    };
+    std::map<QString, int> names;
+    for (const QObject* child : window.form->findChildren<QObject*>())
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith("qt_") && !insideABox(child))
+            ++names[child->objectName()];
+    for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << name.toStdString();
+    EXPECT_TRUE(names.count("findButton") && names.count("statusCountsPanel") && names.count("fileListMenu"));
 }
 
 } // namespace

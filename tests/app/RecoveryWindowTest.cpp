@@ -1,12 +1,13 @@
 #include "FixtureManifest.h"
-#include "ModalAnswer.h"
+#include "MainWindowDriver.h"
+#include "Screenshot.h"
 #include "Sha256.h"
-#include "app/MainWindow.h"
-#include "ui/PreviewWindow.h"
-#include "ui/InformationBox.h"
 #include "ui/ConfirmationBox.h"
+#include "ui/FolderDialog.h"
+#include "ui/InformationBox.h"
+#include "ui/PreviewWindow.h"
 
-#include <QComboBox>
+#include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,29 +24,17 @@
 namespace velmora {
 namespace {
 
-const std::string ScreenshotDir = std::string(VELMORA_BUILD_DIR) + "/screenshots";
-
-// The main window after Find on the basic fixture, with restores going to a temp folder.
-struct ScannedWindow {
+// The main window after Find on the basic fixture; restores go to a temp folder.
+struct ScannedWindow : test::MainWindowDriver {
     test::FixtureManifest fixture = test::Fixture("basic");
-    std::unique_ptr<MainWindow> form;
     QTemporaryDir out;
-    QString designator;
 
-    ScannedWindow()
-    {
-        form = std::make_unique<MainWindow>(std::vector<std::string>{fixture.ImagePath()});
-        form->show();
-        form->DriveBox->setCurrentIndex(form->DriveBox->count() - 1);
-        designator = form->DriveBox->currentText().left(2);
-        form->SetFolderChooser([this](const QString&, const QString&) { return out.path(); });
-        form->Button1->click();
-    }
+    ScannedWindow() : MainWindowDriver(test::Fixture("basic").ImagePath()) { Click("findButton"); }
 
     // Selects the folder node of a path such as "" (the drive) or "data".
     void Select(const QStringList& components)
     {
-        QTreeWidgetItem* node = form->DList->topLevelItem(0);
+        QTreeWidgetItem* node = FolderTree()->topLevelItem(0);
         for (const QString& component : components) {
             QTreeWidgetItem* next = nullptr;
             for (int i = 0; i < node->childCount(); ++i)
@@ -53,14 +42,14 @@ struct ScannedWindow {
             ASSERT_NE(next, nullptr) << component.toStdString();
             node = next;
         }
-        form->DList->setCurrentItem(node);
+        FolderTree()->setCurrentItem(node);
     }
 
-    int Row(const QString& name) const
+    QTreeWidgetItem* Row(const QString& name) const
     {
-        for (int i = 0; i < form->FList->topLevelItemCount(); ++i)
-            if (form->FList->topLevelItem(i)->text(0) == name) return i;
-        return -1;
+        for (int i = 0; i < FileList()->topLevelItemCount(); ++i)
+            if (FileList()->topLevelItem(i)->text(0) == name) return FileList()->topLevelItem(i);
+        throw std::logic_error("no row " + name.toStdString());
     }
 
     std::string OutputSha(const QString& name) const
@@ -79,9 +68,9 @@ TEST(RecoveryWindow, SelectingAFolderListsItsDeletedFiles)
 {
     ScannedWindow window;
     window.Select({"data"});
-    EXPECT_EQ(QString::fromStdU16String(window.form->State().CurrentFolder), window.designator + "\\data\\");
-    ASSERT_EQ(window.form->FList->topLevelItemCount(), 2);
-    const QTreeWidgetItem* row = window.form->FList->topLevelItem(window.Row("fragmented.log"));
+    EXPECT_EQ(QString::fromStdU16String(window.State().CurrentFolder), window.Designator() + "\\data\\");
+    ASSERT_EQ(window.FileList()->topLevelItemCount(), 2);
+    const QTreeWidgetItem* row = window.Row("fragmented.log");
     EXPECT_EQ(row->text(1), "60000");
     EXPECT_FALSE(row->text(2).isEmpty());
     EXPECT_EQ(row->checkState(0), Qt::Unchecked);
@@ -89,75 +78,99 @@ TEST(RecoveryWindow, SelectingAFolderListsItsDeletedFiles)
     EXPECT_EQ(row->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
 
     window.Select({});
-    EXPECT_EQ(window.form->FList->topLevelItemCount(), 10) << "the root's deleted files";
-    window.form->CheckAllItem->trigger();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(window.form->FList->topLevelItem(i)->checkState(0), Qt::Checked);
-    window.form->UnCheckAllItem->trigger();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(window.form->FList->topLevelItem(i)->checkState(0), Qt::Unchecked);
-    std::filesystem::create_directories(ScreenshotDir);
-    window.form->grab().save(QString::fromStdString(ScreenshotDir + "/file-list.png"));
+    QTreeWidget* list = window.FileList();
+    EXPECT_EQ(list->topLevelItemCount(), 10) << "the root's deleted files";
+    window.Control<QAction>("checkAllAction")->trigger();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Checked);
+    window.Control<QAction>("uncheckAllAction")->trigger();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    test::SaveScreenshot(*window.form, "file-list");
 }
 
 TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
 {
     ScannedWindow window;
     window.Select({});
-    const QStringList names = {"large-report.txt", "naïve café.txt", "ab.txt"};
-    for (const QString& name : names) window.form->FList->topLevelItem(window.Row(name))->setCheckState(0, Qt::Checked);
-    window.form->FList->setCurrentItem(window.form->FList->topLevelItem(0));
+    for (const char* name : {"large-report.txt", "naïve café.txt", "ab.txt"})
+        window.Row(name)->setCheckState(0, Qt::Checked);
+    window.FileList()->setCurrentItem(window.FileList()->topLevelItem(0));
 
     std::vector<int> gauge;
-    QObject::connect(window.form->ProgressBar, &QProgressBar::valueChanged, [&](int value) { gauge.push_back(value); });
-    QString finalText;
-    test::AnswerNextModal([&](QWidget* box) {
-        finalText = qobject_cast<InformationBox*>(box)->InfoLabel->text();
-        qobject_cast<InformationBox*>(box)->Button1->click();
-    });
-    window.form->Button3->click();
+    QObject::connect(window.Control<QProgressBar>("progressBar"), &QProgressBar::valueChanged,
+                     [&](int value) { gauge.push_back(value); });
+    FolderDialog::SetNextAnswer(window.out.path());
+    InformationBox::AnswerNextWithOk();
+    window.Click("restoreButton");
 
-    EXPECT_EQ(finalText, "3 files restored!");
+    // The folder is asked once, starting in the home folder: an image file is mounted nowhere.
+    const auto asked = FolderDialog::Answered();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->Caption, "Please select the folder to save restored files");
+    EXPECT_EQ(asked->Text, QDir::homePath());
+    ASSERT_TRUE(InformationBox::Answered());
+    EXPECT_EQ(InformationBox::Answered()->Caption, "Confirmation");
+    EXPECT_EQ(InformationBox::Answered()->Text, "3 files restored!");
     EXPECT_EQ(gauge, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(window.OutputSha("large-report.txt"), window.Manifest("/large-report.txt").sha256);
     EXPECT_EQ(window.OutputSha("naïve café.txt"), window.Manifest("/naïve café.txt").sha256);
     EXPECT_EQ(window.OutputSha("ab.txt"), window.Manifest("/a=b.txt").sha256);
     EXPECT_EQ(QDir(window.out.path()).entryList(QDir::Files).size(), 3);
-    EXPECT_EQ(window.form->Button3->text(), "Restore");
-    EXPECT_TRUE(window.form->Button1->isEnabled());
-    EXPECT_FALSE(window.form->State().Scan.ScanActive);
+    EXPECT_EQ(window.Button("restoreButton")->text(), "Restore");
+    EXPECT_TRUE(window.Button("findButton")->isEnabled());
+    EXPECT_FALSE(window.State().Scan.ScanActive);
+}
+
+// A cancelled folder dialog restores nothing and asks again next time.
+TEST(RecoveryWindow, CancelledFolderDialogRestoresNothing)
+{
+    ScannedWindow window;
+    window.Select({});
+    window.FileList()->setCurrentItem(window.Row("ab.txt"));
+    FolderDialog::SetNextAnswer(QString());
+    InformationBox::AnswerNextWithOk();
+    window.Click("restoreButton");
+    EXPECT_TRUE(FolderDialog::Answered());
+    EXPECT_FALSE(InformationBox::Answered()) << "no outcome without a folder";
+    EXPECT_TRUE(QDir(window.out.path()).isEmpty());
+    EXPECT_TRUE(window.State().RestoreFolder.empty());
+
+    FolderDialog::SetNextAnswer(window.out.path());
+    window.Click("restoreButton");
+    EXPECT_TRUE(FolderDialog::Answered()) << "asked again";
+    ASSERT_TRUE(InformationBox::Answered());
+    EXPECT_EQ(InformationBox::Answered()->Text, "1 files restored!");
 }
 
 TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
 {
     ScannedWindow window;
     window.Select({"data"});
-    const int row = window.Row("fragmented.log");
-    window.form->FList->setCurrentItem(window.form->FList->topLevelItem(row));
-    test::AnswerNextModal([](QWidget* box) { qobject_cast<InformationBox*>(box)->Button1->click(); });
-    window.form->Button3->click();
-    EXPECT_EQ(window.form->FList->topLevelItem(row)->checkState(0), Qt::Checked) << "the selected row is left checked";
+    QTreeWidgetItem* row = window.Row("fragmented.log");
+    window.FileList()->setCurrentItem(row);
+    FolderDialog::SetNextAnswer(window.out.path());
+    InformationBox::AnswerNextWithOk();
+    window.Click("restoreButton");
+    EXPECT_EQ(row->checkState(0), Qt::Checked) << "the selected row is left checked";
     EXPECT_EQ(window.OutputSha("fragmented.log"), window.Manifest("/data/fragmented.log").sha256);
 
-    // A Stop confirmed at the restore's first step: nothing more is written.
+    // A Stop confirmed at the restore's first step: nothing more is written. The folder
+    // chosen before is used again without asking.
     std::filesystem::remove((window.out.path() + "/fragmented.log").toStdString());
     window.form->SetPumpInterval(0);
-    QString finalText;
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(window.form->Button3->text(), "Stop");
-        test::AnswerNextModal([&](QWidget* box) {
-            auto* confirmation = qobject_cast<ConfirmationBox*>(box);
-            EXPECT_EQ(confirmation->InfoLabel->text(), "Are you sure you wish to cancel the operation?");
-            test::AnswerNextModal([&](QWidget* last) {
-                finalText = qobject_cast<InformationBox*>(last)->InfoLabel->text();
-                qobject_cast<InformationBox*>(last)->Button1->click();
-            }, box);
-            confirmation->Button1->click();
-        });
-        window.form->Button3->click();
+        EXPECT_EQ(window.Button("restoreButton")->text(), "Stop");
+        ConfirmationBox::SetNextAnswer(true);
+        window.Click("restoreButton");
     });
-    window.form->Button3->click();
-    EXPECT_EQ(finalText, "0 files restored!");
-    EXPECT_EQ(window.form->Button3->text(), "Restore");
-    EXPECT_FALSE(window.form->State().Scan.ScanActive);
+    InformationBox::AnswerNextWithOk();
+    window.Click("restoreButton");
+    ASSERT_TRUE(ConfirmationBox::Answered());
+    EXPECT_EQ(ConfirmationBox::Answered()->Text, "Are you sure you wish to cancel the operation?");
+    ASSERT_TRUE(InformationBox::Answered());
+    EXPECT_EQ(InformationBox::Answered()->Text, "0 files restored!");
+    EXPECT_FALSE(std::filesystem::exists((window.out.path() + "/fragmented.log").toStdString()));
+    EXPECT_EQ(window.Button("restoreButton")->text(), "Restore");
+    EXPECT_FALSE(window.State().Scan.ScanActive);
 }
 
 TEST(RecoveryWindow, PreviewShowsTheFilesBeginning)
@@ -170,18 +183,17 @@ TEST(RecoveryWindow, PreviewShowsTheFilesBeginning)
     };
     for (const Case& c : {Case{"ab.txt", true}, Case{"large-report.txt", false}}) {
         SCOPED_TRACE(c.name.toStdString());
-        window.form->FList->setCurrentItem(window.form->FList->topLevelItem(window.Row(c.name)));
+        window.FileList()->setCurrentItem(window.Row(c.name));
         QString label, text, caption;
-        test::AnswerNextModal([&](QWidget* box) {
-            auto* preview = qobject_cast<PreviewWindow*>(box);
-            ASSERT_NE(preview, nullptr);
-            caption = preview->windowTitle();
-            label = preview->InfoLabel->text();
-            text = preview->InfoList->toPlainText();
-            preview->grab().save(QString::fromStdString(ScreenshotDir + "/preview-" + (c.resident ? "resident" : "clusters") + ".png"));
-            preview->Button1->click();
+        test::ModalAnswer<PreviewWindow> answer([&](PreviewWindow& preview) {
+            caption = preview.windowTitle();
+            label = test::Find<QLabel>(preview, "pathLabel")->text();
+            text = test::Find<QPlainTextEdit>(preview, "textView")->toPlainText();
+            test::SaveScreenshot(preview, QString("preview-") + (c.resident ? "resident" : "clusters"));
+            test::Find<QPushButton>(preview, "okButton")->click();
         });
-        window.form->Button2->click();
+        window.Click("previewButton");
+        ASSERT_TRUE(answer.Answered());
         EXPECT_EQ(caption, "Preview");
         EXPECT_TRUE(label.endsWith(c.name));
         EXPECT_TRUE(text.startsWith('\n')) << "the text starts on the second line";
@@ -195,20 +207,18 @@ TEST(RecoveryWindow, PreviewWarnsWhenTheFileCannotBeShown)
 {
     ScannedWindow window;
     window.Select({});
-    const std::u16string folder = window.form->State().CurrentFolder;
-    window.form->State().Scan.Results.Write(folder, u"ghost.txt", "99999999#5#");
-    window.form->State().Scan.Results.Write(folder, u"nothing.txt", "0#5#");
-    window.form->DList->setCurrentItem(nullptr);
+    const std::u16string folder = window.State().CurrentFolder;
+    window.State().Scan.Results.Write(folder, u"ghost.txt", "99999999#5#");
+    window.State().Scan.Results.Write(folder, u"nothing.txt", "0#5#");
+    window.FolderTree()->setCurrentItem(nullptr);
     window.Select({});
     for (const QString name : {"ghost.txt", "nothing.txt"}) {
-        window.form->FList->setCurrentItem(window.form->FList->topLevelItem(window.Row(name)));
-        QString text;
-        test::AnswerNextModal([&](QWidget* box) {
-            text = qobject_cast<InformationBox*>(box)->InfoLabel->text();
-            qobject_cast<InformationBox*>(box)->Button1->click();
-        });
-        window.form->Button2->click();
-        EXPECT_EQ(text, "Viewing impossible!") << name.toStdString();
+        window.FileList()->setCurrentItem(window.Row(name));
+        InformationBox::AnswerNextWithOk();
+        window.Click("previewButton");
+        ASSERT_TRUE(InformationBox::Answered()) << name.toStdString();
+        EXPECT_EQ(InformationBox::Answered()->Caption, "Warning");
+        EXPECT_EQ(InformationBox::Answered()->Text, "Viewing impossible!") << name.toStdString();
     }
 }
 

@@ -14,12 +14,12 @@ TEST(HintRotationTest, StartsWithTheNoteAndNoLink)
     HintRotation hints;
     const HintTexts start = hints.Reset(LanguageFile());
     EXPECT_EQ(hints.HintIndex(), 0);
-    EXPECT_EQ(start.HintLabel1.substr(0, 37), u"You may easily unerase deleted files.");
-    EXPECT_TRUE(start.HintLabel2.empty());
+    EXPECT_EQ(start.Hint.substr(0, 37), u"You may easily unerase deleted files.");
+    EXPECT_TRUE(start.LinkCaption.empty());
     EXPECT_FALSE(hints.LinkAddress().has_value()) << "a click on the empty link opens nothing";
 
     const LanguageFileLoad german = LanguageFile::Parse("[Velmora]\nNote=Hinweis\n"sv);
-    EXPECT_EQ(hints.Reset(german.File).HintLabel1, u"Hinweis");
+    EXPECT_EQ(hints.Reset(german.File).Hint, u"Hinweis");
 }
 
 // Seven advances run 1..5 and start again; Reset goes back to "nothing shown".
@@ -44,9 +44,9 @@ TEST(HintRotationTest, RunsThroughTheFiveEntriesInTurn)
         SCOPED_TRACE(step.index);
         const HintTexts texts = hints.ShowNewHint(LanguageFile());
         EXPECT_EQ(hints.HintIndex(), step.index);
-        EXPECT_EQ(texts.HintLabel2, step.linkCaption);
+        EXPECT_EQ(texts.LinkCaption, step.linkCaption);
         EXPECT_EQ(hints.LinkAddress(), step.address);
-        EXPECT_FALSE(texts.HintLabel1.empty());
+        EXPECT_FALSE(texts.Hint.empty());
     }
     hints.Reset(LanguageFile());
     EXPECT_FALSE(hints.LinkAddress().has_value());
@@ -62,10 +62,10 @@ TEST(HintRotationTest, TextsFollowTheCurrentLanguage)
     HintRotation hints;
     hints.ShowNewHint(LanguageFile());
     const HintTexts second = hints.ShowNewHint(italian.File);
-    EXPECT_EQ(second.HintLabel1, u"Pellucid cancella.");
-    EXPECT_EQ(second.HintLabel2, u"Scarica Pellucid ora!");
+    EXPECT_EQ(second.Hint, u"Pellucid cancella.");
+    EXPECT_EQ(second.LinkCaption, u"Scarica Pellucid ora!");
     const HintTexts third = hints.ShowNewHint(italian.File);
-    EXPECT_EQ(third.HintLabel2, u"Download Scourby now!") << "a key the file lacks stays English";
+    EXPECT_EQ(third.LinkCaption, u"Download Scourby now!") << "a key the file lacks stays English";
 }
 
 TEST(HintRotationTest, EveryEntryHasItsOwnKeysAndAddress)

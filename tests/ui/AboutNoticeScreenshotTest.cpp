@@ -7,7 +7,11 @@
 #include "ui/LanguageFonts.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
+#include "ui/FixedBox.h"
+#include "ui/LanguageText.h"
 #include "ui/UiFont.h"
+
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,20 +22,7 @@
 namespace velmora {
 namespace {
 
-QString ScreenshotFile(const QString& name)
-{
-    const QString folder = QStringLiteral(VELMORA_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    return folder + '/' + name + ".png";
-}
-
-void SaveScreenshot(QWidget& window, const QString& name)
-{
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(window.grab().save(ScreenshotFile(name))) << name.toStdString();
-    window.hide();
-}
+using test::SaveScreenshot;
 
 LanguageFile ShippedLanguage(int index)
 {
@@ -54,9 +45,9 @@ TEST_F(AboutNoticeScreenshotTest, AboutBoxAndNoticeInEveryLanguage)
         const QString name = QString::fromUtf8(LanguageFor(index).MenuCaption.data(),
                                                static_cast<qsizetype>(LanguageFor(index).MenuCaption.size()));
         AboutBox about(language, index);
-        SaveScreenshot(about, "Form2-" + name);
+        SaveScreenshot(about, "AboutBox-" + name);
         CompanionNotice notice(language);
-        SaveScreenshot(notice, "Form4-" + name);
+        SaveScreenshot(notice, "CompanionNotice-" + name);
     }
 }
 
@@ -66,15 +57,12 @@ TEST_F(AboutNoticeScreenshotTest, LanguageButtons)
 {
     QWidget sheet;
     sheet.setFixedSize(8 + 8 * 83, 8 + LanguageCount * 33);
-    QPalette white = sheet.palette();
-    white.setColor(QPalette::Window, Qt::white);
-    sheet.setPalette(white);
-    sheet.setAutoFillBackground(true);
+    PaintWhite(sheet);
     for (int index = 0; index < LanguageCount; ++index) {
         const LanguageFile language = ShippedLanguage(index);
         const LanguageButtonFonts fonts = ButtonFonts(index);
         const auto text = [&](std::u16string_view key, std::u16string_view english) {
-            return QString::fromStdU16String(language.ReadString(u"Velmora", key, english));
+            return Text(language, u"Velmora", key, english);
         };
         const std::pair<QString, QFont> buttons[] = {
             {text(u"Find", u"Find"), UiFont(13)},        {text(u"Preview", u"Preview"), fonts.Preview},

@@ -1,6 +1,8 @@
 #include "ui/AuricStyle.h"
 #include "ui/ConfirmationBox.h"
 
+#include "DialogDriver.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -39,10 +41,11 @@ TEST_F(AuricStyleTest, IconIsAnSvgDocument)
 TEST_F(AuricStyleTest, FixedSizeButtonsKeepRoomForTheirText)
 {
     ConfirmationBox box;
-    box.Button1->setText("Cancel");
+    auto* yes = test::Find<QPushButton>(box, "yesButton");
+    yes->setText("Cancel");
     box.show();
-    box.Button1->setFocus();
-    for (QPushButton* button : {box.Button1, box.Button2}) {
+    yes->setFocus();
+    for (QPushButton* button : {yes, test::Find<QPushButton>(box, "noButton")}) {
         SCOPED_TRACE(button->text().toStdString());
         QStyleOptionButton option;
         option.initFrom(button);

@@ -10,9 +10,10 @@
 #include "ui/LinkLabel.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
+#include "ui/LanguageText.h"
 #include "ui/UiFont.h"
 
-#include "QtPrinters.h"
+#include "DialogDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,8 @@
 namespace velmora {
 namespace {
 
+using test::Find;
+
 constexpr int NoFile = -1; // the built-in English texts, with no language file at all
 
 // The sizes of the windows' layout, in pixels.
@@ -37,12 +40,12 @@ constexpr int SizeColumnWidth = 80, CreatedColumnWidth = 120;
 // the other two columns and 24.
 constexpr int NarrowestFileColumn = 744 - 220 - 94 - (SizeColumnWidth + CreatedColumnWidth + 24);
 constexpr int NarrowestFileList = 744 - 220 - 94;
-constexpr QSize HintLabel1Size(540, 35), HintLabel2Size(217, 35);
-constexpr QSize InfoLabelSize(260, 68);  // the information and confirmation boxes
-constexpr int StatusPanel0Width = 400;
+constexpr QSize HintLabelSize(540, 35), HintLinkSize(217, 35);
+constexpr QSize MessageLabelSize(260, 68);  // the information and confirmation boxes
+constexpr int StatusCountsWidth = 400;
 constexpr int AboutBoxWidth = 334, BoxMargin = 8;
 
-std::string Text(const QString& text)
+std::string Printable(const QString& text)
 {
     return text.toStdString();
 }
@@ -65,7 +68,7 @@ protected:
 
     QString Read(std::u16string_view section, std::u16string_view key, std::u16string_view english) const
     {
-        return QString::fromStdU16String(language.ReadString(section, key, english));
+        return Text(language, section, key, english);
     }
 
     // The room the style leaves for a fixed-size button's text, focused or not.
@@ -89,7 +92,7 @@ protected:
 
     static void ExpectFitsButton(const char* control, const QString& text, const QFont& font)
     {
-        SCOPED_TRACE(std::string(control) + " \"" + Text(text) + "\" at " + std::to_string(font.pixelSize()) + " px");
+        SCOPED_TRACE(std::string(control) + " \"" + Printable(text) + "\" at " + std::to_string(font.pixelSize()) + " px");
         const QRect room = TextRoom(text, font);
         const QFontMetrics metrics(font);
         EXPECT_LE(metrics.horizontalAdvance(text), room.width());
@@ -98,7 +101,7 @@ protected:
 
     static void ExpectWrapsInside(const char* control, const QString& text, const QFont& font, QSize size)
     {
-        SCOPED_TRACE(std::string(control) + " \"" + Text(text) + "\"");
+        SCOPED_TRACE(std::string(control) + " \"" + Printable(text) + "\"");
         const QRect needed =
             QFontMetrics(font).boundingRect(QRect(QPoint(0, 0), QSize(size.width(), 10000)), Qt::TextWordWrap, text);
         EXPECT_LE(needed.width(), size.width());
@@ -107,7 +110,7 @@ protected:
 
     static void ExpectOneLineInside(const char* control, const QString& text, const QFont& font, QSize size)
     {
-        SCOPED_TRACE(std::string(control) + " \"" + Text(text) + "\"");
+        SCOPED_TRACE(std::string(control) + " \"" + Printable(text) + "\"");
         const QFontMetrics metrics(font);
         EXPECT_LE(metrics.horizontalAdvance(text), size.width());
         EXPECT_LE(metrics.height(), size.height());
@@ -121,14 +124,14 @@ TEST_P(CaptionFitTest, MainWindowButtons)
     const QFont window = UiFont(13);
     const LanguageButtonFonts fonts = ButtonFonts(Index());
     const QString stop = Read(u"Velmora", u"Stop", u"Stop");
-    ExpectFitsButton("Button1", Read(u"Velmora", u"Find", u"Find"), window);
-    ExpectFitsButton("Button1", stop, window);
-    ExpectFitsButton("Button2", Read(u"Velmora", u"Preview", u"Preview"), fonts.Preview);
-    ExpectFitsButton("Button3", Read(u"Velmora", u"Restore", u"Restore"), fonts.Restore);
-    ExpectFitsButton("Button3", stop, fonts.Restore);
-    ExpectFitsButton("Button4", Read(u"Velmora", u"About", u"About"), fonts.About);
-    ExpectFitsButton("Button5", Read(u"Velmora", u"Close", u"Close"), window);
-    ExpectFitsButton("Button6", Read(u"Velmora", u"Language", u"Language"), window);
+    ExpectFitsButton("findButton", Read(u"Velmora", u"Find", u"Find"), window);
+    ExpectFitsButton("findButton", stop, window);
+    ExpectFitsButton("previewButton", Read(u"Velmora", u"Preview", u"Preview"), fonts.Preview);
+    ExpectFitsButton("restoreButton", Read(u"Velmora", u"Restore", u"Restore"), fonts.Restore);
+    ExpectFitsButton("restoreButton", stop, fonts.Restore);
+    ExpectFitsButton("aboutButton", Read(u"Velmora", u"About", u"About"), fonts.About);
+    ExpectFitsButton("closeButton", Read(u"Velmora", u"Close", u"Close"), window);
+    ExpectFitsButton("languageButton", Read(u"Velmora", u"Language", u"Language"), window);
 }
 
 TEST_P(CaptionFitTest, ConfirmationBoxButtons)
@@ -149,7 +152,7 @@ TEST_P(CaptionFitTest, FileListColumnTitlesAndPopup)
     QHeaderView* header = list.header();
     for (int column = 0; column < 3; ++column) {
         const QString title = list.headerItem()->text(column);
-        SCOPED_TRACE(Text(title));
+        SCOPED_TRACE(Printable(title));
         // The room the style leaves for the title in a section of that width.
         QStyleOptionHeader option;
         option.initFrom(header);
@@ -171,14 +174,13 @@ TEST_P(CaptionFitTest, FileListColumnTitlesAndPopup)
 TEST_P(CaptionFitTest, HintLineAndStatusBar)
 {
     HintRotation hints;
-    ExpectWrapsInside("HintLabel1", QString::fromStdU16String(hints.Reset(language).HintLabel1), UiFont(12),
-                      HintLabel1Size);
+    ExpectWrapsInside("hintLabel", QString::fromStdU16String(hints.Reset(language).Hint), UiFont(12), HintLabelSize);
     QFont link = UiFont(13);
     link.setUnderline(true);
     for (std::size_t i = 0; i < HintRotation::Entries().size(); ++i) {
         const HintTexts texts = hints.ShowNewHint(language);
-        ExpectWrapsInside("HintLabel1", QString::fromStdU16String(texts.HintLabel1), UiFont(12), HintLabel1Size);
-        ExpectWrapsInside("HintLabel2", QString::fromStdU16String(texts.HintLabel2), link, HintLabel2Size);
+        ExpectWrapsInside("hintLabel", QString::fromStdU16String(texts.Hint), UiFont(12), HintLabelSize);
+        ExpectWrapsInside("hintLink", QString::fromStdU16String(texts.LinkCaption), link, HintLinkSize);
     }
 
     // A big volume's counts, a million deleted files in a hundred thousand lost folders,
@@ -186,24 +188,16 @@ TEST_P(CaptionFitTest, HintLineAndStatusBar)
     const QString counts = Read(u"Velmora", u"Result1", u"Found") + " 9999999 " +
                            Read(u"Velmora", u"Result2", u"deleted files and") + " 999999 " +
                            Read(u"Velmora", u"Result3", u"folders.");
-    ExpectOneLineInside("StatusPanel0", counts, UiFont(13), {StatusPanel0Width - 4, 19});
+    ExpectOneLineInside("statusCountsPanel", counts, UiFont(13), {StatusCountsWidth - 4, 19});
 }
 
 TEST_P(CaptionFitTest, InformationAndConfirmationTexts)
 {
-    const struct {
-        std::u16string_view key, english;
-    } messages[] = {
-        {u"Message1", u"Drive not found!"},
-        {u"Message2", u"Access to boot sector denied!"},
-        {u"Message3", u"Access to MFT denied!"},
-        {u"Message4", u"Viewing impossible!"},
-        {u"Message5", u"Are you sure you wish to cancel the operation?"},
-    };
-    for (const auto& message : messages)
-        ExpectWrapsInside("InfoLabel", Read(u"Messages", message.key, message.english), UiFont(13), InfoLabelSize);
-    ExpectWrapsInside("InfoLabel", "9999999 " + Read(u"Velmora", u"Result4", u"files restored!"), UiFont(13),
-                      InfoLabelSize);
+    for (const LanguageText& message : {Messages::DriveNotFound, Messages::BootSectorUnreadable, Messages::MFTUnreadable,
+                                        Messages::ViewingImpossible, Messages::CancelScan, Messages::CancelRestore})
+        ExpectWrapsInside("messageLabel", Text(language, message), UiFont(13), MessageLabelSize);
+    ExpectWrapsInside("messageLabel", "9999999 " + Read(u"Velmora", u"Result4", u"files restored!"), UiFont(13),
+                      MessageLabelSize);
 }
 
 TEST_P(CaptionFitTest, AboutBox)
@@ -211,15 +205,15 @@ TEST_P(CaptionFitTest, AboutBox)
     AboutBox box(language, Index());
     box.ensurePolished();
     // The labels before the links grow to the left, but stay inside the box.
-    for (QLabel* label : {box.HomePageLabel1, box.SupportLabel1}) {
-        SCOPED_TRACE(Text(label->text()));
+    for (QLabel* label : {Find<QLabel>(box, "homePageLabel"), Find<QLabel>(box, "supportLabel")}) {
+        SCOPED_TRACE(Printable(label->text()));
         EXPECT_GE(label->x(), BoxMargin);
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
         EXPECT_LE(label->fontMetrics().height(), label->height());
     }
-    for (QLabel* label : {box.ActionLabel, box.CopyrightLabel, box.CreditsLabel, static_cast<QLabel*>(box.HomePageLabel2),
-                          static_cast<QLabel*>(box.SupportLabel2)}) {
-        SCOPED_TRACE(Text(label->objectName() + " \"" + label->text() + "\""));
+    for (const char* name : {"titleLabel", "copyrightLabel", "creditsLabel", "homePageLink", "supportLink"}) {
+        const QLabel* label = Find<QLabel>(box, name);
+        SCOPED_TRACE(Printable(label->objectName() + " \"" + label->text() + "\""));
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
         EXPECT_LE(label->fontMetrics().height(), label->height());
         EXPECT_LE(label->geometry().right(), AboutBoxWidth - BoxMargin);
@@ -230,11 +224,14 @@ TEST_P(CaptionFitTest, CompanionNotice)
 {
     CompanionNotice notice(language);
     notice.ensurePolished();
-    ExpectWrapsInside("InfoLabel1", notice.InfoLabel1->text(), notice.InfoLabel1->font(), notice.InfoLabel1->size());
-    ExpectOneLineInside("InfoLabel2", notice.InfoLabel2->text(), notice.InfoLabel2->font(), notice.InfoLabel2->size());
-    SCOPED_TRACE(Text(notice.CheckBox1->text()));
-    EXPECT_LE(notice.CheckBox1->sizeHint().width(), notice.CheckBox1->width());
-    EXPECT_LE(notice.CheckBox1->fontMetrics().height(), notice.CheckBox1->height());
+    const QLabel* message = Find<QLabel>(notice, "messageLabel");
+    const QLabel* link = Find<QLabel>(notice, "downloadLink");
+    const QCheckBox* dontShowAgain = Find<QCheckBox>(notice, "dontShowAgainBox");
+    ExpectWrapsInside("messageLabel", message->text(), message->font(), message->size());
+    ExpectOneLineInside("downloadLink", link->text(), link->font(), link->size());
+    SCOPED_TRACE(Printable(dontShowAgain->text()));
+    EXPECT_LE(dontShowAgain->sizeHint().width(), dontShowAgain->width());
+    EXPECT_LE(dontShowAgain->fontMetrics().height(), dontShowAgain->height());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, CaptionFitTest, ::testing::Values(NoFile, 0, 1, 2, 3, 4),

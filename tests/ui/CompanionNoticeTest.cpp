@@ -5,6 +5,8 @@
 #include "ui/LinkLabel.h"
 
 #include "DialogDriver.h"
+#include "LayoutChecks.h"
+#include "OpenedUrls.h"
 #include "TemporarySettings.h"
 
 #include <QCheckBox>
@@ -16,47 +18,32 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct OpenedUrls {
-    QList<QUrl> urls;
-    UrlOpener Opener()
-    {
-        return [this](const QUrl& url) { urls.append(url); };
-    }
-};
+using test::ClickButton;
+using test::Find;
+using test::OpenedUrls;
+
+QLabel* Message(const CompanionNotice& notice) { return Find<QLabel>(notice, "messageLabel"); }
+QLabel* Link(const CompanionNotice& notice) { return Find<QLabel>(notice, "downloadLink"); }
+QCheckBox* DontShowAgain(const CompanionNotice& notice) { return Find<QCheckBox>(notice, "dontShowAgainBox"); }
+QPushButton* Ok(const CompanionNotice& notice) { return Find<QPushButton>(notice, "okButton"); }
 
 TEST(CompanionNoticeTest, ControlsSitWhereTheyBelong)
 {
     CompanionNotice notice{LanguageFile()};
-    EXPECT_EQ(notice.objectName(), "CompanionNotice");
-    EXPECT_EQ(notice.windowTitle(), "Information");
-    EXPECT_EQ(notice.size(), QSize(294, 197));
-    EXPECT_EQ(notice.minimumSize(), notice.maximumSize()) << "the notice must not be resizable";
-    EXPECT_FALSE(notice.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-
-    const struct {
-        const char* name;
-        QRect geometry;
-    } controls[] = {
-        {"InfoLabel1", {16, 24, 260, 51}},
-        {"InfoLabel2", {16, 90, 260, 20}},
-        {"Button1", {108, 128, 75, 25}},
-        {"CheckBox1", {16, 168, 265, 17}},
-    };
-    for (const auto& control : controls) {
-        SCOPED_TRACE(control.name);
-        auto* widget = notice.findChild<QWidget*>(control.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), control.geometry);
-    }
-    EXPECT_TRUE(notice.InfoLabel1->text().contains("Durnwick"));
-    EXPECT_TRUE(notice.InfoLabel1->wordWrap());
-    EXPECT_EQ(notice.InfoLabel1->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(notice.InfoLabel2->text(), "Download Durnwick now!");
-    EXPECT_EQ(notice.InfoLabel2->alignment(), Qt::AlignCenter);
-    EXPECT_TRUE(notice.InfoLabel2->font().underline());
-    EXPECT_EQ(notice.Button1->text(), "OK");
-    EXPECT_EQ(notice.CheckBox1->text(), "Don't show this window again");
-    EXPECT_FALSE(notice.CheckBox1->isChecked());
+    test::ExpectFixedBox(notice, "CompanionNotice", "Information", {294, 197});
+    test::ExpectControlsAt(notice, {{"messageLabel", {16, 24, 260, 51}},
+                                    {"downloadLink", {16, 90, 260, 20}},
+                                    {"okButton", {108, 128, 75, 25}},
+                                    {"dontShowAgainBox", {16, 168, 265, 17}}});
+    EXPECT_TRUE(Message(notice)->text().contains("Durnwick"));
+    EXPECT_TRUE(Message(notice)->wordWrap());
+    EXPECT_EQ(Message(notice)->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(Link(notice)->text(), "Download Durnwick now!");
+    EXPECT_EQ(Link(notice)->alignment(), Qt::AlignCenter);
+    EXPECT_TRUE(Link(notice)->font().underline());
+    EXPECT_EQ(Ok(notice)->text(), "OK");
+    EXPECT_EQ(DontShowAgain(notice)->text(), "Don't show this window again");
+    EXPECT_FALSE(DontShowAgain(notice)->isChecked());
 }
 
 TEST(CompanionNoticeTest, TextsComeFromTheLanguage)
@@ -65,11 +52,11 @@ TEST(CompanionNoticeTest, TextsComeFromTheLanguage)
         "[Products]\nDurnwick1=Durnwick rettet ganze Laufwerke.\nDurnwick2=Durnwick jetzt herunterladen!\n"
         "NotShowAds=Nicht mehr anzeigen\n[Velmora]\nAbout=\xC3\x9C" "ber\n"sv);
     CompanionNotice notice{language.File};
-    EXPECT_EQ(notice.InfoLabel1->text(), "Durnwick rettet ganze Laufwerke.");
-    EXPECT_EQ(notice.InfoLabel2->text(), "Durnwick jetzt herunterladen!");
-    EXPECT_EQ(notice.CheckBox1->text(), "Nicht mehr anzeigen");
+    EXPECT_EQ(Message(notice)->text(), "Durnwick rettet ganze Laufwerke.");
+    EXPECT_EQ(Link(notice)->text(), "Durnwick jetzt herunterladen!");
+    EXPECT_EQ(DontShowAgain(notice)->text(), "Nicht mehr anzeigen");
     EXPECT_EQ(notice.windowTitle(), "Information") << "the caption is never localized";
-    EXPECT_EQ(notice.Button1->text(), "OK");
+    EXPECT_EQ(Ok(notice)->text(), "OK");
 }
 
 // The English file and the program without any file say the same.
@@ -79,9 +66,9 @@ TEST(CompanionNoticeTest, EnglishFileMatchesTheBuiltInTexts)
     ASSERT_EQ(english.Status, LanguageLoadStatus::Loaded) << english.Error;
     CompanionNotice builtIn{LanguageFile()};
     CompanionNotice fromFile{english.File};
-    EXPECT_EQ(fromFile.InfoLabel1->text(), builtIn.InfoLabel1->text());
-    EXPECT_EQ(fromFile.InfoLabel2->text(), builtIn.InfoLabel2->text());
-    EXPECT_EQ(fromFile.CheckBox1->text(), builtIn.CheckBox1->text());
+    EXPECT_EQ(Message(fromFile)->text(), Message(builtIn)->text());
+    EXPECT_EQ(Link(fromFile)->text(), Link(builtIn)->text());
+    EXPECT_EQ(DontShowAgain(fromFile)->text(), DontShowAgain(builtIn)->text());
 }
 
 // Every way of closing, with the box checked and unchecked: only a checked box writes,
@@ -92,21 +79,22 @@ TEST(CompanionNoticeTest, CheckedBoxStoresFalseHoweverTheNoticeCloses)
         const char* how;
         void (*close)(CompanionNotice&);
     } ways[] = {
-        {"OK", [](CompanionNotice& notice) { ClickButton(notice.Button1); }},
-        {"Escape", [](CompanionNotice& notice) { PressEscape(notice); }},
-        {"close box", [](CompanionNotice& notice) { ClickCloseBox(notice); }},
+        {"OK", [](CompanionNotice& notice) { ClickButton(Ok(notice)); }},
+        {"Escape", [](CompanionNotice& notice) { test::PressEscape(notice); }},
+        {"close box", [](CompanionNotice& notice) { test::ClickCloseBox(notice); }},
     };
     for (const auto& way : ways) {
         for (bool checked : {true, false}) {
             SCOPED_TRACE(std::string(way.how) + (checked ? ", checked" : ", unchecked"));
             TemporarySettings temporary;
             CompanionNotice notice{LanguageFile()};
-            AnswerWhenShown(notice, [&] {
-                if (checked) QTest::mouseClick(notice.CheckBox1, Qt::LeftButton, {}, QPoint(6, 8));
-                EXPECT_EQ(notice.CheckBox1->isChecked(), checked);
-                way.close(notice);
+            test::ModalAnswer<CompanionNotice> answer([&](CompanionNotice& shown) {
+                if (checked) QTest::mouseClick(DontShowAgain(shown), Qt::LeftButton, {}, QPoint(6, 8));
+                EXPECT_EQ(DontShowAgain(shown)->isChecked(), checked);
+                way.close(shown);
             });
             notice.exec();
+            EXPECT_TRUE(answer.Answered());
             EXPECT_FALSE(notice.isVisible());
             EXPECT_EQ(ReadRegString("Durnwick"), checked ? "False" : "");
             EXPECT_EQ(CompanionNoticeSuppressed(), checked);
@@ -123,7 +111,7 @@ TEST(CompanionNoticeTest, UncheckedLeavesTheSettingAlone)
         temporary.WriteFile("[General]\n" + stored + "\n");
         const QString before = ReadRegString("Durnwick");
         CompanionNotice notice{LanguageFile()};
-        AnswerWhenShown(notice, [&] { PressEscape(notice); });
+        test::ModalAnswer<CompanionNotice> answer([](CompanionNotice& shown) { test::PressEscape(shown); });
         notice.exec();
         EXPECT_EQ(ReadRegString("Durnwick"), before);
     }
@@ -134,11 +122,11 @@ TEST(CompanionNoticeTest, LinkOpensTheDownloadAndStaysOpen)
     TemporarySettings temporary;
     OpenedUrls opened;
     CompanionNotice notice(LanguageFile(), nullptr, opened.Opener());
-    AnswerWhenShown(notice, [&] {
-        QTest::mouseClick(notice.InfoLabel2, Qt::LeftButton);
-        EXPECT_TRUE(notice.isVisible());
-        QTest::mouseClick(notice.InfoLabel1, Qt::LeftButton);
-        ClickButton(notice.Button1);
+    test::ModalAnswer<CompanionNotice> answer([](CompanionNotice& shown) {
+        QTest::mouseClick(Link(shown), Qt::LeftButton);
+        EXPECT_TRUE(shown.isVisible());
+        QTest::mouseClick(Message(shown), Qt::LeftButton);
+        ClickButton(Ok(shown));
     });
     notice.exec();
     ASSERT_EQ(opened.urls.size(), 1);
@@ -163,17 +151,9 @@ TEST(CompanionNoticeTest, ShowCompanionNoticeFollowsTheSetting)
         SCOPED_TRACE(c.stored.toStdString());
         TemporarySettings temporary;
         if (!c.stored.isEmpty()) temporary.WriteFile("[General]\n" + c.stored + "\n");
-        bool appeared = false;
-        // The notice is made inside the call, so answer whichever dialog becomes active.
-        QTimer::singleShot(0, [&] {
-            auto* notice = qobject_cast<CompanionNotice*>(QApplication::activeModalWidget());
-            if (!notice) return;
-            appeared = true;
-            PressEscape(*notice);
-        });
+        test::ModalAnswer<CompanionNotice> answer([](CompanionNotice& shown) { test::PressEscape(shown); });
         EXPECT_EQ(ShowCompanionNotice(LanguageFile(), nullptr), c.shown);
-        QApplication::processEvents();
-        EXPECT_EQ(appeared, c.shown);
+        EXPECT_EQ(answer.Answered(), c.shown);
     }
 }
 

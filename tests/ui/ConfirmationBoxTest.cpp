@@ -1,6 +1,7 @@
 #include "ui/ConfirmationBox.h"
 
 #include "DialogDriver.h"
+#include "LayoutChecks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,36 +10,24 @@
 namespace velmora {
 namespace {
 
+using test::ClickButton;
+using test::Find;
+
+QPushButton* Yes(ConfirmationBox& box) { return Find<QPushButton>(box, "yesButton"); }
+QPushButton* No(ConfirmationBox& box) { return Find<QPushButton>(box, "noButton"); }
+
 TEST(ConfirmationBoxTest, ControlsSitWhereTheyBelong)
 {
     ConfirmationBox box;
-    EXPECT_EQ(box.windowTitle(), "Confirmation");
-    EXPECT_EQ(box.size(), QSize(294, 171));
-    EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "the box must not be resizable";
-    EXPECT_TRUE(box.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    test::ExpectFixedBox(box, "ConfirmationBox", "Confirmation", {294, 171});
     EXPECT_FALSE(box.Choice);
-
-    const struct {
-        const char* name;
-        QRect geometry;
-        QString text;
-    } controls[] = {
-        {"InfoLabel", {16, 32, 260, 68}, ""},
-        {"Button1", {64, 120, 75, 25}, "Yes"},
-        {"Button2", {152, 120, 75, 25}, "No"},
-    };
-    for (const auto& control : controls) {
-        SCOPED_TRACE(control.name);
-        auto* widget = box.findChild<QWidget*>(control.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), control.geometry);
-        const QVariant text = widget->property("text");
-        EXPECT_EQ(text.toString(), control.text);
-    }
-    EXPECT_EQ(box.InfoLabel->alignment(), Qt::AlignCenter);
-    EXPECT_TRUE(box.InfoLabel->wordWrap());
-    EXPECT_EQ(box.Button1->nextInFocusChain(), box.Button2) << "Yes leads the tab order";
+    test::ExpectControlsAt(box, {{"messageLabel", {16, 32, 260, 68}, ""},
+                                 {"yesButton", {64, 120, 75, 25}, "Yes"},
+                                 {"noButton", {152, 120, 75, 25}, "No"}});
+    auto* label = Find<QLabel>(box, "messageLabel");
+    EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(Yes(box)->nextInFocusChain(), No(box)) << "Yes leads the tab order";
 }
 
 TEST(ConfirmationBoxTest, AskShowsTheQuestionWithTheGivenButtonTexts)
@@ -50,10 +39,10 @@ TEST(ConfirmationBoxTest, AskShowsTheQuestionWithTheGivenButtonTexts)
 
     QStringList shown;
     QPoint centre;
-    AnswerWhenShown(box, [&] {
-        shown = {box.windowTitle(), box.InfoLabel->text(), box.Button1->text(), box.Button2->text()};
-        centre = box.frameGeometry().center();
-        ClickButton(box.Button1);
+    test::ModalAnswer<ConfirmationBox> answer([&](ConfirmationBox& asked) {
+        shown = {asked.windowTitle(), Find<QLabel>(asked, "messageLabel")->text(), Yes(asked)->text(), No(asked)->text()};
+        centre = asked.frameGeometry().center();
+        ClickButton(Yes(asked));
     });
     EXPECT_TRUE(box.Ask("Bestätigung", "Vorgang abbrechen?", "Ja", "Nein"));
 
@@ -70,23 +59,24 @@ TEST(ConfirmationBoxTest, OnlyYesMakesTheChoiceTrue)
         void (*act)(ConfirmationBox&);
         bool choice;
     } answers[] = {
-        {"Yes", [](ConfirmationBox& box) { ClickButton(box.Button1); }, true},
-        {"Escape on Yes", [](ConfirmationBox& box) { PressEscape(box); }, false},
-        {"Yes", [](ConfirmationBox& box) { ClickButton(box.Button1); }, true},
-        {"No", [](ConfirmationBox& box) { ClickButton(box.Button2); }, false},
-        {"Yes", [](ConfirmationBox& box) { ClickButton(box.Button1); }, true},
-        {"close box", [](ConfirmationBox& box) { ClickCloseBox(box); }, false},
-        {"Yes by keyboard", [](ConfirmationBox& box) { QTest::keyClick(box.Button1, Qt::Key_Space); }, true},
+        {"Yes", [](ConfirmationBox& box) { ClickButton(Yes(box)); }, true},
+        {"Escape on Yes", [](ConfirmationBox& box) { test::PressEscape(box); }, false},
+        {"Yes", [](ConfirmationBox& box) { ClickButton(Yes(box)); }, true},
+        {"No", [](ConfirmationBox& box) { ClickButton(No(box)); }, false},
+        {"Yes", [](ConfirmationBox& box) { ClickButton(Yes(box)); }, true},
+        {"close box", [](ConfirmationBox& box) { test::ClickCloseBox(box); }, false},
+        {"Yes by keyboard", [](ConfirmationBox& box) { QTest::keyClick(Yes(box), Qt::Key_Space); }, true},
         {"No by keyboard", [](ConfirmationBox& box) {
-             QTest::keyClick(box.Button1, Qt::Key_Tab);
+             QTest::keyClick(Yes(box), Qt::Key_Tab);
              QTest::keyClick(box.focusWidget(), Qt::Key_Space);
          }, false},
     };
     ConfirmationBox box;
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.answer);
-        AnswerWhenShown(box, [&] { answer.act(box); });
+        test::ModalAnswer<ConfirmationBox> answered(answer.act);
         EXPECT_EQ(box.Ask("Confirmation", "Cancel operation?", "Yes", "No"), answer.choice);
+        EXPECT_TRUE(answered.Answered());
         EXPECT_FALSE(box.isVisible());
     }
 }
@@ -94,9 +84,9 @@ TEST(ConfirmationBoxTest, OnlyYesMakesTheChoiceTrue)
 TEST(ConfirmationBoxTest, EscapeOnNoAnswersNo)
 {
     ConfirmationBox box;
-    AnswerWhenShown(box, [&] {
-        box.Button2->setFocus();
-        PressEscape(box);
+    test::ModalAnswer<ConfirmationBox> answer([](ConfirmationBox& asked) {
+        No(asked)->setFocus();
+        test::PressEscape(asked);
     });
     EXPECT_FALSE(box.Ask("Confirmation", "Cancel operation?", "Yes", "No"));
 }
@@ -112,22 +102,43 @@ TEST(ConfirmationBoxTest, FocusStartsOnTheLastClickedButton)
         QPushButton* click;
         QPushButton* focusAtStart;
     } showings[] = {
-        {box.Button2, box.Button1}, // the first showing starts on Yes
-        {box.Button1, box.Button2},
-        {box.Button2, box.Button1},
-        {box.Button2, box.Button2},
+        {No(box), Yes(box)}, // the first showing starts on Yes
+        {Yes(box), No(box)},
+        {No(box), Yes(box)},
+        {No(box), No(box)},
     };
     int showing = 0;
     for (const auto& step : showings) {
         SCOPED_TRACE(showing++);
         QWidget* focused = nullptr;
-        AnswerWhenShown(box, [&] {
+        test::ModalAnswer<ConfirmationBox> answer([&](ConfirmationBox&) {
             focused = QApplication::focusWidget();
             ClickButton(step.click);
         });
         box.Ask("Confirmation", "Cancel operation?", "Yes", "No");
         EXPECT_EQ(focused, step.focusAtStart);
     }
+}
+
+// The seam gives its answer once, without a window, and keeps the caption and question;
+// the texts are on the box as a real showing would leave them.
+TEST(ConfirmationBoxTest, AnsweredBeforehandReturnsTheAnswerOnce)
+{
+    ConfirmationBox box;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ConfirmationBox::SetNextAnswer(yes);
+        EXPECT_EQ(box.Ask("Bestätigung", "Vorgang abbrechen?", "Ja", "Nein"), yes);
+        EXPECT_EQ(box.Choice, yes);
+        EXPECT_FALSE(box.isVisible());
+        ASSERT_TRUE(ConfirmationBox::Answered());
+        EXPECT_EQ(ConfirmationBox::Answered()->Caption, "Bestätigung");
+        EXPECT_EQ(ConfirmationBox::Answered()->Text, "Vorgang abbrechen?");
+        EXPECT_EQ(Yes(box)->text(), "Ja");
+    }
+    test::ModalAnswer<ConfirmationBox> answer([](ConfirmationBox& asked) { ClickButton(No(asked)); });
+    EXPECT_FALSE(box.Ask("Confirmation", "Cancel operation?", "Yes", "No")) << "a real showing once the answer is used";
+    EXPECT_TRUE(answer.Answered());
 }
 
 } // namespace

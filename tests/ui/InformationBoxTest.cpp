@@ -1,6 +1,7 @@
 #include "ui/InformationBox.h"
 
 #include "DialogDriver.h"
+#include "LayoutChecks.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,26 +9,18 @@
 namespace velmora {
 namespace {
 
+using test::ClickButton;
+using test::Find;
+
 TEST(InformationBoxTest, ControlsSitWhereTheyBelong)
 {
     InformationBox box;
-    EXPECT_EQ(box.windowTitle(), "Information");
-    EXPECT_EQ(box.size(), QSize(294, 171));
-    EXPECT_EQ(box.minimumSize(), box.maximumSize()) << "the box must not be resizable";
-    EXPECT_TRUE(box.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-
-    auto* label = box.findChild<QLabel*>("InfoLabel");
-    ASSERT_EQ(label, box.InfoLabel);
-    EXPECT_EQ(label->geometry(), QRect(16, 32, 260, 68));
+    test::ExpectFixedBox(box, "InformationBox", "Information", {294, 171});
+    test::ExpectControlsAt(box, {{"messageLabel", {16, 32, 260, 68}, ""},
+                                 {"okButton", {108, 120, 75, 25}, "OK"}});
+    auto* label = Find<QLabel>(box, "messageLabel");
     EXPECT_EQ(label->alignment(), Qt::AlignCenter);
     EXPECT_TRUE(label->wordWrap());
-    EXPECT_TRUE(label->text().isEmpty());
-
-    auto* ok = box.findChild<QPushButton*>("Button1");
-    ASSERT_EQ(ok, box.Button1);
-    EXPECT_EQ(ok->geometry(), QRect(108, 120, 75, 25));
-    EXPECT_EQ(ok->text(), "OK");
 }
 
 TEST(InformationBoxTest, ShowInformationShowsCaptionAndTextUntilClosed)
@@ -39,15 +32,16 @@ TEST(InformationBoxTest, ShowInformationShowsCaptionAndTextUntilClosed)
 
     QString caption, text;
     QPoint centre;
-    AnswerWhenShown(box, [&] {
-        caption = box.windowTitle();
-        text = box.InfoLabel->text();
-        centre = box.frameGeometry().center();
-        EXPECT_TRUE(box.isModal());
-        ClickButton(box.Button1);
+    test::ModalAnswer<InformationBox> answer([&](InformationBox& shown) {
+        caption = shown.windowTitle();
+        text = Find<QLabel>(shown, "messageLabel")->text();
+        centre = shown.frameGeometry().center();
+        EXPECT_TRUE(shown.isModal());
+        ClickButton(Find<QPushButton>(shown, "okButton"));
     });
     box.ShowInformation("Warning", "Drive not found!");
 
+    EXPECT_TRUE(answer.Answered());
     EXPECT_EQ(caption, "Warning");
     EXPECT_EQ(text, "Drive not found!");
     EXPECT_LE((centre - mainWindow.frameGeometry().center()).manhattanLength(), 2);
@@ -60,17 +54,36 @@ TEST(InformationBoxTest, EveryWayOfClosingEndsTheBox)
         const char* name;
         void (*close)(InformationBox&);
     } ways[] = {
-        {"OK", [](InformationBox& box) { ClickButton(box.Button1); }},
-        {"Escape", [](InformationBox& box) { PressEscape(box); }},
-        {"close box", [](InformationBox& box) { ClickCloseBox(box); }},
+        {"OK", [](InformationBox& box) { ClickButton(Find<QPushButton>(box, "okButton")); }},
+        {"Escape", [](InformationBox& box) { test::PressEscape(box); }},
+        {"close box", [](InformationBox& box) { test::ClickCloseBox(box); }},
     };
     InformationBox box;
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        AnswerWhenShown(box, [&] { way.close(box); });
+        test::ModalAnswer<InformationBox> answer(way.close);
         box.ShowInformation("Information", "Done.");
+        EXPECT_TRUE(answer.Answered());
         EXPECT_FALSE(box.isVisible());
     }
+}
+
+// The seam answers one showing, of any box, without a window, and keeps what it said.
+TEST(InformationBoxTest, AnsweredBeforehandReturnsAtOnceAndOnlyOnce)
+{
+    InformationBox::AnswerNextWithOk();
+    EXPECT_FALSE(InformationBox::Answered()) << "nothing shown yet";
+    InformationBox box;
+    box.ShowInformation("Warning", "Access to MFT denied!");
+    EXPECT_FALSE(box.isVisible());
+    ASSERT_TRUE(InformationBox::Answered());
+    EXPECT_EQ(InformationBox::Answered()->Caption, "Warning");
+    EXPECT_EQ(InformationBox::Answered()->Text, "Access to MFT denied!");
+
+    // The answer is used up: the next showing is a real one.
+    test::ModalAnswer<InformationBox> answer([](InformationBox& shown) { test::PressEscape(shown); });
+    box.ShowInformation("Information", "Done.");
+    EXPECT_TRUE(answer.Answered());
 }
 
 } // namespace

@@ -14,6 +14,11 @@
 namespace velmora {
 namespace {
 
+using test::Find;
+
+QPlainTextEdit* TextView(const PreviewWindow& preview) { return Find<QPlainTextEdit>(preview, "textView"); }
+QLabel* PathLabel(const PreviewWindow& preview) { return Find<QLabel>(preview, "pathLabel"); }
+
 QStringList Lines(const QPlainTextEdit& text)
 {
     QStringList lines;
@@ -34,7 +39,7 @@ TEST(PreviewWindowTest, ControlsFollowTheWindowSize)
 {
     const struct {
         QSize client;
-        QRect panel1, infoList, panel2, button;
+        QRect topStrip, textView, bottomStrip, button;
     } sizes[] = {
         {{494, 371}, {0, 0, 494, 17}, {0, 17, 494, 304}, {0, 321, 494, 50}, {402, 12, 75, 25}},
         {{900, 640}, {0, 0, 900, 17}, {0, 17, 900, 573}, {0, 590, 900, 50}, {808, 12, 75, 25}},
@@ -49,31 +54,32 @@ TEST(PreviewWindowTest, ControlsFollowTheWindowSize)
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.client.width());
         preview.resize(size.client);
-        EXPECT_EQ(preview.findChild<QWidget*>("Panel1")->geometry(), size.panel1);
-        EXPECT_EQ(preview.findChild<QWidget*>("InfoList")->geometry(), size.infoList);
-        EXPECT_EQ(preview.findChild<QWidget*>("Panel2")->geometry(), size.panel2);
-        EXPECT_EQ(preview.findChild<QWidget*>("Button1")->geometry(), size.button);
-        EXPECT_EQ(preview.findChild<QWidget*>("InfoLabel")->geometry(), QRect(4, 8, 380, 30));
+        EXPECT_EQ(Find<QWidget>(preview, "topStrip")->geometry(), size.topStrip);
+        EXPECT_EQ(Find<QWidget>(preview, "textView")->geometry(), size.textView);
+        EXPECT_EQ(Find<QWidget>(preview, "bottomStrip")->geometry(), size.bottomStrip);
+        EXPECT_EQ(Find<QWidget>(preview, "okButton")->geometry(), size.button);
+        EXPECT_EQ(Find<QWidget>(preview, "pathLabel")->geometry(), QRect(4, 8, 380, 30));
     }
 }
 
 TEST(PreviewWindowTest, TextAreaScrollsBothWaysAndNeverWraps)
 {
     PreviewWindow preview(nullptr);
-    const QPlainTextEdit& text = *preview.InfoList;
+    const QPlainTextEdit& text = *TextView(preview);
     EXPECT_TRUE(text.isReadOnly());
     EXPECT_EQ(text.lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(text.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(preview.InfoLabel->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
-    EXPECT_TRUE(preview.InfoLabel->wordWrap());
+    EXPECT_EQ(PathLabel(preview)->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    EXPECT_TRUE(PathLabel(preview)->wordWrap());
 }
 
 TEST(PreviewWindowTest, WindowIsBoldButItsControlsAreRegular)
 {
     PreviewWindow preview(nullptr);
     EXPECT_TRUE(preview.font().bold());
-    for (QWidget* control : std::initializer_list<QWidget*>{preview.InfoList, preview.InfoLabel, preview.Button1}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{TextView(preview), PathLabel(preview),
+                                                                  Find<QPushButton>(preview, "okButton")}) {
         SCOPED_TRACE(control->objectName().toStdString());
         EXPECT_FALSE(control->font().bold());
         EXPECT_EQ(control->font().pixelSize(), 13);
@@ -92,13 +98,14 @@ TEST(PreviewWindowTest, FileTextStartsOnTheSecondLineAndKeepsItsLineBreaks)
         {"Windows breaks", {"one\r\ntwo\r\n"}, {"", "one", "two", ""}},
         {"Unix and old Mac breaks", {"a\nb\rc"}, {"", "a", "b", "c"}},
         {"two additions", {"first", "second"}, {"", "first", "second"}},
+        {"a NUL shows as a blank", {QString::fromUtf16(u"a\0b", 3)}, {"", "a b"}},
         {"empty text", {""}, {"", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PreviewWindow preview(nullptr);
         for (const QString& text : c.added) preview.AddText(text);
-        EXPECT_EQ(Lines(*preview.InfoList), c.lines);
+        EXPECT_EQ(Lines(*TextView(preview)), c.lines);
     }
 }
 
@@ -111,21 +118,27 @@ TEST(PreviewWindowTest, LongLinesShowWithoutFreezing)
     for (int i = 0; i < 16; ++i) preview.AddText(longLine);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    preview.InfoList->horizontalScrollBar()->setValue(preview.InfoList->horizontalScrollBar()->maximum());
+    TextView(preview)->horizontalScrollBar()->setValue(TextView(preview)->horizontalScrollBar()->maximum());
     preview.grab();
     EXPECT_LT(clock.elapsed(), 5000);
 
-    EXPECT_EQ(Lines(*preview.InfoList).at(1), longLine) << "the line must stay whole";
-    EXPECT_GT(preview.InfoList->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(Lines(*TextView(preview)).at(1), longLine) << "the line must stay whole";
+    EXPECT_GT(TextView(preview)->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(PreviewWindowTest, LongPathKeepsTheLabelsFixedSize)
 {
     PreviewWindow preview(nullptr);
-    preview.InfoLabel->setText("C:\\" + QString("Very Long Folder Name\\").repeated(20) + "report.txt");
+    const std::u16string path = u"C:\\" + (QString("Very Long Folder Name\\").repeated(20) + "report.txt").toStdU16String();
+    preview.ShowPath(path);
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-    EXPECT_EQ(preview.InfoLabel->geometry(), QRect(4, 8, 380, 30));
+    QLabel* label = PathLabel(preview);
+    EXPECT_EQ(label->geometry(), QRect(4, 8, 380, 30));
+    // Shortened in the middle to one line of the label: the drive, "...", the last folders.
+    EXPECT_TRUE(label->text().startsWith("C:\\...\\Very Long Folder Name\\")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith("\\report.txt"));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
 }
 
 TEST(PreviewWindowTest, OpensOnTheTextAndEveryWayOfClosingEndsIt)
@@ -134,9 +147,9 @@ TEST(PreviewWindowTest, OpensOnTheTextAndEveryWayOfClosingEndsIt)
         const char* name;
         void (*close)(PreviewWindow&);
     } ways[] = {
-        {"OK", [](PreviewWindow& preview) { ClickButton(preview.Button1); }},
-        {"Escape", [](PreviewWindow& preview) { PressEscape(preview); }},
-        {"close box", [](PreviewWindow& preview) { ClickCloseBox(preview); }},
+        {"OK", [](PreviewWindow& preview) { test::ClickButton(Find<QPushButton>(preview, "okButton")); }},
+        {"Escape", [](PreviewWindow& preview) { test::PressEscape(preview); }},
+        {"close box", [](PreviewWindow& preview) { test::ClickCloseBox(preview); }},
     };
     QWidget mainWindow;
     mainWindow.show();
@@ -145,12 +158,13 @@ TEST(PreviewWindowTest, OpensOnTheTextAndEveryWayOfClosingEndsIt)
         PreviewWindow preview(nullptr, &mainWindow);
         preview.AddText("Dear Anna,");
         QWidget* focused = nullptr;
-        AnswerWhenShown(preview, [&] {
+        test::ModalAnswer<PreviewWindow> answer([&](PreviewWindow& shown) {
             focused = QApplication::focusWidget();
-            way.close(preview);
+            way.close(shown);
         });
         preview.exec();
-        EXPECT_EQ(focused, preview.InfoList);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_EQ(focused, TextView(preview));
         EXPECT_FALSE(preview.isVisible());
     }
 }

@@ -6,6 +6,9 @@
 #include "ui/InformationBox.h"
 #include "ui/ConfirmationBox.h"
 
+#include "DialogDriver.h"
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -17,37 +20,23 @@
 namespace velmora {
 namespace {
 
-QString ScreenshotFile(const QString& name)
-{
-    const QString folder = QStringLiteral(VELMORA_SCREENSHOT_DIR);
-    QDir().mkpath(folder);
-    return folder + '/' + name + ".png";
-}
+using test::SaveScreenshot;
 
-void SaveScreenshot(QWidget& window, const QString& name)
-{
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QPixmap picture = window.grab();
-    EXPECT_EQ(picture.deviceIndependentSize().toSize(), window.size());
-    EXPECT_TRUE(picture.save(ScreenshotFile(name))) << name.toStdString();
-    window.hide();
-}
-
+// The boxes are shown outside their own calls, so the message goes straight on the label.
 void SaveAllBoxes(const QString& suffix)
 {
     InformationBox information;
     information.setWindowTitle("Warning");
-    information.InfoLabel->setText("Access to MFT denied!");
+    test::Find<QLabel>(information, "messageLabel")->setText("Access to MFT denied!");
     SaveScreenshot(information, "InformationBox" + suffix);
 
     ConfirmationBox confirmation;
-    confirmation.InfoLabel->setText("Cancel operation?");
+    test::Find<QLabel>(confirmation, "messageLabel")->setText("Cancel operation?");
     SaveScreenshot(confirmation, "ConfirmationBox" + suffix);
 
     PreviewWindow preview(nullptr);
-    preview.InfoLabel->setText("C:\\Users\\Public\\Documents\\Quarterly reports\\2026\\"
-                               "Northern region\\Draft\\report for the board meeting.txt");
+    preview.ShowPath(u"C:\\Users\\Public\\Documents\\Quarterly reports\\2026\\"
+                     u"Northern region\\Draft\\report for the board meeting.txt");
     preview.AddText("Minutes of the board meeting\r\n\r\nPresent: Anna, Bruno, Chiara\r\n"
                     "1. The budget for next year was approved.\r\n"
                     "2. The move to the new office starts in March.\r\n");
@@ -77,7 +66,8 @@ TEST(ScreenshotTest, FolderImages)
         x += 16 + 128 + 16;
     }
     painter.end();
-    EXPECT_TRUE(sheet.save(ScreenshotFile("FolderImages")));
+    QDir().mkpath(VELMORA_SCREENSHOT_DIR);
+    EXPECT_TRUE(sheet.save(VELMORA_SCREENSHOT_DIR "/FolderImages.png"));
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace velmora {
+
+// What a box would have shown when a test had answered it beforehand.
+struct AnsweredShowing {
+    QString Caption;
+    QString Text;
+};
+
+// A test seam of a modal box: an answer set beforehand is what the box's next showing
+// returns at once, without a window, and what it would have shown is kept for the test.
+// GUI tests answer boxes this way instead of timers that wait for a window.
+template <typename Answer>
+class NextAnswer {
+public:
+    void Set(Answer answer)
+    {
+        pending_ = std::move(answer);
+        answered_.reset();
+    }
+
+    // The pending answer, used up by this showing; nothing when the box is to show.
+    std::optional<Answer> Take(const QString& caption, const QString& text)
+    {
+        if (!pending_) return std::nullopt;
+        answered_ = AnsweredShowing{caption, text};
+        return std::exchange(pending_, std::nullopt);
+    }
+
+    // What the answered showing would have shown; nothing while the answer is unused.
+    const std::optional<AnsweredShowing>& Answered() const { return answered_; }
+
+private:
+    std::optional<Answer> pending_;
+    std::optional<AnsweredShowing> answered_;
+};
+
+} // namespace velmora
