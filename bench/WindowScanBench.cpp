@@ -25,10 +25,11 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         velmora::MainWindow window({argv[1]});
         window.show();
-        window.DriveBox->setCurrentIndex(window.DriveBox->count() - 1);
+        auto* drives = window.findChild<QComboBox*>("driveBox");
+        drives->setCurrentIndex(drives->count() - 1);
         QElapsedTimer clock;
         clock.start();
-        window.Button1->click();
+        window.findChild<QPushButton*>("findButton")->click();
         seconds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
     std::sort(seconds.begin(), seconds.end());
