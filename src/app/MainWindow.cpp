@@ -216,7 +216,7 @@ QString MainWindow::Text(const LanguageText& text) const { return velmora::Text(
 
 void MainWindow::LoadStartState()
 {
-    state_.Scan.WorkFolder = ExecutableFolder();
+    state_.Scan.WorkFolder = WorkFolder();
     drives_ = ListDrives(volumePaths_);
     for (const DriveEntry& drive : drives_) driveBox->addItem(QString::fromStdString(drive.Text));
     tree_ = std::make_unique<TreeViewFolderTree>(*folderTree, QIcon(FolderImage(true)), QIcon(FolderImage(false)));

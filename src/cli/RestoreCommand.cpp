@@ -122,7 +122,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     }
 
     ScanState state;
-    state.WorkFolder = ExecutableFolder();
+    state.WorkFolder = WorkFolder();
     const bool showProgress = ::isatty(::fileno(err)) == 1;
     CliScanHost scanHost(showProgress);
     Volume volume;

@@ -36,7 +36,7 @@ void Flush(std::string& buffer, std::FILE* out)
 int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE* err)
 {
     ScanState state;
-    state.WorkFolder = ExecutableFolder();
+    state.WorkFolder = WorkFolder();
     CliScanHost host(::isatty(::fileno(err)) == 1);
 
     Volume volume;

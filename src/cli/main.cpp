@@ -1,6 +1,7 @@
 #include "cli/InfoCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/ScanCommand.h"
+#include "Version.h"
 
 #include <cstdio>
 
@@ -13,13 +14,15 @@ namespace {
 
 constexpr std::string_view Usage =
     "Usage: velmora-cli COMMAND VOLUME\n"
+    "   or: velmora-cli --help | --version\n"
     "\n"
     "Velmora reads an NTFS volume (a block device such as /dev/sdb1, or a raw image file)\n"
     "read-only and finds the files deleted from it.\n"
     "\n"
     "Commands:\n"
     "  info VOLUME          show the volume's geometry and where its Master File Table lies\n"
-    "  scan VOLUME [--json] list the deleted files: folder, name, size and creation time\n"
+    "  scan VOLUME [--json]\n"
+    "                       list the deleted files: folder, name, size and creation time\n"
     "                       (TAB-separated) and a closing count line, or one JSON object\n"
     "  restore VOLUME --out DIR [--folder FOLDER [--name NAME]...]\n"
     "                       restore deleted files into the existing folder DIR: every listed\n"
@@ -38,6 +41,10 @@ int main(int argc, char** argv)
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << Usage;
         return args.empty() ? 64 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "velmora-cli " << velmora::Version << '\n';
+        return 0;
     }
     if (args[0] == "info" && args.size() == 2) return velmora::cli::RunInfo(args[1], std::cout, std::cerr);
     if (args[0] == "scan") {

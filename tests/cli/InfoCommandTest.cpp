@@ -1,5 +1,6 @@
 #include "FixtureManifest.h"
 #include "RunCommand.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,25 @@ TEST(VelmoraCliInfo, ReportsTheWarningAndExitsWith2)
         const auto result = RunCommand(Cli, {"info", c.volume});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err, c.warning + "\n");
+    }
+}
+
+TEST(VelmoraCli, AnswersHelpAndVersionOnStandardOutput)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string outStart;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: velmora-cli COMMAND VOLUME\n"},
+        {{"-h"}, "Usage: velmora-cli COMMAND VOLUME\n"},
+        {{"--version"}, "velmora-cli " + std::string(Version) + "\n"},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunCommand(Cli, c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.args[0];
+        EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart) << c.args[0];
+        EXPECT_EQ(result.err, "") << c.args[0];
     }
 }
 
