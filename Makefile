@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 DEMO       := $(BUILD)/fixtures/demo.img
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all build deps run test sanitize fuzz bench clean
+.PHONY: all build deps run test package sanitize fuzz bench clean
 
 all: build
 
@@ -31,6 +31,10 @@ run: deps build
 
 test: deps build
 	@cd $(BUILD) && ctest $(CTEST_ARGS)
+
+# The Debian package, $(BUILD)/velmora_VERSION_ARCH.deb.
+package: deps build
+	@cd $(BUILD) && cpack -G DEB
 
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing, fuzzing, benchmarking and making
-# the fixture volumes need. Installs only what is missing and stays quiet on success.
+# Installs the Debian packages that building, packaging, testing, fuzzing, benchmarking and
+# making the fixture volumes need. Installs only what is missing and stays quiet on success.
 set -euo pipefail
 
 packages=(
@@ -14,6 +14,8 @@ packages=(
   xvfb xauth
   hyperfine time
   udisks2 dbus-daemon udev
+  librsvg2-bin help2man gzip
+  dpkg-dev desktop-file-utils appstream shared-mime-info file
 )
 
 missing=()
