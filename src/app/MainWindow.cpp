@@ -420,7 +420,14 @@ void MainWindow::FindClicked()
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
     sincePump_.start();
     const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
-    if (result.Check == VolumeCheck::Passed) scannedPath_ = devicePath;
+    if (result.Check == VolumeCheck::Passed) {
+        scannedPath_ = devicePath;
+        // A scan that found no folder to show brings the companion product's notice.
+        if (tree_->NodeCount() < 2)
+            ShowCompanionNotice();
+        else
+            tree_->ExpandFirstNode();
+    }
     if (const LanguageText* warning = VolumeCheckWarning(result.Check)) ShowWarning(*warning);
     liveFolders_.reset();
 }

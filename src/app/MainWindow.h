@@ -109,7 +109,7 @@ private:
     void RefreshStatusBar() override;
     void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount) override;
     void LeaveScanningState() override;
-    void ShowCompanionNotice() override;
+    void ShowCompanionNotice();
 
     // Controls, named as their objectName so tests find them with findChild.
     QFrame* headerPanel;

@@ -1,19 +1,16 @@
 #include "cli/InfoCommand.h"
 
+#include "cli/CliFind.h"
 #include "cli/VolumeCheckText.h"
-#include "platform/FileVolumeDevice.h"
 #include "scan/MFTLocator.h"
 
-#include <memory>
 #include <ostream>
 
 namespace velmora::cli {
 
 int RunInfo(const std::string& volumePath, std::ostream& out, std::ostream& err)
 {
-    Volume volume;
-    volume.DriveName = "C:";
-    volume.Device = std::make_shared<FileVolumeDevice>(volumePath);
+    Volume volume = CliVolume(volumePath);
 
     MFTLayout layout;
     DecodedRecord currentFile;

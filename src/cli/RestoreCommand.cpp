@@ -1,12 +1,9 @@
 #include "cli/RestoreCommand.h"
 
-#include "cli/CliScanHost.h"
-#include "cli/VolumeCheckText.h"
-#include "platform/ExecutableFolder.h"
-#include "platform/FileVolumeDevice.h"
+#include "cli/CliFind.h"
+#include "cli/ProgressLine.h"
 #include "recovery/FileListRows.h"
 #include "recovery/RestoreEngine.h"
-#include "scan/FindCommand.h"
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
@@ -14,33 +11,21 @@
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora::cli {
 
 namespace {
 
-// The restore's host on a terminal: a progress line on stderr when stderr is a terminal.
+// The restore's host on a terminal: a progress line.
 class CliRestoreHost final : public RestoreHost {
 public:
-    explicit CliRestoreHost(bool showProgress) : showProgress_(showProgress) {}
+    explicit CliRestoreHost(std::FILE* err) : progress_("Restoring", err) {}
 
-    void PumpEvents() override {}
-    void SetGauge(int percent) override
-    {
-        if (!showProgress_) return;
-        std::fprintf(stderr, "\rRestoring... %3d%%", percent);
-        std::fflush(stderr);
-    }
-    void HideGauge()
-    {
-        if (!showProgress_) return;
-        std::fprintf(stderr, "\r                   \r");
-        std::fflush(stderr);
-    }
+    void SetGauge(int percent) override { progress_.Show(percent); }
+    void HideGauge() { progress_.Hide(); }
 
 private:
-    bool showProgress_;
+    ProgressLine progress_;
 };
 
 // The output folder with symbolic links resolved: the engine opens it without following
@@ -122,17 +107,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     }
 
     ScanState state;
-    state.WorkFolder = WorkFolder();
-    const bool showProgress = ::isatty(::fileno(err)) == 1;
-    CliScanHost scanHost(showProgress);
-    Volume volume;
-    volume.DriveName = "C:";
-    volume.Device = std::make_shared<FileVolumeDevice>(options.Volume);
-    const FindResult found = RunFind(state, scanHost, std::move(volume));
-    if (found.Check != VolumeCheck::Passed) {
-        std::fprintf(err, "%s\n", std::string(VolumeCheckText(found.Check)).c_str());
-        return 2;
-    }
+    if (!FindOnVolume(state, options.Volume, err)) return 2;
 
     bool missing = false;
     std::vector<RestoreItem> items;
@@ -170,7 +145,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         }
     }
 
-    CliRestoreHost host(showProgress);
+    CliRestoreHost host(err);
     const RestoreResult result = RestoreFiles(state, host, *outputFolder, items);
     host.SetGauge(100);
     host.HideGauge();

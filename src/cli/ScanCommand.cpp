@@ -1,16 +1,11 @@
 #include "cli/ScanCommand.h"
 
-#include "cli/CliScanHost.h"
+#include "cli/CliFind.h"
 #include "cli/Json.h"
-#include "cli/VolumeCheckText.h"
-#include "platform/ExecutableFolder.h"
-#include "platform/FileVolumeDevice.h"
-#include "scan/FindCommand.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
 
 #include <charconv>
-#include <unistd.h>
 
 namespace velmora::cli {
 
@@ -36,17 +31,9 @@ void Flush(std::string& buffer, std::FILE* out)
 int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE* err)
 {
     ScanState state;
-    state.WorkFolder = WorkFolder();
-    CliScanHost host(::isatty(::fileno(err)) == 1);
-
-    Volume volume;
-    volume.DriveName = "C:";
-    volume.Device = std::make_shared<FileVolumeDevice>(volumePath);
-    const FindResult result = RunFind(state, host, std::move(volume));
-    if (result.Check != VolumeCheck::Passed) {
-        std::fprintf(err, "%s\n", std::string(VolumeCheckText(result.Check)).c_str());
-        return 2;
-    }
+    const auto found = FindOnVolume(state, volumePath, err);
+    if (!found) return 2;
+    const FindResult& result = *found;
 
     const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
     std::string buffer;

@@ -80,4 +80,23 @@ std::optional<LocalDateTime> LocalTimeConverter::Convert(std::uint64_t fileTime)
     return local;
 }
 
+std::string IsoDateTimeText(const LocalDateTime& local)
+{
+    // By hand: this runs once per listed file, and printf costs more than the rest of the
+    // file's scan.
+    std::string text = "0000-00-00 00:00:00";
+    const auto put = [&text](std::size_t at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10) text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(5, local.Month, 2);
+    put(8, local.Day, 2);
+    put(11, local.Hour, 2);
+    put(14, local.Minute, 2);
+    put(17, local.Second, 2);
+    // A damaged time stamp may lie beyond year 9999: its year keeps all its digits.
+    if (local.Year < 0 || local.Year > 9999) return std::to_string(local.Year) + text.substr(4);
+    put(0, local.Year, 4);
+    return text;
+}
+
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace velmora {
@@ -15,6 +16,9 @@ struct LocalDateTime {
 
 // Days since 30 December 1899, the fraction giving the time of day.
 double ToDateTimeValue(const LocalDateTime& local);
+
+// "YYYY-MM-DD hh:mm:ss" (ISO 8601 with a blank between date and time).
+std::string IsoDateTimeText(const LocalDateTime& local);
 
 // Converts NTFS FILETIME values (100 ns ticks since 1601 UTC) into local time with the
 // UTC offset in force at that moment, as every Linux desktop shows file times: a summer

@@ -15,10 +15,6 @@ void FinishScan(ScanState& state, ScanHost& host, const ScanCounts& counts)
     host.ShowScanCounts(counts.DeletedCount, counts.LostFolderCount);
     host.LeaveScanningState();
     host.ShowNewHint();
-    if (host.Tree().NodeCount() < 2)
-        host.ShowCompanionNotice();
-    else
-        host.Tree().ExpandFirstNode();
 }
 
 } // namespace

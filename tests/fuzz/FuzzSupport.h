@@ -69,25 +69,12 @@ class QuietScanHost final : public ScanHost {
 public:
     explicit QuietScanHost(MFTLayout& mft) : folders_(mft) {}
 
-    void PumpEvents() override {}
-    void SetGauge(int percent) override { FUZZ_CHECK(percent >= 0 && percent <= 100); }
-    void EnterScanningState() override {}
-    void ClearResultViews() override { tree_.Clear(); }
-    void ShowNewHint() override {}
     FolderTree& Tree() override { return tree_; }
     bool FolderExists(const std::u16string& folderPath) override { return folders_.Exists(folderPath); }
-    std::string FormatDateTime(const LocalDateTime& t) override
-    {
-        return std::to_string(t.Year) + "-" + std::to_string(t.Month) + "-" + std::to_string(t.Day);
-    }
     // No memory to spare: a damaged record 0 is cut to the smallest load budget.
     std::uint64_t AvailablePhysicalMemory() override { return 0; }
-    void FlushMemory(std::int32_t) override {}
-    void HideGauge() override {}
-    void RefreshStatusBar() override {}
-    void ShowScanCounts(std::int32_t, std::int32_t) override {}
-    void LeaveScanningState() override {}
-    void ShowCompanionNotice() override {}
+    void SetGauge(int percent) override { FUZZ_CHECK(percent >= 0 && percent <= 100); }
+    void ClearResultViews() override { tree_.Clear(); }
 
     MemoryFolderTree& MemoryTree() { return tree_; }
 
@@ -98,7 +85,6 @@ private:
 
 class QuietRestoreHost final : public RestoreHost {
 public:
-    void PumpEvents() override {}
     void SetGauge(int percent) override { FUZZ_CHECK(percent >= 0 && percent <= 100); }
 };
 

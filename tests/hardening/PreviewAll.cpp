@@ -22,27 +22,9 @@ class PreviewScanHost final : public ScanHost {
 public:
     explicit PreviewScanHost(MFTLayout& mft) : folders_(mft) {}
 
-    void PumpEvents() override {}
-    void SetGauge(int) override {}
-    void EnterScanningState() override {}
-    void ClearResultViews() override { tree_.Clear(); }
-    void ShowNewHint() override {}
     FolderTree& Tree() override { return tree_; }
     bool FolderExists(const std::u16string& folderPath) override { return folders_.Exists(folderPath); }
-    std::string FormatDateTime(const LocalDateTime& t) override
-    {
-        char text[48];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                      t.Second);
-        return text;
-    }
     std::uint64_t AvailablePhysicalMemory() override { return velmora::AvailablePhysicalMemory(); }
-    void FlushMemory(std::int32_t) override {}
-    void HideGauge() override {}
-    void RefreshStatusBar() override {}
-    void ShowScanCounts(std::int32_t, std::int32_t) override {}
-    void LeaveScanningState() override {}
-    void ShowCompanionNotice() override {}
 
 private:
     LiveFolders folders_;

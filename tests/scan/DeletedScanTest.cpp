@@ -66,7 +66,7 @@ TEST_F(DeletedScan, HostCallsComeInTheWindowsOrder)
     EXPECT_FALSE(run.state.ScanActive);
 }
 
-TEST_F(DeletedScan, RootFilesLeaveTheTreeEmptyAndBringTheNotice)
+TEST_F(DeletedScan, RootFilesLeaveTheTreeEmpty)
 {
     SyntheticVolume volume;
     volume.File(30, 5, u"notes.txt", 10);
@@ -74,7 +74,6 @@ TEST_F(DeletedScan, RootFilesLeaveTheTreeEmptyAndBringTheNotice)
     run.Find(volume.Device());
     ASSERT_TRUE(run.Entry("C:\\", "notes.txt"));
     EXPECT_EQ(run.host.tree.NodeCount(), 0u);
-    EXPECT_EQ(run.host.calls.back(), "ShowCompanionNotice");
 }
 
 TEST_F(DeletedScan, NameRules)
@@ -297,7 +296,7 @@ TEST_F(DeletedScan, StopDuringTheScanKeepsWhatWasFound)
     EXPECT_TRUE(run.result.Stopped);
     EXPECT_EQ(run.Listing().size(), 5u);
     EXPECT_EQ(run.host.shownDeleted, 5);
-    EXPECT_EQ(run.host.calls.back(), "ShowCompanionNotice");
+    EXPECT_EQ(run.host.calls.back(), "ShowNewHint"); // the scan still comes to its end
 }
 
 } // namespace

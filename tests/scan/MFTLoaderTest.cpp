@@ -126,7 +126,7 @@ TEST(LoadMFT, StopDuringTheFlushEndsAtTheFirstExtent)
     const auto mftReads = std::count_if(device->reads.begin(), device->reads.end(),
                                         [](const auto& read) { return read.size >= 512 * 100; });
     EXPECT_EQ(mftReads, 0);
-    EXPECT_EQ(host.calls.back(), "ShowCompanionNotice");
+    EXPECT_EQ(host.calls.back(), "ShowNewHint"); // the scan still comes to its end
     EXPECT_FALSE(run.state.ScanActive);
 }
 

@@ -2,7 +2,6 @@
 
 #include "scan/ScanHost.h"
 
-#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
@@ -38,13 +37,6 @@ public:
     void ShowNewHint() override { calls.push_back("ShowNewHint"); }
     FolderTree& Tree() override { return tree; }
     bool FolderExists(const std::u16string& folder) override { return existingFolders.count(folder) != 0; }
-    std::string FormatDateTime(const LocalDateTime& t) override
-    {
-        char text[40];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                      t.Second);
-        return text;
-    }
     std::uint64_t AvailablePhysicalMemory() override { return availableMemory; }
     void FlushMemory(std::int32_t blocks) override
     {
@@ -60,7 +52,6 @@ public:
         shownLost = lost;
     }
     void LeaveScanningState() override { calls.push_back("LeaveScanningState"); }
-    void ShowCompanionNotice() override { calls.push_back("ShowCompanionNotice"); }
 };
 
 } // namespace velmora::test
