@@ -3,6 +3,7 @@
 
 Sub-commands:
   content SEED SIZE            deterministic patterned bytes on stdout
+  noise SEED SIZE              deterministic bytes that do not compress, on stdout
   image KIND STYLE W H         a small generated picture (png, bmp or ppm) on stdout
   wav HZ[,HZ...] MILLISECONDS  a small 8 kHz 8-bit mono tone on stdout
   manifest IMAGE NAME LEDGER   checks the unmounted IMAGE against what the build
@@ -37,6 +38,16 @@ def content(seed: str, size: int) -> bytes:
         tag = hashlib.sha256(f"{seed}:{n}".encode()).hexdigest()[:16]
         out += f"{seed} line {n:06d} {tag}\n".encode()
         n += 1
+    return bytes(out[:size])
+
+
+def noise(seed: str, size: int) -> bytes:
+    """SHA-256 blocks chained from the seed: LZNT1 finds nothing to shrink."""
+    out = bytearray()
+    block = seed.encode()
+    while len(out) < size:
+        block = hashlib.sha256(block).digest()
+        out += block
     return bytes(out[:size])
 
 
@@ -321,7 +332,8 @@ def fls_deleted(image):
 # ---------------------------------------------------------------------------
 # ledger -> manifest
 
-FLAG_ORDER = ["resident", "nonresident", "fragmented", "sparse", "named-stream", "empty",
+FLAG_ORDER = ["resident", "nonresident", "fragmented", "sparse", "compressed", "attribute-list",
+              "name-lost", "named-stream", "empty",
               "dos-alias", "in-deleted-folder", "parent-reused", "record-reused"]
 
 
@@ -404,7 +416,18 @@ def build(image, name, ledger_path):
         parent_path = f["path"].rsplit("/", 1)[0] or "/"
         flags = []
         own = (not r.allocated) and base in [n for n, _ in r.names]
-        if not own:
+        if not own and not r.allocated and not r.names and r.data() is not None:
+            # ntfs-3g empties the extension records of a file it deletes: a name
+            # that lay in one is gone, while the data in the base record stays
+            flags += ["nonresident", "attribute-list", "name-lost"]
+            if is_fragmented(r.data()["clusters"]):
+                flags.append("fragmented")
+            if r.data()["size"] != f["size"]:
+                problems.append(f"{f['path']}: istat size {r.data()['size']} != {f['size']}")
+            icat = run("icat", image, str(f["rec"]))
+            notes.append(f"record {f['rec']} ({f['path']}) lost its name with its extension record; "
+                         f"icat gives {len(icat)} of its {f['size']} bytes, SHA-256 {hashlib.sha256(icat).hexdigest()}")
+        elif not own:
             flags.append("record-reused")
         else:
             d = r.data()
@@ -416,6 +439,10 @@ def build(image, name, ledger_path):
                 flags.append("fragmented")
             if "Sparse" in d["flags"]:
                 flags.append("sparse")
+            if "Compressed" in d["flags"]:
+                flags.append("compressed")
+            if any(a["type"] == "$ATTRIBUTE_LIST" for a in r.attrs):
+                flags.append("attribute-list")
             if r.streams():
                 flags.append("named-stream")
             if d["size"] != f["size"]:
@@ -545,6 +572,11 @@ def verify(image, manifest):
                 rec, size, sha, flags, path = int(e[1]), int(e[2]), e[3], e[4], e[5]
                 if "record-reused" in flags:
                     continue
+                if "name-lost" in flags:
+                    d = Record(image, rec).data()
+                    if d is None or d["size"] != size:
+                        problems.append(f"{path}: record {rec} lost its data")
+                    continue
                 r = Record(image, rec)
                 if r.allocated:
                     problems.append(f"{path}: record {rec} is allocated")
@@ -577,6 +609,8 @@ def main(argv):
     try:
         if cmd == "content":
             sys.stdout.buffer.write(content(argv[2], int(argv[3])))
+        elif cmd == "noise":
+            sys.stdout.buffer.write(noise(argv[2], int(argv[3])))
         elif cmd == "image":
             kind, style, w, h = argv[2], argv[3], int(argv[4]), int(argv[5])
             rows = picture(style, w, h)

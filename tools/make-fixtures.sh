@@ -19,13 +19,14 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 OUT="$ROOT/tests/fixtures/volumes"
 HELPER="$HERE/fixture_manifest.py"
-ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo)
+ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo restore)
 
 WORK=""       # scratch folder for images and mount point
 MNT=""        # mount point while a volume is mounted
 NTFS_PID=""   # the ntfs-3g process serving MNT
 IMG=""        # image being built
 LEDGER=""     # what the build recorded, read by fixture_manifest.py
+MOUNT_EXTRA="" # further ntfs-3g options for the volume being built
 
 log() { printf '%s\n' "$*" >&2; }
 die() { log "make-fixtures: $*"; exit 1; }
@@ -77,7 +78,7 @@ mount_volume() {
   mkdir -p "$MNT"
   # no_detach keeps ntfs-3g our child, so that unmount_volume can wait until
   # it has written everything back and closed the image
-  ntfs-3g -o streams_interface=windows,no_detach "$IMG" "$MNT" >>"$WORK/ntfs-3g.log" 2>&1 &
+  ntfs-3g -o "streams_interface=windows,no_detach${MOUNT_EXTRA:+,$MOUNT_EXTRA}" "$IMG" "$MNT" >>"$WORK/ntfs-3g.log" 2>&1 &
   NTFS_PID=$!
   local i
   for i in $(seq 100); do
@@ -104,6 +105,9 @@ make_dir() { mkdir -p "$MNT$1"; }
 
 # write_file PATH SIZE SEED: SIZE bytes of seeded, patterned text
 write_file() { python3 "$HELPER" content "$3" "$2" >"$MNT$1"; }
+
+# write_noise PATH SIZE SEED: SIZE seeded bytes that no compressor can shrink
+write_noise() { python3 "$HELPER" noise "$3" "$2" >"$MNT$1"; }
 
 # write_text PATH: the text on stdin
 write_text() { cat >"$MNT$1"; }
@@ -402,6 +406,116 @@ build_cluster64k() {
   record_live_folders
   unmount_volume
   finish_volume cluster64k
+}
+
+# --- the restore volume: data as NTFS stores it --------------------------------
+
+# fragment_free_space DIR PADS: like fill_free_space, with one-cluster pads whose
+# records are made first, so that the MFT is not growing on a full volume, and a
+# hole of one cluster behind every other pad
+fragment_free_space() {
+  local dir=$1 pads=$2 cluster=4096 free i
+  for ((i = 0; i < pads; i++)); do : >"$MNT$dir/pad-$(printf %04d $i).bin"; done
+  sync
+  free=$(df --output=avail -B1 "$MNT" | tail -1)
+  head -c $((free - pads * cluster)) /dev/zero >"$MNT$dir/ballast.bin"
+  # one Python for all pads (one each takes minutes); one pattern for all, so the
+  # archive stays small
+  i=$(python3 - "$MNT$dir" "$pads" $cluster <<'PADS'
+import sys
+folder, pads, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+written = 0
+try:
+    for i in range(pads):
+        with open(f"{folder}/pad-{i:04d}.bin", "wb") as f:
+            f.write(b"pad\n" * (size // 4))
+        written += 1
+except OSError:
+    pass
+print(written)
+PADS
+)
+  log "   filled the volume: ballast and $i one-cluster pads"
+  local j
+  for ((j = 1; j < i; j += 2)); do truncate -s 0 "$MNT$dir/pad-$(printf %04d $j).bin"; done
+}
+
+# mark_compressed PATH: set the compressed attribute, which new files inside inherit
+mark_compressed() {
+  local now
+  now=$(getfattr --absolute-names -e hex -n system.ntfs_attrib_be "$MNT$1" | sed -n 's/.*=0x//p')
+  setfattr -n system.ntfs_attrib_be -v "$(printf '0x%08x' $((16#$now | 0x800)))" "$MNT$1"
+}
+
+build_restore() {
+  make_volume restore 48 Restore -s 512 -c 4096
+  MOUNT_EXTRA=compression
+  mount_volume
+
+  # sparse files: holes at the start, between the data and at the end
+  make_dir /Sparse
+  write_sparse /Sparse/holes-everywhere.bin $((1024 * 1024)) "holes" $((256 * 1024)) $((640 * 1024))
+  write_sparse /Sparse/leading-hole.bin $((512 * 1024)) "leading" $((496 * 1024)) $((508 * 1024))
+
+  # a compressed folder: text that shrinks, noise that does not, and both with a
+  # stretch of zeros that becomes a hole of its compression unit
+  make_dir /Packed
+  mark_compressed /Packed
+  write_file /Packed/story.txt 200000 "packed story"
+  write_noise /Packed/noise.bin 150000 "packed noise"
+  { python3 "$HELPER" content "packed mixed" 65536
+    python3 "$HELPER" noise "packed mixed" 65536
+    head -c 131072 /dev/zero
+    python3 "$HELPER" content "packed tail" 10000; } >"$MNT/Packed/mixed.bin"
+  write_file /Packed/tiny.txt 700 "packed tiny"
+
+  # three deleted versions of one name in one folder, oldest in the lowest record:
+  # each version is made under a spare name first, so no deletion frees a record
+  # that a later version would take
+  make_dir /Versions
+  write_file /Versions/report.txt 3000 "report version 1"
+  write_file /Versions/report.next2 5200 "report version 2"
+  write_file /Versions/report.next3 700 "report version 3"
+  write_file /Versions/keep.txt 400 "versions live"
+
+  # a live folder crowded with named streams, so that its name moves to an
+  # extension record, and a deleted file in it
+  make_dir /Crowded
+  local k
+  for ((k = 0; k < 24; k++)); do
+    python3 "$HELPER" content "crowded stream $k" 60 >"$MNT/Crowded:note-$(printf %02d $k)"
+  done
+  write_file /Crowded/inside.txt 2500 "crowded inside"
+
+  # the placeholder of the file that goes into one-cluster holes (session 2)
+  make_dir /Fragments
+  : >"$MNT/Fragments/many-runs.log"
+  write_file /Fragments/keep.log 300 "fragments live"
+  fragment_free_space /Fragments 1100
+  remount_volume
+
+  # Session 2: so many runs that the name moves to an extension record
+  write_file /Fragments/many-runs.log $((400 * 4096 + 1234)) "many runs"
+  remount_volume
+
+  # Session 3: delete
+  delete_file /Sparse/holes-everywhere.bin sparse
+  delete_file /Sparse/leading-hole.bin sparse
+  delete_file /Packed/story.txt compressed
+  delete_file /Packed/noise.bin compressed
+  delete_file /Packed/mixed.bin compressed
+  delete_file /Packed/tiny.txt
+  delete_file /Versions/report.txt
+  mv "$MNT/Versions/report.next2" "$MNT/Versions/report.txt"
+  delete_file /Versions/report.txt
+  mv "$MNT/Versions/report.next3" "$MNT/Versions/report.txt"
+  delete_file /Versions/report.txt
+  delete_file /Crowded/inside.txt
+  delete_file /Fragments/many-runs.log fragmented,attribute-list,name-lost
+  record_live_folders
+  unmount_volume
+  MOUNT_EXTRA=""
+  finish_volume restore
 }
 
 # --- the demo volume: friendly names and readable text --------------------------

@@ -1,7 +1,10 @@
 #include "cli/RestoreCommand.h"
 
 #include "cli/CliFind.h"
+#include "cli/Json.h"
 #include "cli/ProgressLine.h"
+#include "platform/MountPoint.h"
+#include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
 #include "recovery/RestoreEngine.h"
 #include "text/NameCase.h"
@@ -9,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 
@@ -53,19 +58,37 @@ std::vector<std::u16string> FolderComponents(std::u16string_view section, std::u
     return components;
 }
 
-std::string_view OutcomeText(ItemOutcome outcome)
+// "C:\\a\\b.txt" and the rest of one report line: the outcome, why, the output.
+std::string ReportLine(const RestoreItem& item, const ItemReport& report, const std::string& outputFolder)
 {
-    switch (outcome) {
-    case ItemOutcome::NoEntry: return "the scan left no record of it";
-    case ItemOutcome::NoName: return "no file could be created for it";
-    case ItemOutcome::Unreadable: return "its record lies outside the loaded Master File Table";
-    case ItemOutcome::NoData: return "its record holds no data to restore";
-    case ItemOutcome::Stopped: return "stopped";
-    case ItemOutcome::WriteFailed: return "writing it failed";
-    case ItemOutcome::NotReached: return "not reached";
-    case ItemOutcome::Restored: break;
+    std::string line = "{\"file\":";
+    AppendJsonString(line, ToUtf8(item.Section + item.Key));
+    line += ",\"path\":";
+    AppendJsonString(line, report.Path.empty() ? std::string() : outputFolder + "/" + report.Path);
+    const bool written = report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial;
+    line += ",\"outcome\":";
+    AppendJsonString(line, written ? OutcomeText(report.Outcome) : "not restored");
+    line += ",\"reason\":";
+    std::string reason = written ? "" : OutcomeText(report.Outcome);
+    if (report.Error) reason += std::string(": ") + std::strerror(report.Error);
+    for (const ZeroRange& zeros : report.Zeros) {
+        if (!reason.empty()) reason += "; ";
+        reason += "bytes " + std::to_string(zeros.Offset) + "-" + std::to_string(zeros.Offset + zeros.Length - 1) +
+                  ": " + ZeroReasonText(zeros.Why);
     }
-    return "";
+    AppendJsonString(line, reason);
+    line += ",\"size\":" + std::to_string(report.Size) + ",\"sha256\":";
+    AppendJsonString(line, report.Sha256);
+    line += ",\"zeros\":[";
+    for (std::size_t i = 0; i < report.Zeros.size(); ++i) {
+        if (i) line += ',';
+        line += "{\"offset\":" + std::to_string(report.Zeros[i].Offset) +
+                ",\"length\":" + std::to_string(report.Zeros[i].Length) + ",\"why\":";
+        AppendJsonString(line, ZeroReasonText(report.Zeros[i].Why));
+        line += '}';
+    }
+    line += "]}\n";
+    return line;
 }
 
 } // namespace
@@ -76,7 +99,7 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
     bool haveVolume = false, haveOutput = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--out" || arg == "--folder" || arg == "--name";
+        const bool takesValue = arg == "--out" || arg == "--folder" || arg == "--name" || arg == "--report";
         if (takesValue && i + 1 == args.size()) return std::nullopt;
         if (arg == "--out") {
             if (haveOutput) return std::nullopt;
@@ -87,6 +110,13 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
             options.Folder = args[++i];
         } else if (arg == "--name") {
             options.Names.push_back(args[++i]);
+        } else if (arg == "--report") {
+            if (options.Report) return std::nullopt;
+            options.Report = args[++i];
+        } else if (arg == "--flat") {
+            options.Flat = true;
+        } else if (arg == "--streams") {
+            options.Streams = true;
         } else if (arg.rfind("--", 0) == 0 || haveVolume) {
             return std::nullopt;
         } else {
@@ -105,6 +135,10 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         std::fprintf(err, "Output folder not found: %s\n", options.OutputFolder.c_str());
         return 2;
     }
+    if (const auto problem = DestinationProblem(*outputFolder, options.Volume, MountPointOf(options.Volume))) {
+        std::fprintf(err, "Refused: %s. Choose a folder on another drive.\n", problem->c_str());
+        return 2;
+    }
 
     ScanState state;
     if (!FindOnVolume(state, options.Volume, err)) return 2;
@@ -116,7 +150,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         if (section.empty() || section.back() != u'\\') section += u'\\';
         if (!state.Results.HasSection(section)) {
             std::fprintf(err, "Folder not found: %s\n", ToUtf8(section).c_str());
-            return 1;
+            return 3;
         }
         const auto rows = FileListRows(state.Results, section);
         const auto add = [&](std::size_t row) {
@@ -141,32 +175,52 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
             const auto folders = FolderComponents(section, drive);
             const auto rows = FileListRows(state.Results, section);
             for (std::size_t row = 0; row < rows.size(); ++row)
-                items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), folders});
+                items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row),
+                                 options.Flat ? std::vector<std::u16string>{} : folders});
         }
     }
 
     CliRestoreHost host(err);
-    const RestoreResult result = RestoreFiles(state, host, *outputFolder, items);
+    velmora::RestoreOptions restoreOptions;
+    restoreOptions.Hash = options.Report.has_value();
+    restoreOptions.Streams = options.Streams;
+    const RestoreResult result = RestoreFiles(state, host, *outputFolder, items, restoreOptions);
     host.SetGauge(100);
     host.HideGauge();
 
+    std::string report;
+    std::size_t notReached = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const ItemOutcome outcome = result.Outcomes[i];
-        if (outcome == ItemOutcome::Restored || outcome == ItemOutcome::NotReached) continue;
-        std::fprintf(err, "Not restored: %s%s: %s\n", ToUtf8(items[i].Section).c_str(), ToUtf8(items[i].Key).c_str(),
-                     std::string(OutcomeText(outcome)).c_str());
+        const ItemReport& item = result.Reports[i];
+        const std::string name = ToUtf8(items[i].Section + items[i].Key);
+        if (item.Outcome == ItemOutcome::NotReached) ++notReached;
+        else if (item.Outcome == ItemOutcome::Partial)
+            for (const ZeroRange& zeros : item.Zeros)
+                std::fprintf(err, "Partial: %s: bytes %lld-%lld are zeros: %s\n", name.c_str(),
+                             static_cast<long long>(zeros.Offset), static_cast<long long>(zeros.Offset + zeros.Length - 1),
+                             ZeroReasonText(zeros.Why));
+        else if (item.Outcome != ItemOutcome::Exact)
+            std::fprintf(err, "Not restored: %s: %s%s%s\n", name.c_str(), OutcomeText(item.Outcome),
+                         item.Error ? ": " : "", item.Error ? std::strerror(item.Error) : "");
+        if (options.Report && item.Outcome != ItemOutcome::NotReached) report += ReportLine(items[i], item, *outputFolder);
     }
     if (!result.Problem.empty()) std::fprintf(err, "%s\n", result.Problem.c_str());
-    if (result.WriteFailed) {
-        const auto notReached = static_cast<std::size_t>(
-            std::count(result.Outcomes.begin(), result.Outcomes.end(), ItemOutcome::NotReached));
-        if (notReached > 0) std::fprintf(err, "%zu more files were not restored.\n", notReached);
-    }
-    std::fprintf(out, "%d files restored!\n", result.Restored);
+    if (notReached > 0) std::fprintf(err, "%zu more files were not restored.\n", notReached);
+    std::fprintf(out, "%d files restored exactly, %d partly, %d not restored, into %s\n", result.Restored,
+                 result.Partial, result.NotRestored, outputFolder->c_str());
 
-    const bool complete = !missing && !result.WriteFailed && static_cast<std::size_t>(result.Restored) == items.size();
-    if (std::fflush(out) != 0) return 1;
-    return complete ? 0 : 1;
+    bool reportWritten = true;
+    if (options.Report) {
+        std::ofstream file(*options.Report, std::ios::binary | std::ios::trunc);
+        file << report;
+        file.close();
+        reportWritten = static_cast<bool>(file);
+        if (!reportWritten) std::fprintf(err, "Cannot write the report %s\n", options.Report->c_str());
+    }
+    const bool allExact = !missing && !result.WriteFailed && reportWritten &&
+                          static_cast<std::size_t>(result.Restored) == items.size();
+    if (std::fflush(out) != 0) return 3;
+    return allExact ? 0 : 3;
 }
 
 } // namespace velmora::cli

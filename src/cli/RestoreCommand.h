@@ -14,6 +14,9 @@ struct RestoreOptions {
     // files go flat into OutputFolder: all of them, or only those in Names.
     std::optional<std::string> Folder;
     std::vector<std::string> Names;
+    bool Flat = false;       // every file straight into OutputFolder, without its folders
+    bool Streams = false;    // named streams beside their file as "name.ext:stream"
+    std::optional<std::string> Report; // one JSON object per file, a line each
 };
 
 // restore's arguments after the command word (args[0] is "restore"), or nothing when
@@ -21,13 +24,15 @@ struct RestoreOptions {
 // goes with --folder.
 std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::string>& args);
 
-// `velmora-cli restore VOLUME --out DIR [--folder FOLDER [--name NAME]...]`: scans VOLUME
-// as `scan` does and restores files into DIR. Without --folder every listed file is
-// restored below DIR in its folder path, the drive left out (C:\Users\Public\a.doc goes
-// to DIR/Users/Public/a.doc, a lost folder's files to DIR/Folder 1/). Prints
-// "N files restored!"; problems go to `err`. Returns the exit code: 0 when everything
-// asked for was restored, 1 when something was not, 2 when DIR is no folder or the
-// volume cannot be read.
+// `velmora-cli restore VOLUME --out DIR [--folder FOLDER [--name NAME]...] [--flat]
+// [--streams] [--report FILE]`: scans VOLUME as `scan` does and restores files into DIR.
+// Without --folder every listed file is restored below DIR in its folder path, the drive
+// left out (C:\Users\Public\a.doc goes to DIR/Users/Public/a.doc, a lost folder's files
+// to DIR/Folder 1/), or flat into DIR with --flat. Prints the counts per outcome and the
+// destination; each file that is not exact gets a line on `err` saying why. Returns the
+// exit code: 0 when every file asked for was restored exactly, 3 when some are partial
+// or not restored, 2 when DIR is no folder, lies on the volume, or the volume cannot be
+// read.
 int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace velmora::cli

@@ -24,14 +24,20 @@ constexpr std::string_view Usage =
     "  scan VOLUME [--json]\n"
     "                       list the deleted files: folder, name, size and creation time\n"
     "                       (TAB-separated) and a closing count line, or one JSON object\n"
-    "  restore VOLUME --out DIR [--folder FOLDER [--name NAME]...]\n"
-    "                       restore deleted files into the existing folder DIR: every listed\n"
-    "                       file in its folder path below DIR (C:\\Users\\a.doc to DIR/Users/a.doc),\n"
-    "                       or the files of one listed FOLDER (such as C:\\Users\\Public\\), or\n"
-    "                       only those of its files named, flat into DIR\n"
+    "  restore VOLUME --out DIR [--folder FOLDER [--name NAME]...] [--flat] [--streams]\n"
+    "          [--report FILE]\n"
+    "                       restore deleted files into the existing folder DIR, which must not\n"
+    "                       lie on VOLUME: every listed file in its folder path below DIR\n"
+    "                       (C:\\Users\\a.doc to DIR/Users/a.doc; --flat: straight into DIR), or\n"
+    "                       the files of one listed FOLDER (such as C:\\Users\\Public\\), or only\n"
+    "                       those of its files named, flat into DIR. An existing file is never\n"
+    "                       replaced: the new one becomes \"name (2).ext\". --streams adds named\n"
+    "                       streams as \"name.ext:stream\"; --report writes one JSON object per\n"
+    "                       file (path, outcome, reason, size, SHA-256 of what was written)\n"
     "\n"
     "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage.\n"
-    "restore: 1 when a file asked for was not restored, 2 also when DIR is no folder.\n";
+    "restore: 3 when a file asked for was not restored exactly, 2 also when DIR is no\n"
+    "folder or lies on VOLUME.\n";
 
 } // namespace
 

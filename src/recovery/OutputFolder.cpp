@@ -49,17 +49,12 @@ UniqueFd OpenSubFolder(int parent, const std::string& name)
 
 UniqueFd CreateOutputFile(int folder, const std::string& name)
 {
-    // No O_TRUNC: what is there is looked at before anything of it changes.
-    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return UniqueFd::Failure(errno);
-    UniqueFd file = UniqueFd::Adopt(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return UniqueFd::Failure(errno);
-    if (!S_ISREG(info.st_mode)) return UniqueFd::Failure(EEXIST);
-    if (info.st_nlink > 1) return UniqueFd::Failure(EMLINK);
-    if (info.st_size != 0 && ::ftruncate(fd, 0) != 0) return UniqueFd::Failure(errno);
-    return file;
+    // O_EXCL: an existing file is never replaced, nor a link followed.
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return fd < 0 ? UniqueFd::Failure(errno) : UniqueFd::Adopt(fd);
 }
+
+void RemoveOutputFile(int folder, const std::string& name) { ::unlinkat(folder, name.c_str(), 0); }
 
 bool WriteAll(int fd, std::span<const std::byte> bytes)
 {

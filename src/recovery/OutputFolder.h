@@ -44,10 +44,12 @@ UniqueFd OpenOutputFolder(const std::string& path);
 // there that is not a folder, a symbolic link included, is refused.
 UniqueFd OpenSubFolder(int parent, const std::string& name);
 
-// Creates the regular file `name` in `folder` (0644), or empties the one already there.
-// Refused: a symbolic link, anything that is not a regular file (a FIFO there makes
-// no wait), and a file with further hard links, which may lie outside the folder.
+// Creates the new regular file `name` in `folder` (0644). Anything already there, a
+// symbolic link included, is left alone and refused with EEXIST.
 UniqueFd CreateOutputFile(int folder, const std::string& name);
+
+// Removes the file `name` of `folder` (an output that was not finished).
+void RemoveOutputFile(int folder, const std::string& name);
 
 // Writes all of `bytes`, going on after short writes; false with errno set on a failure.
 bool WriteAll(int fd, std::span<const std::byte> bytes);

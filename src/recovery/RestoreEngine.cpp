@@ -1,20 +1,34 @@
 #include "recovery/RestoreEngine.h"
 
-#include "recovery/FileData.h"
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
-#include "volume/RecordDecoder.h"
+#include "volume/SectorReader.h"
+#include "volume/StreamLayout.h"
 
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace velmora {
 
 namespace {
 
+// Names tried for one output before the folder counts as unable to take it.
+constexpr int MaxNumberedNames = 1000;
+// FILETIME counts 100 ns ticks from 1601; Unix time seconds from 1970.
+constexpr std::int64_t FileTimeTicksPerSecond = 10'000'000;
+constexpr std::int64_t FileTimeUnixEpochSeconds = 11'644'473'600;
+
 std::string ErrorText(int error) { return std::strerror(error); }
+
+timespec FromFileTime(std::uint64_t fileTime)
+{
+    const auto ticks = static_cast<std::int64_t>(fileTime & INT64_MAX);
+    return {static_cast<time_t>(ticks / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds),
+            static_cast<long>(ticks % FileTimeTicksPerSecond * 100)};
+}
 
 // The folder the last item went into, kept open for the items after it.
 class SubFolderCache {
@@ -22,118 +36,261 @@ public:
     explicit SubFolderCache(int root) : root_(root) {}
 
     // The descriptor of the item's folder, or -1 with the error of the last attempt.
-    int Open(const std::vector<std::u16string>& subFolders, int& error)
+    // `path` gets the folder's path below the root, ending in "/" unless empty.
+    int Open(const std::vector<std::u16string>& subFolders, int& error, std::string& path)
     {
-        if (subFolders.empty()) return root_;
-        if (folder_ && subFolders == names_) return folder_.Get();
+        if (subFolders.empty()) {
+            path.clear();
+            return root_;
+        }
+        if (folder_ && subFolders == names_) {
+            path = path_;
+            return folder_.Get();
+        }
         names_.clear();
+        path_.clear();
         UniqueFd current;
         int parent = root_;
         for (std::size_t depth = 1; depth <= subFolders.size(); ++depth) {
             UniqueFd next = UniqueFd::Failure(EINVAL);
-            if (auto name = OutputName(subFolders[depth - 1])) next = OpenSubFolder(parent, *name);
+            std::string used;
+            if (auto name = OutputName(subFolders[depth - 1])) next = OpenSubFolder(parent, used = *name);
             if (!next && !FolderCannotTakeFiles(next.Error()))
-                next = OpenSubFolder(parent, SubstituteFolderName(depth));
+                next = OpenSubFolder(parent, used = SubstituteFolderName(depth));
             if (!next) {
                 folder_ = UniqueFd();
                 error = next.Error();
                 return -1;
             }
+            path_ += used + "/";
             current = std::move(next);
             parent = current.Get();
         }
         folder_ = std::move(current);
         names_ = subFolders;
+        path = path_;
         return folder_.Get();
     }
 
 private:
     int root_;
     std::vector<std::u16string> names_;
+    std::string path_;
     UniqueFd folder_;
 };
 
 class Restore {
 public:
-    Restore(ScanState& state, RestoreHost& host, int root) : state_(state), host_(host), folders_(root) {}
+    Restore(ScanState& state, RestoreHost& host, int root, const RestoreOptions& options)
+        : state_(state), host_(host), folders_(root), options_(options)
+    {
+    }
 
-    ItemOutcome Item(const RestoreItem& item);
+    ItemReport Item(const RestoreItem& item);
     const std::string& Problem() const { return problem_; }
 
 private:
-    UniqueFd CreateOutput(int folder, const RestoreItem& item);
+    std::span<const std::byte> RecordAt(std::uint64_t record) const;
+    RecordSource Source() const;
+    // Creates the output under the first free name: `name`, "name (2)", ...
+    UniqueFd CreateFree(int folder, const std::string& name, std::string& used);
+    UniqueFd CreateOutput(int folder, const RestoreItem& item, std::string& used);
+    // Writes one stream into `name` of `folder`; the report gets its outcome.
+    void WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout, ItemReport& report);
+    void WriteStreams(int folder, const std::string& fileName, std::span<const std::byte> record,
+                      std::uint64_t recordNumber, ItemReport& report);
 
     ScanState& state_;
     RestoreHost& host_;
     SubFolderCache folders_;
+    const RestoreOptions& options_;
     ByteBuffer buffer_;
+    std::vector<std::byte> record_;
     std::string problem_;
 };
 
-UniqueFd Restore::CreateOutput(int folder, const RestoreItem& item)
+std::span<const std::byte> Restore::RecordAt(std::uint64_t record) const
 {
-    UniqueFd out = UniqueFd::Failure(EINVAL);
-    if (auto name = OutputName(item.Key)) out = CreateOutputFile(folder, *name);
-    if (!out && !FolderCannotTakeFiles(out.Error()))
-        out = CreateOutputFile(folder, SubstituteFileName(item.RowPosition, item.Key));
+    const MFTLayout& mft = state_.MFT;
+    const auto size = static_cast<std::uint64_t>(std::max(mft.MFTRecordSize, 0));
+    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
+                                                mft.MFTBuffer.size());
+    if (size == 0 || record >= loaded / size) return {};
+    return std::span<const std::byte>(mft.MFTBuffer).subspan(static_cast<std::size_t>(record * size),
+                                                             static_cast<std::size_t>(size));
+}
+
+RecordSource Restore::Source() const
+{
+    const VolumeGeometry& geometry = state_.ScannedVolume.Geometry;
+    RecordSource source;
+    source.ClusterBytes = static_cast<std::int64_t>(geometry.BytesPerSector) * geometry.SectorsPerCluster;
+    source.RecordAt = [this](std::uint64_t record) { return RecordAt(record); };
+    source.ReadClusters = [this, &geometry](std::int64_t lcn, std::span<std::byte> bytes) {
+        const std::int64_t sector = ClusterToSector(geometry, lcn);
+        return sector >= 0 && sector <= UINT32_MAX &&
+               ReadSectors(state_.ScannedVolume, static_cast<std::uint32_t>(sector), bytes);
+    };
+    return source;
+}
+
+UniqueFd Restore::CreateFree(int folder, const std::string& name, std::string& used)
+{
+    UniqueFd out = UniqueFd::Failure(EEXIST);
+    for (int n = 1; !out && out.Error() == EEXIST && n <= MaxNumberedNames; ++n)
+        out = CreateOutputFile(folder, used = NumberedName(name, n));
     return out;
 }
 
-ItemOutcome Restore::Item(const RestoreItem& item)
+UniqueFd Restore::CreateOutput(int folder, const RestoreItem& item, std::string& used)
 {
+    UniqueFd out = UniqueFd::Failure(EINVAL);
+    if (auto name = OutputName(item.Key)) out = CreateFree(folder, *name, used);
+    if (!out && !FolderCannotTakeFiles(out.Error()))
+        out = CreateFree(folder, SubstituteFileName(item.RowPosition, item.Key), used);
+    return out;
+}
+
+void Restore::WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout,
+                          ItemReport& report)
+{
+    const auto active = [this] { return state_.ScanActive; };
+    StreamWritten written =
+        WriteStream(layout, state_.ScannedVolume, out.Get(), host_, active, buffer_, options_.Hash);
+    if (!written.WriteError && !written.Stopped && (layout.Modified || layout.Accessed)) {
+        const timespec times[2] = {layout.Accessed ? FromFileTime(*layout.Accessed) : timespec{0, UTIME_OMIT},
+                                   layout.Modified ? FromFileTime(*layout.Modified) : timespec{0, UTIME_OMIT}};
+        ::futimens(out.Get(), times);
+    }
+    const bool closed = out.Close();
+    if (written.WriteError || !closed || written.Stopped) {
+        RemoveOutputFile(folder, name);
+        report.Outcome = written.Stopped && !written.WriteError ? ItemOutcome::Stopped : ItemOutcome::WriteFailed;
+        report.Error = written.WriteError ? written.WriteError : out.Error();
+        return;
+    }
+    report.Size = written.Bytes;
+    report.Sha256 = std::move(written.Sha256);
+    report.Zeros = std::move(written.Zeros);
+    report.Outcome = report.Zeros.empty() ? ItemOutcome::Exact : ItemOutcome::Partial;
+}
+
+void Restore::WriteStreams(int folder, const std::string& fileName, std::span<const std::byte> record,
+                           std::uint64_t recordNumber, ItemReport& report)
+{
+    for (const NamedStream& stream : NamedStreams(record)) {
+        const auto streamName = OutputName(stream.Name);
+        const LayoutResult decoded = DecodeStreamLayout(record, recordNumber, stream.Name, Source());
+        if (!streamName || decoded.Problem != LayoutProblem::None || decoded.Layout.Encrypted) continue;
+        std::string used;
+        UniqueFd out = CreateFree(folder, fileName + ":" + *streamName, used);
+        if (!out) continue;
+        ItemReport streamReport;
+        WriteOutput(folder, std::move(out), used, decoded.Layout, streamReport);
+        if (streamReport.Outcome == ItemOutcome::Exact) report.Streams.push_back(used);
+        else if (streamReport.Outcome == ItemOutcome::Partial) {
+            report.Streams.push_back(used);
+            if (report.Outcome == ItemOutcome::Exact) report.Outcome = ItemOutcome::Partial;
+        }
+    }
+}
+
+ItemReport Restore::Item(const RestoreItem& item)
+{
+    ItemReport report;
     const auto value = state_.Results.Read(item.Section, item.Key);
-    if (!value) return ItemOutcome::NoEntry;
-    const auto entry = ParseEntryValue(*value);
-    if (!entry || entry->RecordOffset == 0) return ItemOutcome::NoEntry;
+    const auto entry = value ? ParseEntryValue(*value) : std::nullopt;
+    if (!entry || entry->RecordOffset == 0) {
+        report.Outcome = ItemOutcome::NoEntry;
+        return report;
+    }
+    const auto size = static_cast<std::int64_t>(state_.MFT.MFTRecordSize);
+    if (size <= 0 || entry->RecordOffset < 0 || entry->RecordOffset % size != 0 ||
+        RecordAt(static_cast<std::uint64_t>(entry->RecordOffset / size)).empty()) {
+        report.Outcome = ItemOutcome::Unreadable;
+        return report;
+    }
+    const auto recordNumber = static_cast<std::uint64_t>(entry->RecordOffset / size);
+    // A copy: the MFT may be mapped from the volume, and what is checked must be what
+    // is decoded.
+    const auto loaded = RecordAt(recordNumber);
+    record_.assign(loaded.begin(), loaded.end());
+    const auto seen = state_.Fingerprints.Find(entry->RecordOffset);
+    if (!seen || *seen != RecordFingerprint(record_)) {
+        report.Outcome = ItemOutcome::ChangedSinceScan;
+        return report;
+    }
+
+    const LayoutResult decoded = DecodeStreamLayout(record_, recordNumber, {}, Source());
+    switch (decoded.Problem) {
+    case LayoutProblem::Unusable: report.Outcome = ItemOutcome::Unreadable; return report;
+    case LayoutProblem::NoData: report.Outcome = ItemOutcome::NoData; return report;
+    case LayoutProblem::ExtensionMismatch: report.Outcome = ItemOutcome::ExtensionReused; return report;
+    case LayoutProblem::None: break;
+    }
+    const StreamLayout& layout = decoded.Layout;
+    if (layout.Encrypted) {
+        report.Outcome = ItemOutcome::Encrypted;
+        return report;
+    }
+    if (!layout.Resident && (layout.Size <= 0 || layout.Runs.empty())) {
+        report.Outcome = ItemOutcome::NoData;
+        return report;
+    }
 
     int error = 0;
-    const int folder = folders_.Open(item.SubFolders, error);
-    UniqueFd out = folder < 0 ? UniqueFd::Failure(error) : CreateOutput(folder, item);
+    std::string folderPath, name;
+    const int folder = folders_.Open(item.SubFolders, error, folderPath);
+    UniqueFd out = folder < 0 ? UniqueFd::Failure(error) : CreateOutput(folder, item, name);
     if (!out) {
-        if (!FolderCannotTakeFiles(out.Error())) return ItemOutcome::NoName;
+        report.Error = out.Error();
+        if (!FolderCannotTakeFiles(out.Error())) {
+            report.Outcome = ItemOutcome::NoName;
+            return report;
+        }
         problem_ = "Cannot create " + ToUtf8(item.Key) + ": " + ErrorText(out.Error());
-        return ItemOutcome::WriteFailed;
+        report.Outcome = ItemOutcome::WriteFailed;
+        return report;
     }
-
-    const auto decoded =
-        DecodeMFTRecord(state_.MFT.MFTBuffer, entry->RecordOffset, state_.MFT.MFTRecordSize, state_.CurrentFile);
-    DataWritten written = DataWritten::NoData;
-    if (decoded != DecodeOutcome::Unusable) written = WriteFileData(state_, host_, out.Get(), buffer_);
-    if (written == DataWritten::WriteFailed) {
-        problem_ = "Writing " + ToUtf8(item.Key) + " failed: " + ErrorText(errno);
-        out.Close();
-        return ItemOutcome::WriteFailed;
-    }
-    if (!out.Close()) {
-        problem_ = "Writing " + ToUtf8(item.Key) + " failed: " + ErrorText(out.Error());
-        return ItemOutcome::WriteFailed;
-    }
-    if (decoded == DecodeOutcome::Unusable) return ItemOutcome::Unreadable;
-    return written == DataWritten::Written ? ItemOutcome::Restored : ItemOutcome::NoData;
+    report.Path = folderPath + name;
+    WriteOutput(folder, std::move(out), name, layout, report);
+    if (report.Outcome == ItemOutcome::WriteFailed)
+        problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
+    if (options_.Streams && (report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial))
+        WriteStreams(folder, name, record_, recordNumber, report);
+    return report;
 }
 
 } // namespace
 
+std::vector<ItemOutcome> RestoreResult::Outcomes() const
+{
+    std::vector<ItemOutcome> outcomes;
+    for (const auto& report : Reports) outcomes.push_back(report.Outcome);
+    return outcomes;
+}
+
 RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::string& restoreFolder,
-                           const std::vector<RestoreItem>& items)
+                           const std::vector<RestoreItem>& items, const RestoreOptions& options)
 {
     RestoreResult result;
-    result.Outcomes.assign(items.size(), ItemOutcome::NotReached);
+    result.Reports.resize(items.size());
     UniqueFd root = OpenOutputFolder(restoreFolder);
     if (!root) {
         result.WriteFailed = true;
         result.Problem = "Cannot open the folder " + restoreFolder + ": " + ErrorText(root.Error());
+        result.NotRestored = static_cast<std::int32_t>(items.size());
         return result;
     }
 
     state.ScanActive = true;
-    Restore restore(state, host, root.Get());
+    Restore restore(state, host, root.Get(), options);
     int shown = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
         host.PumpEvents();
         if (!state.ScanActive) {
             result.Stopped = true;
-            result.Outcomes[i] = ItemOutcome::Stopped;
+            result.Reports[i].Outcome = ItemOutcome::Stopped;
             continue;
         }
         const auto percent = static_cast<int>(static_cast<std::uint64_t>(i) * 100 / items.size());
@@ -141,9 +298,8 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
             shown = percent;
             host.SetGauge(percent);
         }
-        const ItemOutcome outcome = restore.Item(items[i]);
-        result.Outcomes[i] = outcome;
-        if (outcome == ItemOutcome::Restored) ++result.Restored;
+        result.Reports[i] = restore.Item(items[i]);
+        const ItemOutcome outcome = result.Reports[i].Outcome;
         if (outcome == ItemOutcome::WriteFailed) {
             result.WriteFailed = true;
             result.Problem = restore.Problem();
@@ -152,7 +308,43 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
     }
     if (!state.ScanActive) result.Stopped = true;
     state.ScanActive = false;
+    for (const auto& report : result.Reports) {
+        if (report.Outcome == ItemOutcome::Exact) ++result.Restored;
+        else if (report.Outcome == ItemOutcome::Partial) ++result.Partial;
+        else ++result.NotRestored;
+    }
     return result;
+}
+
+const char* OutcomeText(ItemOutcome outcome)
+{
+    switch (outcome) {
+    case ItemOutcome::Exact: return "exact";
+    case ItemOutcome::Partial: return "partial";
+    case ItemOutcome::ChangedSinceScan: return "changed since the scan; scan again";
+    case ItemOutcome::ExtensionReused: return "part of its record now belongs to another file";
+    case ItemOutcome::Encrypted: return "encrypted (EFS); only Windows with the owner's key can read it";
+    case ItemOutcome::NoEntry: return "the scan left no record of it";
+    case ItemOutcome::NoName: return "no file could be created for it";
+    case ItemOutcome::Unreadable: return "its record is damaged or lies outside the loaded Master File Table";
+    case ItemOutcome::NoData: return "its record holds no data to restore";
+    case ItemOutcome::Stopped: return "stopped";
+    case ItemOutcome::WriteFailed: return "writing it failed";
+    case ItemOutcome::NotReached: return "not reached";
+    }
+    return "";
+}
+
+const char* ZeroReasonText(ZeroReason why)
+{
+    switch (why) {
+    case ZeroReason::UnreadableSectors: return "unreadable sectors";
+    case ZeroReason::BadCompressionUnit: return "a compression unit that does not decompress";
+    case ZeroReason::PastVolume: return "clusters past the end of the volume";
+    case ZeroReason::MissingRuns: return "the record no longer says where these bytes lie";
+    case ZeroReason::LargerThanVolume: return "larger than the volume; not written";
+    }
+    return "";
 }
 
 } // namespace velmora

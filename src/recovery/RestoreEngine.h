@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/RestoreHost.h"
+#include "recovery/StreamWriter.h"
 #include "scan/ScanState.h"
 
 #include <cstdint>
@@ -21,46 +22,80 @@ struct RestoreItem {
     std::vector<std::u16string> SubFolders;
 };
 
-// What became of one item.
+// What became of one item. Exact and Partial were written; every other outcome leaves
+// no file behind.
 enum class ItemOutcome {
-    Restored,    // written and counted, also when a Stop cut its runs short
-    NoEntry,     // passed over: no line, an empty value, no "#", an offset not a number or 0
-    NoName,      // passed over: neither its own name nor its substitute could be created
-    Unreadable,  // its record does not lie in the loaded MFT: the output stays empty
-    NoData,      // non-resident without a size or without runs: the output stays empty
-    Stopped,     // passed over after a Stop
-    WriteFailed, // writing or closing its output failed, which ended the restore
-    NotReached,  // the restore ended before it
+    Exact,            // every byte as the scan saw the file
+    Partial,          // written, with stretches of zeros (the report's Zeros say where and why)
+    ChangedSinceScan, // the record's bytes differ from what the scan read: scan again
+    ExtensionReused,  // an extension record of the file now belongs to another one
+    Encrypted,        // EFS-encrypted: its clusters hold ciphertext only Windows can open
+    NoEntry,          // no line, an empty value, no "#", an offset not a number or 0
+    NoName,           // neither its own name nor its substitute could be created
+    Unreadable,       // its record does not lie in the loaded MFT, or is damaged
+    NoData,           // no data stream, or a non-resident one without a size or runs
+    Stopped,          // a Stop came before or while it was written
+    WriteFailed,      // creating, writing or closing its output failed (Error tells why)
+    NotReached,       // the restore ended before it
+};
+
+struct ItemReport {
+    ItemOutcome Outcome = ItemOutcome::NotReached;
+    std::string Path;             // the output, relative to the restore folder
+    std::int64_t Size = 0;        // bytes written
+    std::string Sha256;           // of what was written, with RestoreOptions::Hash
+    std::vector<ZeroRange> Zeros; // for Partial
+    int Error = 0;                // errno of a failed create, write or close
+    // Named streams written beside the file as "name.ext:stream" (with Streams).
+    std::vector<std::string> Streams;
+};
+
+struct RestoreOptions {
+    bool Hash = false;    // take the SHA-256 of every output
+    bool Streams = false; // write named streams beside their file
 };
 
 struct RestoreResult {
-    std::int32_t Restored = 0;
+    std::int32_t Restored = 0; // exact
+    std::int32_t Partial = 0;
+    std::int32_t NotRestored = 0; // neither exact nor partial, not reached ones included
     // The restore ended early because nothing more could be written: the restore folder
     // could not be opened, a write or close failed, or the folder took no new file for
     // want of space. Problem says which.
     bool WriteFailed = false;
     bool Stopped = false;
     std::string Problem;
-    std::vector<ItemOutcome> Outcomes; // one per item, in order
+    std::vector<ItemReport> Reports; // one per item, in order
+
+    std::vector<ItemOutcome> Outcomes() const;
 };
 
 // Restores `items` in order into `restoreFolder`, which must exist. Shared by the window
 // and the command-line tool.
+//
+// A listed file is restored from its record as the scan saw it: a record whose bytes
+// differ from the scan's fingerprint is not restored (ChangedSinceScan). Its data is
+// read as NTFS defines it (see WriteStream), following the attribute list into the
+// extension records. Restored files take their modification and access times from
+// $STANDARD_INFORMATION.
 //
 // ScanActive is raised for the restore and lowered at its end; a Stop lowers it from
 // the host's PumpEvents, and every item after that is passed over. Before each item
 // the gauge shows (items handled) x 100 / (items) when that differs from what it
 // shows; the caller shows 100 at the end.
 //
-// An item's output is named after its key (UTF-8). A name that cannot be used ("/" or
-// NUL in it, ".", "..", empty) or cannot be created is replaced by
+// An item's output is named after its key (UTF-8); an existing file is never replaced:
+// the output becomes "name (2).ext", "name (3).ext", ... A name that cannot be used ("/"
+// or NUL in it, ".", "..", empty) or cannot be created is replaced by
 // "Restored file <RowPosition><extension>"; a folder component likewise by
 // "Restored folder <depth>". Nothing is written through a symbolic link or outside
-// `restoreFolder`: a link already at an output name is left alone and the substitute
-// name is used. Restoring again replaces the earlier output. The record is decoded
-// after its output is created, so an unreadable record leaves an empty file behind.
-// See WriteFileData for how the data is read.
+// `restoreFolder`. An output that is not finished (a Stop, a failed write) is removed.
 RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::string& restoreFolder,
-                           const std::vector<RestoreItem>& items);
+                           const std::vector<RestoreItem>& items, const RestoreOptions& options = {});
+
+// The words for an outcome and for a reason for zeros, in English, for the command-line
+// tool and the reports.
+const char* OutcomeText(ItemOutcome outcome);
+const char* ZeroReasonText(ZeroReason why);
 
 } // namespace velmora

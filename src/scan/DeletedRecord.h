@@ -2,6 +2,7 @@
 
 #include "scan/FileTime.h"
 #include "scan/RecordAttributes.h"
+#include "scan/RecordFingerprints.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/UpdateSequence.h"
 
@@ -28,6 +29,7 @@ struct DeletedRecord {
     bool SizeRead = false;                // Size holds the data size, 0 without data
     std::optional<bool> Resident;         // only with a data attribute
     std::int64_t Size = 0;
+    std::uint64_t Fingerprint = 0; // of a listed record's bytes as loaded
 };
 
 // Reads the record `loaded`, raw from MFTBuffer. The fixups are applied to a copy in
@@ -76,7 +78,10 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
                                     : static_cast<std::int64_t>(header.U64(attributes.Data + 0x30).value_or(0));
     }
     found.SizeRead = true;
-    if (found.Size != 0) found.Result = Outcome::Listed;
+    if (found.Size != 0) {
+        found.Result = Outcome::Listed;
+        found.Fingerprint = RecordFingerprint(loaded);
+    }
     return found;
 }
 

@@ -5,6 +5,8 @@
 #include "scan/RecordAttributes.h"
 #include "scan/ResultEntry.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/SectorReader.h"
+#include "volume/StreamLayout.h"
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t InUseFlag = 0x0001;
 constexpr std::uint64_t PrefetchDistance = 16 * 1024;
+constexpr std::uint32_t FileNameType = 0x30;
 
 enum class PathResult { Built, Skip, Stopped };
 
@@ -51,6 +54,8 @@ private:
     PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
     PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
     bool Normalise(std::u16string& path) const;
+    // A folder whose $FILE_NAME lies in an extension record: the name from there.
+    bool ReadNameThroughList(std::span<const std::byte> record, std::uint64_t number, FileNameFields& folder);
     std::u16string LostFolder();
 
     ScanState& state_;
@@ -65,6 +70,7 @@ private:
 
     std::vector<std::byte> fileScratch_;
     std::vector<std::byte> folderScratch_;
+    std::vector<std::byte> extensionScratch_;
     std::unique_ptr<ReadAhead> readAhead_;
 
     // The one-entry parent cache: the last parent reference and the path built for it.
@@ -139,6 +145,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     host_.Tree().ExpandFirstNode();
     state_.Results.Write(file.FPath, file.FName,
                          MakeEntryValue(static_cast<std::int64_t>(recordOffset), file.FSize, dateTime));
+    state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
     return Examined::Stored;
 }
 
@@ -183,7 +190,8 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
         case AttributeWalk::Complete: break;
         }
         FileNameFields folder;
-        if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, folder))
+        if (attributes.FileName == NoAttribute ? !ReadNameThroughList(record, parent, folder)
+                                               : !ReadFileName(record, attributes.FileName, folder))
             return PathResult::Skip;
 
         // The record still describes the folder the reference meant when its sequence
@@ -203,6 +211,31 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
         parent = folder.ParentRecord;
         sequence = folder.ParentSequence;
     }
+}
+
+bool DeletedRecordScan::ReadNameThroughList(std::span<const std::byte> record, std::uint64_t number,
+                                            FileNameFields& folder)
+{
+    const VolumeGeometry& geometry = state_.ScannedVolume.Geometry;
+    RecordSource source;
+    source.ClusterBytes = static_cast<std::int64_t>(geometry.BytesPerSector) * geometry.SectorsPerCluster;
+    source.RecordAt = [this](std::uint64_t extension) -> std::span<const std::byte> {
+        if (extension >= loadSize_ / recordSize_) return {};
+        return RecordAt(extension * recordSize_);
+    };
+    source.ReadClusters = [this, &geometry](std::int64_t lcn, std::span<std::byte> bytes) {
+        const std::int64_t sector = ClusterToSector(geometry, lcn);
+        return sector >= 0 && sector <= UINT32_MAX &&
+               ReadSectors(state_.ScannedVolume, static_cast<std::uint32_t>(sector), bytes);
+    };
+    extensionScratch_ = ExtensionHolding(record, number, FileNameType, source).value_or(std::vector<std::byte>{});
+    if (extensionScratch_.empty()) return false;
+    RecordAttributes attributes;
+    const auto first = LittleEndianReader(extensionScratch_).U16(0x14).value_or(0);
+    if (WalkAttributes(extensionScratch_, first, attributes, [] { return true; }) != AttributeWalk::Complete ||
+        attributes.FileName == NoAttribute)
+        return false;
+    return ReadFileName(extensionScratch_, attributes.FileName, folder);
 }
 
 std::u16string DeletedRecordScan::LostFolder()

@@ -32,6 +32,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     Gauge gauge(host, 0);
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
     state.Results = ResultStore::LoadFrom(resultsFile).Store;
+    state.Fingerprints.Clear();
     host.ClearResultViews();
     host.ShowNewHint();
     state.ScanActive = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/MFTLayout.h"
+#include "scan/RecordFingerprints.h"
 #include "scan/ResultStore.h"
 #include "volume/DecodedRecord.h"
 #include "volume/Volume.h"
@@ -17,6 +18,8 @@ struct ScanState {
     MFTLayout MFT;
     DecodedRecord CurrentFile;
     ResultStore Results;
+    // What each listed record held when the scan read it.
+    RecordFingerprints Fingerprints;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.
     bool ScanActive = false;
     // The executable's folder: it holds find.ini.

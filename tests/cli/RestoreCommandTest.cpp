@@ -34,6 +34,13 @@ protected:
         throw std::runtime_error("not in the manifest: " + path);
     }
 
+    // The closing line of a restore in which every file came out exact.
+    std::string Summary(std::size_t exact) const
+    {
+        return std::to_string(exact) + " files restored exactly, 0 partly, 0 not restored, into " +
+               std::filesystem::canonical(out).string() + "\n";
+    }
+
     std::filesystem::path out;
     test::FixtureManifest basic = test::Fixture("basic");
 };
@@ -49,7 +56,7 @@ TEST_F(VelmoraCliRestore, RestoresEveryListedFileInItsFolderPath)
     const auto result = RunCommand(Cli, {"restore", basic.ImagePath(), "--out", out.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, std::to_string(ScanLines(basic.ImagePath())) + " files restored!\n");
+    EXPECT_EQ(result.out, Summary(ScanLines(basic.ImagePath())));
 
     const std::string deep = "deep/l1/l2/l3/l4/l5/l6/l7/l8/";
     EXPECT_EQ(Sha(deep + "file.txt"), Manifest("/" + deep + "file.txt").sha256);
@@ -83,7 +90,7 @@ TEST_F(VelmoraCliRestore, RestoresOneFolderFlatOrTheFilesNamed)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto result = RunCommand(Cli, args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, std::to_string(c.restored.size()) + " files restored!\n");
+        EXPECT_EQ(result.out, Summary(c.restored.size()));
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
@@ -106,9 +113,9 @@ TEST_F(VelmoraCliRestore, ExitCodesTellWhatWentWrong)
         {{"restore", image, "--out", dir + "/missing"}, 2, "", "Output folder not found: " + dir + "/missing\n"},
         {{"restore", image, "--out", image}, 2, "", "Output folder not found"},
         {{"restore", "/nonexistent.img", "--out", dir}, 2, "", "Drive not found!\n"},
-        {{"restore", image, "--out", dir, "--folder", "C:\\nowhere"}, 1, "", "Folder not found: C:\\nowhere\\"},
+        {{"restore", image, "--out", dir, "--folder", "C:\\nowhere"}, 3, "", "Folder not found: C:\\nowhere\\"},
         {{"restore", image, "--out", dir, "--folder", "C:\\data", "--name", "nothing.txt", "--name", "fragmented.log"},
-         1, "1 files restored!\n", "nothing.txt"},
+         3, Summary(1), "nothing.txt"},
         {{"restore", image}, 64, "", "Usage:"},
         {{"restore", "--out", dir}, 64, "", "Usage:"},
         {{"restore", image, "--out"}, 64, "", "Usage:"},

@@ -87,12 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Scratch scratch;
     fuzz::QuietRestoreHost host;
 
-    // The file twice: the second restore replaces the first one's output.
+    // The file twice: the second output takes the name "... (2)".
     const std::vector<RestoreItem> items{{scene.Section, scene.Key, 1, scene.SubFolders},
                                          {scene.Section, scene.Key, 2, scene.SubFolders}};
     const RestoreResult result = RestoreFiles(scene.state, host, scratch.out.string(), items);
 
-    FUZZ_CHECK(result.Outcomes.size() == items.size());
+    FUZZ_CHECK(result.Reports.size() == items.size());
+    FUZZ_CHECK(result.Restored + result.Partial + result.NotRestored == 2);
     FUZZ_CHECK(result.Restored >= 0 && result.Restored <= 2);
     FUZZ_CHECK(!result.Stopped && !scene.state.ScanActive);
     const std::uint64_t recordSize = static_cast<std::uint64_t>(scene.state.MFT.MFTRecordSize);

@@ -5,6 +5,7 @@
 
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
+#include "scan/RecordFingerprints.h"
 #include "scan/ResultEntry.h"
 #include "scan/ScanHost.h"
 #include "scan/ScanState.h"
@@ -172,6 +173,8 @@ struct RecordScene {
         state.ScannedVolume.Device = std::make_shared<MemoryVolumeDevice>(std::move(volume));
 
         state.Results.Write(Section, Key, MakeEntryValue(recordSize + offsetShift, size, "2020-01-15 12:00"));
+        // as the scan would have seen it, so that the restore goes on to decode it
+        state.Fingerprints.Add(recordSize, RecordFingerprint(record));
     }
 
     // The most bytes the volume's geometry says it holds.

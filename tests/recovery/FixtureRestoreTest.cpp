@@ -55,38 +55,28 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
 
         test::TempFolder out;
         test::RestoreTestHost host;
-        const auto result = RestoreFiles(run.state, host, out.Path().string(), items);
+        RestoreOptions options;
+        options.Hash = true;
+        const auto result = RestoreFiles(run.state, host, out.Path().string(), items, options);
         EXPECT_EQ(result.Restored, static_cast<std::int32_t>(items.size()));
         EXPECT_FALSE(result.WriteFailed);
 
         std::map<std::int64_t, const test::ManifestFile*> byRecord;
         for (const auto& file : fixture.files) byRecord[file.record] = &file;
-        const std::int64_t clusterBytes = fixture.bytesPerSector * fixture.sectorsPerCluster;
         for (std::size_t i = 0; i < items.size(); ++i) {
             SCOPED_TRACE(outputs[i]);
             const auto entry = ParseEntryValue(*run.state.Results.Read(items[i].Section, items[i].Key));
             const test::ManifestFile& file = *byRecord.at(entry->RecordOffset / fixture.mftRecordSize);
             const std::string output = test::ReadWholeFile(out / outputs[i]);
-            EXPECT_LE(static_cast<std::int64_t>(output.size()), file.size);
-            if (file.Has("sparse")) {
-                // Its run list is stored up to the first hole only: one cluster of data here.
-                kindsSeen.insert("sparse");
-                EXPECT_EQ(static_cast<std::int64_t>(output.size()), clusterBytes);
-                EXPECT_NE(output, std::string(output.size(), '\0'));
-                if (std::filesystem::exists("/usr/bin/icat")) {
-                    const auto icat = test::RunCommand("/usr/bin/icat", {fixture.ImagePath(), std::to_string(file.record)});
-                    ASSERT_EQ(static_cast<std::int64_t>(icat.out.size()), file.size);
-                    EXPECT_TRUE(output == icat.out.substr(0, output.size()));
-                    EXPECT_EQ(icat.out.substr(output.size(), 4096), std::string(4096, '\0')) << "the hole follows";
-                }
-                continue;
-            }
+            EXPECT_EQ(result.Reports[i].Outcome, ItemOutcome::Exact);
             EXPECT_EQ(test::Sha256Hex(output), file.sha256);
-            for (const char* kind : {"resident", "nonresident", "fragmented", "named-stream"})
+            EXPECT_EQ(result.Reports[i].Sha256, file.sha256) << "the report's hash is of what was written";
+            for (const char* kind : {"resident", "nonresident", "fragmented", "named-stream", "sparse", "compressed"})
                 if (file.Has(kind)) kindsSeen.insert(kind);
         }
     }
-    EXPECT_EQ(kindsSeen, (std::set<std::string>{"resident", "nonresident", "fragmented", "named-stream", "sparse"}));
+    EXPECT_EQ(kindsSeen, (std::set<std::string>{"resident", "nonresident", "fragmented", "named-stream", "sparse",
+                                                "compressed"}));
 }
 
 } // namespace

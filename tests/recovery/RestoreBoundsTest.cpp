@@ -18,11 +18,15 @@ TEST(RestoreEngine, NoFileComesOutLargerThanTheVolume)
         const char* what;
         std::vector<ClusterRun> runs;
         std::function<std::string(const RestoreScene&)> expected;
+        std::vector<ZeroRange> zeros;
     };
     const Case cases[] = {
         {"a run of 1 MiB from the volume's start", {{0, 256}},
-         [](const RestoreScene& s) { return s.VolumeBytes(0, VolumeBytes); }},
-        {"a run far past the volume's end", {{1000, 256}}, [](const RestoreScene&) { return std::string(VolumeBytes, '\0'); }},
+         [](const RestoreScene& s) { return s.VolumeBytes(0, VolumeBytes); },
+         {{VolumeBytes, (1 << 20) - VolumeBytes, ZeroReason::LargerThanVolume}}},
+        {"a run far past the volume's end", {{1000, 256}}, [](const RestoreScene&) { return std::string(VolumeBytes, '\0'); },
+         {{VolumeBytes, (1 << 20) - VolumeBytes, ZeroReason::LargerThanVolume},
+          {0, VolumeBytes, ZeroReason::PastVolume}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -31,7 +35,8 @@ TEST(RestoreEngine, NoFileComesOutLargerThanTheVolume)
         scene.ListRuns(40, u"claims.bin", 1 << 20, c.runs);
 
         const auto result = scene.Restore({RestoreScene::Item(u"claims.bin")});
-        EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Restored}));
+        EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{ItemOutcome::Partial}));
+        EXPECT_EQ(result.Reports[0].Zeros, c.zeros);
         const std::string output = scene.Output("claims.bin");
         EXPECT_EQ(output.size(), VolumeBytes);
         EXPECT_TRUE(output == c.expected(scene));

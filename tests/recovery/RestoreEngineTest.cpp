@@ -1,5 +1,4 @@
 #include "RestoreFixture.h"
-#include "recovery/FileData.h"
 
 #include <gtest/gtest.h>
 
@@ -40,21 +39,25 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
         std::vector<ClusterRun> runs;
         std::uint64_t refusedCluster; // 0: every read succeeds
         std::function<std::string(const RestoreScene&)> expected;
+        std::vector<ZeroRange> zeros = {}; // none: the output is exact
         std::uint64_t untouchedCluster = 0; // 0: no check
     };
     const Case cases[] = {
         {"3000 bytes in one 4096-byte cluster", 3000, {{10, 1}}, 0,
          [](const RestoreScene& s) { return s.VolumeBytes(10, 3000); }},
         {"the last run ends past the size, another run follows", 5000, {{10, 2}, {20, 1}}, 0,
-         [](const RestoreScene& s) { return s.VolumeBytes(10, 5000); }, 20},
+         [](const RestoreScene& s) { return s.VolumeBytes(10, 5000); }, {}, 20},
         {"fragments in run-list order", 3 * Cluster, {{30, 1}, {10, 2}}, 0,
          [](const RestoreScene& s) { return s.VolumeBytes(30, Cluster) + s.VolumeBytes(10, 2 * Cluster); }},
         {"a run whose read fails is zeros in its place", 2 * Cluster, {{10, 1}, {11, 1}}, 10,
-         [](const RestoreScene& s) { return std::string(Cluster, '\0') + s.VolumeBytes(11, Cluster); }},
-        {"a run of no clusters gives nothing", Cluster + 10, {{10, 0}, {12, 1}, {14, 1}}, 0,
-         [](const RestoreScene& s) { return s.VolumeBytes(12, Cluster) + s.VolumeBytes(14, 10); }},
-        {"runs shorter than the size give what they hold", 10 * Cluster, {{10, 1}}, 0,
-         [](const RestoreScene& s) { return s.VolumeBytes(10, Cluster); }},
+         [](const RestoreScene& s) { return std::string(Cluster, '\0') + s.VolumeBytes(11, Cluster); },
+         {{0, Cluster, ZeroReason::UnreadableSectors}}},
+        {"a run list broken by a run of no clusters ends there", Cluster + 10, {{12, 1}, {10, 0}, {14, 1}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(12, Cluster) + std::string(10, '\0'); },
+         {{Cluster, 10, ZeroReason::MissingRuns}}},
+        {"runs shorter than the size leave zeros up to it", 3 * Cluster, {{10, 1}}, 0,
+         [](const RestoreScene& s) { return s.VolumeBytes(10, Cluster) + std::string(2 * Cluster, '\0'); },
+         {{Cluster, 2 * Cluster, ZeroReason::MissingRuns}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,8 +67,8 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
             scene.device->refuse = [&](std::uint64_t offset, std::size_t) { return offset == c.refusedCluster * Cluster; };
 
         const auto result = scene.Restore({RestoreScene::Item(u"data.bin")});
-        EXPECT_EQ(result.Restored, 1);
-        EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Restored}));
+        EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{c.zeros.empty() ? ItemOutcome::Exact : ItemOutcome::Partial}));
+        EXPECT_EQ(result.Reports[0].Zeros, c.zeros);
         const std::string output = scene.Output("data.bin");
         EXPECT_EQ(output.size(), c.expected(scene).size());
         EXPECT_TRUE(output == c.expected(scene));
@@ -99,24 +102,26 @@ TEST(RestoreEngine, ARunOfFourGibibytesGoesThroughBoundedPieces)
     EXPECT_EQ(scene.device->reads[1].size, 3 * Cluster + 512) << "the sectors that hold the file's end, no more";
 }
 
-TEST(RestoreEngine, AStopAfterTheFirstRunKeepsThatRun)
+TEST(RestoreEngine, AFileCutShortByAStopIsRemoved)
 {
     RestoreScene scene;
-    scene.ListRuns(40, u"two-runs.bin", 2 * Cluster, {{10, 1}, {20, 1}});
+    scene.ListResident(39, u"first.txt", "first");
+    scene.ListRuns(40, u"two-runs.bin", 2 * RestorePieceBytes, {{10, 2 * RestorePieceBytes / Cluster}});
     scene.ListResident(41, u"later.txt", "later");
     scene.host.onPump = [&] {
         if (!scene.device->reads.empty()) scene.state.ScanActive = false;
     };
 
-    const auto result = scene.Restore({RestoreScene::Item(u"two-runs.bin", 1), RestoreScene::Item(u"later.txt", 2)});
-    EXPECT_TRUE(scene.Output("two-runs.bin") == scene.VolumeBytes(10, Cluster));
-    EXPECT_EQ(result.Restored, 1) << "a file cut short by a Stop still counts";
+    const auto result = scene.Restore({RestoreScene::Item(u"first.txt", 1), RestoreScene::Item(u"two-runs.bin", 2),
+                                       RestoreScene::Item(u"later.txt", 3)});
+    EXPECT_EQ(result.Restored, 1);
     EXPECT_TRUE(result.Stopped);
-    EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Restored, ItemOutcome::Stopped}));
-    EXPECT_EQ(test::FolderNames(scene.out.Path()), std::vector<std::string>{"two-runs.bin"});
+    EXPECT_EQ(result.Outcomes(),
+              (std::vector<ItemOutcome>{ItemOutcome::Exact, ItemOutcome::Stopped, ItemOutcome::Stopped}));
+    EXPECT_EQ(test::FolderNames(scene.out.Path()), std::vector<std::string>{"first.txt"});
 }
 
-TEST(RestoreEngine, ARecordThatCannotBeDecodedLeavesAnEmptyOutput)
+TEST(RestoreEngine, ARecordThatCannotBeDecodedLeavesNoOutput)
 {
     struct Case {
         const char* what;
@@ -136,10 +141,10 @@ TEST(RestoreEngine, ARecordThatCannotBeDecodedLeavesAnEmptyOutput)
         c.damage(scene);
         const auto result = scene.Restore({RestoreScene::Item(u"gone.txt")});
         EXPECT_EQ(result.Restored, 0);
-        EXPECT_EQ(result.Outcomes, (std::vector<ItemOutcome>{ItemOutcome::Unreadable}));
+        EXPECT_EQ(result.NotRestored, 1);
+        EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{ItemOutcome::Unreadable}));
         EXPECT_FALSE(result.WriteFailed);
-        EXPECT_TRUE(std::filesystem::exists(scene.out / "gone.txt"));
-        EXPECT_EQ(std::filesystem::file_size(scene.out / "gone.txt"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(scene.out / "gone.txt"));
     }
 }
 
@@ -149,18 +154,18 @@ TEST(RestoreEngine, PassesOverWhatHasNoRecordOrNoData)
         const char* what;
         std::string value; // written as the line's value unless `unlisted`
         ItemOutcome outcome;
-        bool fileLeft;
         bool unlisted = false;
     };
     const Case cases[] = {
-        {"no line", "", ItemOutcome::NoEntry, false, true},
-        {"an empty value", "", ItemOutcome::NoEntry, false},
-        {"no #", "40960", ItemOutcome::NoEntry, false},
-        {"an offset that is no number", "4x#10#", ItemOutcome::NoEntry, false},
-        {"offset 0", "0#10#", ItemOutcome::NoEntry, false},
-        {"non-resident without runs", MakeEntryValue(41 * 1024, 10, ""), ItemOutcome::NoData, true},
-        {"non-resident of size 0", MakeEntryValue(42 * 1024, 10, ""), ItemOutcome::NoData, true},
-        {"no data attribute", MakeEntryValue(43 * 1024, 10, ""), ItemOutcome::NoData, true},
+        {"no line", "", ItemOutcome::NoEntry, true},
+        {"an empty value", "", ItemOutcome::NoEntry},
+        {"no #", "40960", ItemOutcome::NoEntry},
+        {"an offset that is no number", "4x#10#", ItemOutcome::NoEntry},
+        {"offset 0", "0#10#", ItemOutcome::NoEntry},
+        {"non-resident without runs", MakeEntryValue(41 * 1024, 10, ""), ItemOutcome::NoData},
+        {"non-resident of size 0", MakeEntryValue(42 * 1024, 10, ""), ItemOutcome::NoData},
+        {"no data attribute", MakeEntryValue(43 * 1024, 10, ""), ItemOutcome::NoData},
+        {"a record the scan never saw", MakeEntryValue(44 * 1024, 10, ""), ItemOutcome::ChangedSinceScan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,22 +179,28 @@ TEST(RestoreEngine, PassesOverWhatHasNoRecordOrNoData)
             scene.state.Results.Write(RestoreScene::Root, u"f", c.value);
 
         const auto result = scene.Restore({RestoreScene::Item(u"f")});
-        EXPECT_EQ(result.Outcomes, std::vector<ItemOutcome>{c.outcome});
+        EXPECT_EQ(result.Outcomes(), std::vector<ItemOutcome>{c.outcome});
         EXPECT_EQ(result.Restored, 0);
-        EXPECT_EQ(std::filesystem::exists(scene.out / "f"), c.fileLeft);
-        if (c.fileLeft) {
-            EXPECT_EQ(std::filesystem::file_size(scene.out / "f"), 0u);
-        }
+        EXPECT_FALSE(std::filesystem::exists(scene.out / "f"));
     }
 }
 
-TEST(RestoreEngine, RestoringAgainReplacesTheEarlierOutput)
+TEST(RestoreEngine, AnExistingFileIsNeverReplaced)
 {
     RestoreScene scene;
     scene.ListResident(40, u"note.txt", "short");
+    scene.ListResident(41, u".profile", "dot");
     test::WriteWholeFile(scene.out / "note.txt", std::string(10000, 'o'));
-    EXPECT_EQ(scene.Restore({RestoreScene::Item(u"note.txt")}).Restored, 1);
-    EXPECT_EQ(scene.Output("note.txt"), "short");
+    test::WriteWholeFile(scene.out / "note (2).txt", "second");
+    test::WriteWholeFile(scene.out / ".profile", "mine");
+    const auto result = scene.Restore({RestoreScene::Item(u"note.txt"), RestoreScene::Item(u".profile")});
+    EXPECT_EQ(result.Restored, 2);
+    EXPECT_EQ(result.Reports[0].Path, "note (3).txt");
+    EXPECT_EQ(scene.Output("note (3).txt"), "short");
+    EXPECT_EQ(scene.Output("note.txt"), std::string(10000, 'o'));
+    EXPECT_EQ(scene.Output("note (2).txt"), "second");
+    EXPECT_EQ(scene.Output(".profile (2)"), "dot");
+    EXPECT_EQ(scene.Output(".profile"), "mine");
 }
 
 // Runs a restore in a child whose files may not grow past `limit` bytes, as on a full
@@ -207,7 +218,7 @@ std::string RestoreWithFileSizeLimit(RestoreScene& scene, const std::vector<Rest
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
         const auto result = scene.Restore(items);
         std::string seen;
-        for (auto outcome : result.Outcomes) seen += std::to_string(static_cast<int>(outcome)) + ",";
+        for (auto outcome : result.Outcomes()) seen += std::to_string(static_cast<int>(outcome)) + ",";
         seen += " restored=" + std::to_string(result.Restored) + " writeFailed=" + std::to_string(result.WriteFailed) +
                 " named=" + std::to_string(result.Problem.find("big.bin") != std::string::npos);
         [[maybe_unused]] auto written = ::write(pipeFds[1], seen.data(), seen.size());
@@ -234,9 +245,10 @@ TEST(RestoreEngine, AFailedWriteEndsTheRestoreWithWhatWasRestored)
 
     const auto seen = RestoreWithFileSizeLimit(scene, items, 2 * Cluster);
     const auto code = [](ItemOutcome o) { return std::to_string(static_cast<int>(o)) + ","; };
-    EXPECT_EQ(seen, code(ItemOutcome::Restored) + code(ItemOutcome::WriteFailed) + code(ItemOutcome::NotReached) +
+    EXPECT_EQ(seen, code(ItemOutcome::Exact) + code(ItemOutcome::WriteFailed) + code(ItemOutcome::NotReached) +
                         " restored=1 writeFailed=1 named=1");
     EXPECT_TRUE(scene.Output("small.bin") == scene.VolumeBytes(10, Cluster));
+    EXPECT_FALSE(std::filesystem::exists(scene.out / "big.bin")) << "a failed output is removed";
     EXPECT_FALSE(std::filesystem::exists(scene.out / "after.txt"));
 }
 

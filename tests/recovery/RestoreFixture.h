@@ -6,6 +6,7 @@
 
 #include "RecordBuilder.h"
 #include "recovery/RestoreEngine.h"
+#include "scan/RecordFingerprints.h"
 #include "scan/ResultEntry.h"
 #include "volume/VolumeDevice.h"
 
@@ -159,6 +160,7 @@ struct RestoreScene {
         const auto bytes = builder.Build();
         std::copy(bytes.begin(), bytes.end(), state.MFT.MFTBuffer.begin() + record * RecordSize);
         state.Results.Write(Root, key, MakeEntryValue(record * RecordSize, size, "2020-01-15 12:00:00"));
+        state.Fingerprints.Add(record * RecordSize, RecordFingerprint(bytes));
     }
     void ListResident(std::int64_t record, const std::u16string& key, const std::string& data)
     {

@@ -90,7 +90,7 @@ TEST(RestoreNames, AHostileNameGetsASubstituteInsideTheFolder)
             {u"..", "Restored file " + row},
             {std::u16string(u"nul\0in.txt", 10), "Restored file " + row + ".txt"},
             {LongName(), "Restored file " + row + ".txt"},
-            {u"notes.txt", "Restored file " + row + ".txt"},
+            {u"notes.txt", "notes (2).txt"},
             {u".", "Restored file " + row},
             {u"../../escape", "Restored file " + row}};
         ASSERT_EQ(substitutes.count(item.Key), 1u) << ToUtf8(item.Key);
@@ -133,7 +133,7 @@ TEST(RestoreNames, AHostileFolderGetsASubstituteInsideTheFolder)
     }
 }
 
-// Whatever sits at the output name and is not a plain file of its own is left alone.
+// Whatever sits at the output name is left alone; the output takes the next free name.
 TEST(RestoreNames, SomethingElseAtTheOutputNameIsLeftAlone)
 {
     struct Case {
@@ -155,7 +155,7 @@ TEST(RestoreNames, SomethingElseAtTheOutputNameIsLeftAlone)
         items.resize(1);
         const auto result = RestoreFiles(scene.run.state, scene.host, scene.out.string(), items);
         EXPECT_EQ(result.Restored, 1);
-        EXPECT_EQ(ReadWholeFile((scene.out / "Restored file 1.txt").string()), std::string(11, 'x'));
+        EXPECT_EQ(ReadWholeFile((scene.out / "plain (2).txt").string()), std::string(11, 'x'));
         EXPECT_EQ(ReadWholeFile(scene.target.string()), "precious");
     }
 }

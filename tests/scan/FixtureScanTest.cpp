@@ -45,7 +45,7 @@ std::map<std::int64_t, Expectation> Expectations(const FixtureManifest& fixture)
         Expectation e;
         e.name = WithoutFirstEquals(file.Name());
         e.listed = file.Name()[0] != '$' && e.name.find(".tmp") == std::string::npos && file.size > 0 &&
-                   !file.Has("record-reused");
+                   !file.Has("record-reused") && !file.Has("name-lost");
         e.lostFolder = file.Has("parent-reused");
         e.folder = SectionOf(file.Folder());
         expected[file.record] = e;

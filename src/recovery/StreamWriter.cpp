@@ -1,0 +1,297 @@
+#include "recovery/StreamWriter.h"
+
+#include "recovery/Lznt1.h"
+#include "recovery/OutputFolder.h"
+#include "volume/SectorReader.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+std::span<const std::byte> ZeroBlock()
+{
+    static const std::array<std::byte, 65536> zeros{};
+    return zeros;
+}
+
+class Sha256 {
+public:
+    Sha256() : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) { EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr); }
+    void Add(std::span<const std::byte> bytes) { EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()); }
+    std::string Hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context_.get(), digest, &length);
+        std::string hex;
+        char two[3];
+        for (unsigned i = 0; i < length; ++i) {
+            std::snprintf(two, sizeof two, "%02x", digest[i]);
+            hex += two;
+        }
+        return hex;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+};
+
+// A stretch of the stream's clusters: stored from LCN on, or a hole.
+struct Segment {
+    std::int64_t LCN = DataRun::Hole;
+    std::int64_t Count = 0;
+};
+
+// Walks the runs in file order, handing out the clusters of one piece at a time.
+class RunCursor {
+public:
+    explicit RunCursor(const std::vector<DataRun>& runs) : runs_(runs) {}
+
+    // The segments of the next `clusters` clusters; fewer when the runs end.
+    std::vector<Segment> Take(std::int64_t clusters)
+    {
+        std::vector<Segment> segments;
+        while (clusters > 0 && index_ < runs_.size()) {
+            const DataRun& run = runs_[index_];
+            const std::int64_t count = std::min(clusters, run.Count - used_);
+            segments.push_back({run.IsHole() ? DataRun::Hole : run.LCN + used_, count});
+            used_ += count;
+            clusters -= count;
+            if (used_ == run.Count) ++index_, used_ = 0;
+        }
+        return segments;
+    }
+
+private:
+    const std::vector<DataRun>& runs_;
+    std::size_t index_ = 0;
+    std::int64_t used_ = 0;
+};
+
+class Writer {
+public:
+    Writer(const StreamLayout& layout, const Volume& volume, int out, RestoreHost& host,
+           const std::function<bool()>& active, ByteBuffer& buffer, bool hash)
+        : layout_(layout), volume_(volume), out_(out), host_(host), active_(active), buffer_(buffer)
+    {
+        if (hash) sha_.emplace();
+        const VolumeGeometry& geometry = volume.Geometry;
+        sectorBytes_ = std::max(geometry.BytesPerSector, 0);
+        clusterBytes_ = static_cast<std::int64_t>(sectorBytes_) * std::max(geometry.SectorsPerCluster, 0);
+        volumeBytes_ = geometry.TotalSectors < 0 ? 0 : (std::int64_t{geometry.TotalSectors} + 1) * sectorBytes_;
+    }
+
+    StreamWritten Run();
+
+private:
+    bool Emit(std::span<const std::byte> bytes);
+    bool EmitZeros(std::int64_t length);
+    void NoteZeros(std::int64_t offset, std::int64_t length, ZeroReason why);
+    bool Continue();
+    // Reads whole sectors of `count` clusters from `lcn` into `into`; zeros and a
+    // note for the file's bytes from `fileOffset` when the read cannot be done.
+    bool ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset, std::int64_t noteLength);
+    void ClearPastValid(std::span<std::byte> bytes, std::int64_t fileOffset) const;
+    bool WritePlain(std::int64_t total);
+    bool WriteCompressed(std::int64_t total);
+
+    const StreamLayout& layout_;
+    const Volume& volume_;
+    int out_;
+    RestoreHost& host_;
+    const std::function<bool()>& active_;
+    ByteBuffer& buffer_;
+    std::optional<Sha256> sha_;
+    std::int32_t sectorBytes_ = 0;
+    std::int64_t clusterBytes_ = 0;
+    std::int64_t volumeBytes_ = 0;
+    StreamWritten result_;
+};
+
+bool Writer::Emit(std::span<const std::byte> bytes)
+{
+    if (!WriteAll(out_, bytes)) {
+        result_.WriteError = errno ? errno : EIO;
+        return false;
+    }
+    if (sha_) sha_->Add(bytes);
+    result_.Bytes += static_cast<std::int64_t>(bytes.size());
+    return true;
+}
+
+bool Writer::EmitZeros(std::int64_t length)
+{
+    const auto zeros = ZeroBlock();
+    for (std::int64_t done = 0; done < length;) {
+        if (done > 0 && !Continue()) return false;
+        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(zeros.size())));
+        if (!Emit(zeros.first(piece))) return false;
+        done += static_cast<std::int64_t>(piece);
+    }
+    return true;
+}
+
+void Writer::NoteZeros(std::int64_t offset, std::int64_t length, ZeroReason why)
+{
+    if (length <= 0) return;
+    auto& zeros = result_.Zeros;
+    if (!zeros.empty() && zeros.back().Why == why && zeros.back().Offset + zeros.back().Length == offset)
+        zeros.back().Length += length;
+    else
+        zeros.push_back({offset, length, why});
+}
+
+bool Writer::Continue()
+{
+    host_.PumpEvents();
+    if (active_()) return true;
+    result_.Stopped = true;
+    return false;
+}
+
+bool Writer::ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset, std::int64_t noteLength)
+{
+    const auto bytes = static_cast<std::int64_t>(into.size());
+    std::int64_t start = 0;
+    const bool inside = !__builtin_mul_overflow(lcn, clusterBytes_, &start) && start <= volumeBytes_ &&
+                        bytes <= volumeBytes_ - start;
+    if (!inside) {
+        std::fill(into.begin(), into.end(), std::byte{0});
+        NoteZeros(fileOffset, noteLength, ZeroReason::PastVolume);
+        return false;
+    }
+    const std::int64_t sector = start / sectorBytes_;
+    if (sector > UINT32_MAX || !ReadSectors(volume_, static_cast<std::uint32_t>(sector), into)) {
+        NoteZeros(fileOffset, noteLength, ZeroReason::UnreadableSectors);
+        return false;
+    }
+    return true;
+}
+
+void Writer::ClearPastValid(std::span<std::byte> bytes, std::int64_t fileOffset) const
+{
+    const std::int64_t keep = std::clamp<std::int64_t>(layout_.ValidSize - fileOffset, 0, static_cast<std::int64_t>(bytes.size()));
+    std::fill(bytes.begin() + keep, bytes.end(), std::byte{0});
+}
+
+bool Writer::WritePlain(std::int64_t total)
+{
+    const std::int64_t pieceClusters = std::max<std::int64_t>(1, static_cast<std::int64_t>(RestorePieceBytes) / clusterBytes_);
+    RunCursor cursor(layout_.Runs);
+    std::int64_t offset = 0;
+    while (offset < total) {
+        if (!Continue()) return false;
+        const auto segments = cursor.Take(pieceClusters);
+        if (segments.empty()) break;
+        for (const Segment& segment : segments) {
+            if (offset >= total) break;
+            const std::int64_t length = std::min(segment.Count * clusterBytes_, total - offset);
+            if (segment.LCN == DataRun::Hole) {
+                if (!EmitZeros(length)) return false;
+            } else {
+                const std::int64_t readBytes = (length + sectorBytes_ - 1) / sectorBytes_ * sectorBytes_;
+                if (buffer_.size() < static_cast<std::size_t>(readBytes)) buffer_.resize(static_cast<std::size_t>(readBytes));
+                const std::span<std::byte> bytes(buffer_.data(), static_cast<std::size_t>(readBytes));
+                ReadClusters(segment.LCN, bytes, offset, length);
+                ClearPastValid(bytes.first(static_cast<std::size_t>(length)), offset);
+                if (!Emit(bytes.first(static_cast<std::size_t>(length)))) return false;
+            }
+            offset += length;
+        }
+    }
+    if (offset < total) {
+        NoteZeros(offset, total - offset, ZeroReason::MissingRuns);
+        if (!EmitZeros(total - offset)) return false;
+    }
+    return true;
+}
+
+bool Writer::WriteCompressed(std::int64_t total)
+{
+    const std::int64_t unitClusters = layout_.CompressionUnitClusters;
+    if (unitClusters <= 0) {
+        NoteZeros(0, total, ZeroReason::BadCompressionUnit);
+        return EmitZeros(total);
+    }
+    const std::int64_t unitBytes = unitClusters * clusterBytes_;
+    if (buffer_.size() < static_cast<std::size_t>(2 * unitBytes)) buffer_.resize(static_cast<std::size_t>(2 * unitBytes));
+    const std::span<std::byte> unit(buffer_.data(), static_cast<std::size_t>(unitBytes));
+    const std::span<std::byte> packed(buffer_.data() + unitBytes, static_cast<std::size_t>(unitBytes));
+    RunCursor cursor(layout_.Runs);
+    for (std::int64_t offset = 0; offset < total; offset += unitBytes) {
+        if (!Continue()) return false;
+        const std::int64_t length = std::min(unitBytes, total - offset);
+        const auto segments = cursor.Take(unitClusters);
+        std::int64_t covered = 0, stored = 0;
+        for (const Segment& segment : segments) {
+            covered += segment.Count;
+            if (segment.LCN != DataRun::Hole) stored += segment.Count;
+        }
+        std::fill(unit.begin(), unit.end(), std::byte{0});
+        if (covered < unitClusters && covered * clusterBytes_ < length) {
+            NoteZeros(offset, length, ZeroReason::MissingRuns);
+        } else if (stored == unitClusters) {
+            // a unit NTFS could not shrink is stored as it is
+            std::int64_t at = 0;
+            for (const Segment& segment : segments) {
+                const auto bytes = unit.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
+                ReadClusters(segment.LCN, bytes, offset + at, std::min(bytes.size(), static_cast<std::size_t>(std::max<std::int64_t>(length - at, 0))));
+                at += segment.Count * clusterBytes_;
+            }
+        } else if (stored > 0) {
+            std::int64_t at = 0;
+            bool read = true;
+            for (const Segment& segment : segments) {
+                if (segment.LCN == DataRun::Hole) continue;
+                const auto bytes = packed.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
+                read = ReadClusters(segment.LCN, bytes, offset, 0) && read;
+                at += segment.Count * clusterBytes_;
+            }
+            if (!read) {
+                NoteZeros(offset, length, ZeroReason::UnreadableSectors);
+            } else if (!DecompressLznt1Unit(packed.first(static_cast<std::size_t>(at)), unit)) {
+                NoteZeros(offset, length, ZeroReason::BadCompressionUnit);
+            }
+        }
+        ClearPastValid(unit.first(static_cast<std::size_t>(length)), offset);
+        if (!Emit(unit.first(static_cast<std::size_t>(length)))) return false;
+    }
+    return true;
+}
+
+StreamWritten Writer::Run()
+{
+    if (layout_.Resident) {
+        Emit(layout_.ResidentBytes);
+    } else if (clusterBytes_ > 0 && sectorBytes_ > 0) {
+        std::int64_t total = layout_.Size;
+        if (total > volumeBytes_) {
+            NoteZeros(volumeBytes_, total - volumeBytes_, ZeroReason::LargerThanVolume);
+            total = volumeBytes_;
+        }
+        if (layout_.CompressionUnitClusters != 0)
+            WriteCompressed(total);
+        else
+            WritePlain(total);
+    }
+    if (sha_) result_.Sha256 = sha_->Hex();
+    return result_;
+}
+
+} // namespace
+
+StreamWritten WriteStream(const StreamLayout& layout, const Volume& volume, int out, RestoreHost& host,
+                          const std::function<bool()>& active, ByteBuffer& buffer, bool hash)
+{
+    return Writer(layout, volume, out, host, active, buffer, hash).Run();
+}
+
+} // namespace velmora

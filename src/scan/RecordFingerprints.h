@@ -1,0 +1,47 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// A 64-bit fingerprint of a record's bytes as loaded (before its fixups).
+std::uint64_t RecordFingerprint(std::span<const std::byte> record);
+
+// The fingerprint of every record the scan listed, by record offset, so that a restore
+// can tell whether the volume changed since: the MFT may be mapped from the volume,
+// and a later write to the volume shows through pages the scan only read.
+class RecordFingerprints {
+public:
+    // Offsets come in increasing order from the scan; an offset already noted is kept.
+    void Add(std::int64_t recordOffset, std::uint64_t fingerprint)
+    {
+        if (!entries_.empty() && entries_.back().first >= recordOffset) {
+            if (Find(recordOffset)) return;
+            entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), std::pair{recordOffset, std::uint64_t{0}},
+                                             [](const auto& a, const auto& b) { return a.first < b.first; }),
+                            {recordOffset, fingerprint});
+            return;
+        }
+        entries_.emplace_back(recordOffset, fingerprint);
+    }
+    std::optional<std::uint64_t> Find(std::int64_t recordOffset) const
+    {
+        const auto found = std::lower_bound(entries_.begin(), entries_.end(), recordOffset,
+                                            [](const auto& entry, std::int64_t offset) { return entry.first < offset; });
+        if (found == entries_.end() || found->first != recordOffset) return std::nullopt;
+        return found->second;
+    }
+    void Clear() { entries_.clear(); }
+    std::size_t Count() const { return entries_.size(); }
+
+private:
+    std::vector<std::pair<std::int64_t, std::uint64_t>> entries_;
+};
+
+} // namespace velmora

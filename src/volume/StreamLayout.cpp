@@ -1,0 +1,362 @@
+#include "volume/StreamLayout.h"
+
+#include "volume/LittleEndianReader.h"
+#include "volume/UpdateSequence.h"
+
+#include <algorithm>
+#include <map>
+
+namespace velmora {
+
+namespace {
+
+// File record header
+constexpr std::size_t RecordSignatureOffset = 0x00;
+constexpr std::size_t SequenceNumberOffset = 0x10;
+constexpr std::size_t FirstAttributeOffset = 0x14;
+constexpr std::size_t RecordFlagsOffset = 0x16;
+constexpr std::size_t BaseReferenceOffset = 0x20;
+constexpr std::uint16_t InUseFlag = 0x0001;
+
+// Attribute header, common part
+constexpr std::size_t TypeOffset = 0x00;
+constexpr std::size_t LengthOffset = 0x04;
+constexpr std::size_t NonResidentOffset = 0x08;
+constexpr std::size_t NameLengthOffset = 0x09;
+constexpr std::size_t NameOffsetOffset = 0x0A;
+constexpr std::size_t AttributeFlagsOffset = 0x0C;
+constexpr std::size_t AttributeIdOffset = 0x0E;
+// resident part
+constexpr std::size_t ValueLengthOffset = 0x10;
+constexpr std::size_t ValueOffsetOffset = 0x14;
+// non-resident part
+constexpr std::size_t LowestVCNOffset = 0x10;
+constexpr std::size_t RunListOffsetOffset = 0x20;
+constexpr std::size_t CompressionUnitOffset = 0x22;
+constexpr std::size_t DataSizeOffset = 0x30;
+constexpr std::size_t ValidSizeOffset = 0x38;
+
+// Attribute list entry
+constexpr std::size_t EntryTypeOffset = 0x00;
+constexpr std::size_t EntryLengthOffset = 0x04;
+constexpr std::size_t EntryNameLengthOffset = 0x06;
+constexpr std::size_t EntryNameOffsetOffset = 0x07;
+constexpr std::size_t EntrySegmentOffset = 0x10;
+constexpr std::size_t EntryIdOffset = 0x18;
+constexpr std::size_t EntryMinimumLength = 0x1A;
+
+// $STANDARD_INFORMATION value
+constexpr std::size_t ModifiedTimeOffset = 0x08;
+constexpr std::size_t AccessedTimeOffset = 0x18;
+constexpr std::size_t FileAttributesOffset = 0x20;
+
+constexpr std::uint32_t StandardInformationType = 0x10;
+constexpr std::uint32_t AttributeListType = 0x20;
+constexpr std::uint32_t DataType = 0x80;
+constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
+constexpr std::uint16_t CompressedAttributeFlag = 0x0001;
+constexpr std::uint16_t EncryptedAttributeFlag = 0x4000;
+constexpr std::uint32_t EncryptedFileAttribute = 0x4000;
+constexpr std::uint64_t RecordNumberMask = 0xFFFF'FFFF'FFFFull;
+// An attribute list is a few KiB even for files of a million runs; more is damage.
+constexpr std::uint64_t MaxAttributeListBytes = 4u << 20;
+// NTFS compresses in units of at most 2^4 clusters; a larger exponent is damage.
+constexpr unsigned MaxCompressionUnitShift = 4;
+
+struct Attribute {
+    std::size_t Position = 0;
+    std::uint32_t Type = 0;
+    std::uint32_t Length = 0;
+    bool NonResident = false;
+    std::u16string Name;
+    std::uint16_t Flags = 0;
+    std::uint16_t Id = 0;
+};
+
+std::u16string ReadName(const LittleEndianReader& reader, std::size_t at, std::size_t units)
+{
+    std::u16string name;
+    if (!reader.Has(at, 2 * units)) return name;
+    for (std::size_t i = 0; i < units; ++i) name.push_back(static_cast<char16_t>(*reader.U16(at + 2 * i)));
+    return name;
+}
+
+// The attributes of a record with fixups applied, in order; false when a header is
+// damaged (outside the record, or of length 0).
+template <typename Visit>
+bool ForEachAttribute(std::span<const std::byte> record, Visit&& visit)
+{
+    const LittleEndianReader reader(record);
+    std::size_t position = reader.U16(FirstAttributeOffset).value_or(0);
+    while (true) {
+        const auto type = reader.U32(position + TypeOffset);
+        if (!type) return false;
+        if (*type == EndMarker) return true;
+        const auto length = reader.U32(position + LengthOffset);
+        if (!length || *length < 0x18 || !reader.Has(position, *length)) return false;
+        Attribute attribute;
+        attribute.Position = position;
+        attribute.Type = *type;
+        attribute.Length = *length;
+        attribute.NonResident = reader.U8(position + NonResidentOffset).value_or(0) != 0;
+        attribute.Flags = reader.U16(position + AttributeFlagsOffset).value_or(0);
+        attribute.Id = reader.U16(position + AttributeIdOffset).value_or(0);
+        attribute.Name = ReadName(reader, position + reader.U16(position + NameOffsetOffset).value_or(0),
+                                  reader.U8(position + NameLengthOffset).value_or(0));
+        visit(attribute);
+        position += *length;
+    }
+}
+
+// The bytes of a resident value, cut to the attribute.
+std::span<const std::byte> ResidentValue(std::span<const std::byte> record, const Attribute& attribute)
+{
+    const LittleEndianReader reader(record);
+    const auto length = reader.U32(attribute.Position + ValueLengthOffset).value_or(0);
+    const auto offset = reader.U16(attribute.Position + ValueOffsetOffset).value_or(0);
+    if (offset > attribute.Length || length > attribute.Length - offset) return {};
+    return record.subspan(attribute.Position + offset, length);
+}
+
+std::optional<std::vector<std::byte>> FixedCopy(std::span<const std::byte> raw)
+{
+    if (raw.size() < 0x30 || raw[RecordSignatureOffset] != std::byte{'F'} || raw[1] != std::byte{'I'} ||
+        raw[2] != std::byte{'L'} || raw[3] != std::byte{'E'})
+        return std::nullopt;
+    std::vector<std::byte> copy(raw.begin(), raw.end());
+    if (!ApplyUpdateSequence(copy)) return std::nullopt;
+    return copy;
+}
+
+// One $DATA attribute of the stream: a resident value, or the runs from LowestVCN on.
+struct Piece {
+    std::int64_t LowestVCN = 0;
+    DecodedRuns Runs;
+    bool Resident = false;
+    std::vector<std::byte> Value;
+    std::int64_t Size = 0, ValidSize = 0, UnitClusters = 0;
+    std::uint16_t Flags = 0;
+};
+
+Piece ReadPiece(std::span<const std::byte> record, const Attribute& attribute)
+{
+    const LittleEndianReader reader(record);
+    Piece piece;
+    piece.Flags = attribute.Flags;
+    const std::size_t at = attribute.Position;
+    const auto attributeBytes = record.subspan(at, attribute.Length);
+    if (!attribute.NonResident) {
+        piece.Resident = true;
+        const auto value = ResidentValue(record, attribute);
+        piece.Value.assign(value.begin(), value.end());
+        piece.Size = piece.ValidSize = static_cast<std::int64_t>(value.size());
+        return piece;
+    }
+    piece.LowestVCN = static_cast<std::int64_t>(reader.U64(at + LowestVCNOffset).value_or(0));
+    piece.Runs = DecodeDataRuns(attributeBytes, reader.U16(at + RunListOffsetOffset).value_or(0));
+    if (piece.LowestVCN == 0) {
+        piece.Size = static_cast<std::int64_t>(reader.U64(at + DataSizeOffset).value_or(0) & INT64_MAX);
+        piece.ValidSize = static_cast<std::int64_t>(reader.U64(at + ValidSizeOffset).value_or(0) & INT64_MAX);
+        const unsigned shift = reader.U8(at + CompressionUnitOffset).value_or(0);
+        if (shift > 0 && (attribute.Flags & CompressedAttributeFlag))
+            piece.UnitClusters = shift <= MaxCompressionUnitShift ? std::int64_t{1} << shift : -1;
+    }
+    return piece;
+}
+
+// The raw bytes of an attribute list, resident or not.
+std::optional<std::vector<std::byte>> AttributeListBytes(std::span<const std::byte> record, const Attribute& attribute,
+                                                         const RecordSource& source)
+{
+    if (!attribute.NonResident) {
+        const auto value = ResidentValue(record, attribute);
+        return std::vector<std::byte>(value.begin(), value.end());
+    }
+    const Piece piece = ReadPiece(record, attribute);
+    if (piece.Size <= 0 || static_cast<std::uint64_t>(piece.Size) > MaxAttributeListBytes || source.ClusterBytes <= 0 ||
+        !source.ReadClusters)
+        return std::nullopt;
+    std::vector<std::byte> bytes;
+    for (const DataRun& run : piece.Runs.Runs) {
+        if (static_cast<std::int64_t>(bytes.size()) >= piece.Size) break;
+        if (run.IsHole() || run.Count > piece.Size / source.ClusterBytes + 1) return std::nullopt;
+        const std::size_t at = bytes.size();
+        bytes.resize(at + static_cast<std::size_t>(run.Count * source.ClusterBytes));
+        if (!source.ReadClusters(run.LCN, std::span(bytes).subspan(at))) return std::nullopt;
+    }
+    if (static_cast<std::int64_t>(bytes.size()) < piece.Size) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(piece.Size));
+    return bytes;
+}
+
+struct ListEntry {
+    std::uint64_t Segment = 0;
+    std::uint16_t Sequence = 0;
+    std::uint16_t Id = 0;
+};
+
+std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t type, std::u16string_view name)
+{
+    const LittleEndianReader reader(list);
+    std::vector<ListEntry> entries;
+    for (std::size_t at = 0; reader.Has(at, EntryMinimumLength);) {
+        const auto length = *reader.U16(at + EntryLengthOffset);
+        if (length < EntryMinimumLength || !reader.Has(at, length)) break;
+        if (*reader.U32(at + EntryTypeOffset) == type &&
+            ReadName(reader, at + *reader.U8(at + EntryNameOffsetOffset), *reader.U8(at + EntryNameLengthOffset)) ==
+                name) {
+            const std::uint64_t reference = *reader.U64(at + EntrySegmentOffset);
+            entries.push_back({reference & RecordNumberMask, static_cast<std::uint16_t>(reference >> 48),
+                               *reader.U16(at + EntryIdOffset)});
+        }
+        at += length;
+    }
+    return entries;
+}
+
+// An extension record still holds part of this file when it names the base record and
+// carries the sequence number the list expects (one more once it was freed).
+bool BelongsTo(std::span<const std::byte> extension, std::uint64_t baseRecord, std::uint16_t sequence)
+{
+    const LittleEndianReader reader(extension);
+    const std::uint16_t current = reader.U16(SequenceNumberOffset).value_or(0);
+    const bool inUse = reader.U16(RecordFlagsOffset).value_or(0) & InUseFlag;
+    const bool sameRecord = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
+    return sameRecord && (reader.U64(BaseReferenceOffset).value_or(0) & RecordNumberMask) == baseRecord;
+}
+
+StreamLayout Assemble(std::vector<Piece>& pieces)
+{
+    StreamLayout layout;
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.LowestVCN < b.LowestVCN; });
+    const Piece& first = pieces.front();
+    layout.Size = first.Size;
+    layout.ValidSize = std::clamp<std::int64_t>(first.ValidSize, 0, first.Size);
+    if (first.Resident) {
+        layout.Resident = true;
+        layout.ResidentBytes = first.Value;
+        return layout;
+    }
+    layout.CompressionUnitClusters = first.UnitClusters;
+    layout.Encrypted = first.Flags & EncryptedAttributeFlag;
+    std::int64_t expected = 0;
+    for (const Piece& piece : pieces) {
+        if (piece.Resident || piece.LowestVCN != expected) {
+            layout.RunsComplete = false;
+            break;
+        }
+        for (const DataRun& run : piece.Runs.Runs) {
+            layout.Runs.push_back(run);
+            expected += run.Count;
+        }
+        if (!piece.Runs.Complete) {
+            layout.RunsComplete = false;
+            break;
+        }
+    }
+    return layout;
+}
+
+} // namespace
+
+LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t recordNumber,
+                                std::u16string_view streamName, const RecordSource& source)
+{
+    LayoutResult result;
+    const auto base = FixedCopy(record);
+    if (!base) {
+        result.Problem = LayoutProblem::Unusable;
+        return result;
+    }
+    std::optional<Attribute> list, standardInformation, lastNamed;
+    std::vector<Piece> pieces;
+    const bool walked = ForEachAttribute(*base, [&](const Attribute& attribute) {
+        if (attribute.Type == StandardInformationType) standardInformation = attribute;
+        if (attribute.Type == AttributeListType) list = attribute;
+        if (attribute.Type != DataType) return;
+        if (attribute.Name == streamName) pieces.push_back(ReadPiece(*base, attribute));
+        else if (streamName.empty()) lastNamed = attribute;
+    });
+    if (!walked && pieces.empty()) {
+        result.Problem = LayoutProblem::Unusable;
+        return result;
+    }
+
+    if (list) {
+        pieces.clear();
+        const auto listBytes = AttributeListBytes(*base, *list, source);
+        if (!listBytes) {
+            result.Problem = LayoutProblem::Unusable;
+            return result;
+        }
+        std::map<std::uint64_t, std::optional<std::vector<std::byte>>> extensions;
+        for (const ListEntry& entry : EntriesOf(*listBytes, DataType, streamName)) {
+            std::span<const std::byte> holder = *base;
+            if (entry.Segment != recordNumber) {
+                auto [found, added] = extensions.try_emplace(entry.Segment);
+                if (added) {
+                    const auto raw = source.RecordAt ? source.RecordAt(entry.Segment) : std::span<const std::byte>{};
+                    found->second = raw.empty() ? std::nullopt : FixedCopy(raw);
+                    if (found->second && !BelongsTo(*found->second, recordNumber, entry.Sequence)) {
+                        result.Problem = LayoutProblem::ExtensionMismatch;
+                        return result;
+                    }
+                }
+                if (!found->second) continue; // a missing piece leaves the runs incomplete
+                holder = *found->second;
+            }
+            ForEachAttribute(holder, [&](const Attribute& attribute) {
+                if (attribute.Type == DataType && attribute.Id == entry.Id && attribute.Name == streamName)
+                    pieces.push_back(ReadPiece(holder, attribute));
+            });
+        }
+    } else if (pieces.empty() && lastNamed) {
+        pieces.push_back(ReadPiece(*base, *lastNamed));
+    }
+
+    if (pieces.empty() || std::none_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.LowestVCN == 0; })) {
+        result.Problem = LayoutProblem::NoData;
+        return result;
+    }
+    result.Layout = Assemble(pieces);
+    if (standardInformation && !standardInformation->NonResident) {
+        const LittleEndianReader value(ResidentValue(*base, *standardInformation));
+        result.Layout.Modified = value.U64(ModifiedTimeOffset);
+        result.Layout.Accessed = value.U64(AccessedTimeOffset);
+        if (value.U32(FileAttributesOffset).value_or(0) & EncryptedFileAttribute) result.Layout.Encrypted = true;
+    }
+    return result;
+}
+
+std::optional<std::vector<std::byte>> ExtensionHolding(std::span<const std::byte> record, std::uint64_t recordNumber,
+                                                       std::uint32_t type, const RecordSource& source)
+{
+    std::optional<Attribute> list;
+    ForEachAttribute(record, [&](const Attribute& attribute) {
+        if (attribute.Type == AttributeListType) list = attribute;
+    });
+    if (!list || !source.RecordAt) return std::nullopt;
+    const auto listBytes = AttributeListBytes(record, *list, source);
+    if (!listBytes) return std::nullopt;
+    for (const ListEntry& entry : EntriesOf(*listBytes, type, {})) {
+        if (entry.Segment == recordNumber) continue;
+        auto extension = FixedCopy(source.RecordAt(entry.Segment));
+        if (extension && BelongsTo(*extension, recordNumber, entry.Sequence)) return extension;
+    }
+    return std::nullopt;
+}
+
+std::vector<NamedStream> NamedStreams(std::span<const std::byte> record)
+{
+    std::vector<NamedStream> streams;
+    const auto base = FixedCopy(record);
+    if (!base) return streams;
+    ForEachAttribute(*base, [&](const Attribute& attribute) {
+        if (attribute.Type != DataType || attribute.Name.empty()) return;
+        const Piece piece = ReadPiece(*base, attribute);
+        if (piece.LowestVCN == 0) streams.push_back({attribute.Name, piece.Size});
+    });
+    return streams;
+}
+
+} // namespace velmora
