@@ -176,7 +176,8 @@ Mutant ReadDescription(const fs::path& tsv)
 
 void ExpectEndedNormally(const BoundedResult& run, const std::string& what)
 {
-    EXPECT_TRUE(run.Exited() && (run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 2))
+    // restore says 3 when some file is not exact
+    EXPECT_TRUE(run.Exited() && run.exitCode >= 0 && run.exitCode <= 3)
         << what << ": " << run.Describe();
 }
 
@@ -234,10 +235,7 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
         const fs::path restored = RestoredPath(work / "out", file);
         ASSERT_TRUE(fs::is_regular_file(restored)) << "not restored: " << restored;
         const std::string bytes = ReadWhole(restored);
-        // A sparse file comes out up to its first hole only; its whole hash cannot match.
-        if (!want.file->Has("sparse")) {
-            EXPECT_EQ(test::Sha256OfFile(restored.string()), want.file->sha256);
-        }
+        EXPECT_EQ(test::Sha256OfFile(restored.string()), want.file->sha256);
 
         const auto shown = previews.find(record);
         ASSERT_NE(shown, previews.end()) << "not previewed";
