@@ -532,6 +532,8 @@ void MainWindow::FolderSelected(QTreeWidgetItem* node)
         item->setTextAlignment(2, Qt::AlignCenter);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
+        // versions of one name share the name; the record tells them apart
+        item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(row.RecordOffset));
         item->setIcon(0, icons_->ForExtension(QString::fromStdU16String(FileExtension(row.Name))));
         rows.append(item);
     }
@@ -577,10 +579,12 @@ void MainWindow::RestoreClicked()
     std::vector<RestoreItem> items;
     for (int i = 0; i < fileList->topLevelItemCount(); ++i)
         if (fileList->topLevelItem(i)->checkState(0) == Qt::Checked)
-            items.push_back({state_.CurrentFolder, fileList->topLevelItem(i)->text(0).toStdU16String(), i, {}});
+            items.push_back({state_.CurrentFolder, fileList->topLevelItem(i)->text(0).toStdU16String(), i, {},
+                             fileList->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()});
     if (items.empty()) {
         selected->setCheckState(0, Qt::Checked);
-        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), fileList->indexOfTopLevelItem(selected), {}});
+        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), fileList->indexOfTopLevelItem(selected),
+                         {}, selected->data(0, Qt::UserRole).toLongLong()});
     }
 
     SetBusy(restoreButton, true);

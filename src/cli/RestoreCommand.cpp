@@ -154,17 +154,16 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         }
         const auto rows = FileListRows(state.Results, section);
         const auto add = [&](std::size_t row) {
-            items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), {}});
+            items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), {}, rows[row].RecordOffset});
         };
         if (options.Names.empty())
             for (std::size_t row = 0; row < rows.size(); ++row) add(row);
         for (const auto& name : options.Names) {
             const std::u16string wanted = FromUtf8(name);
-            std::size_t row = 0;
-            while (row < rows.size() && !NamesEqual(rows[row].Name, wanted)) ++row;
-            if (row < rows.size()) {
-                add(row);
-            } else {
+            bool found = false;
+            for (std::size_t row = 0; row < rows.size(); ++row) // every version of the name
+                if (NamesEqual(rows[row].Name, wanted)) add(row), found = true;
+            if (!found) {
                 std::fprintf(err, "Not found in %s: %s\n", ToUtf8(section).c_str(), name.c_str());
                 missing = true;
             }
@@ -176,7 +175,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
             const auto rows = FileListRows(state.Results, section);
             for (std::size_t row = 0; row < rows.size(); ++row)
                 items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row),
-                                 options.Flat ? std::vector<std::u16string>{} : folders});
+                                 options.Flat ? std::vector<std::u16string>{} : folders, rows[row].RecordOffset});
         }
     }
 

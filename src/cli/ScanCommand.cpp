@@ -43,6 +43,10 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
         AppendJsonString(buffer, state.ScannedVolume.DriveName);
         buffer += ",\"deletedCount\":" + std::to_string(result.Counts.DeletedCount);
         buffer += ",\"lostFolderCount\":" + std::to_string(result.Counts.LostFolderCount);
+        const LeftOutCounts& left = result.Counts.LeftOut;
+        buffer += ",\"leftOut\":{\"temporary\":" + std::to_string(left.Temporary) +
+                  ",\"empty\":" + std::to_string(left.Empty) + ",\"systemName\":" + std::to_string(left.SystemName) +
+                  ",\"neverUsed\":" + std::to_string(left.NeverUsed) + "}";
         buffer += ",\"files\":[";
     }
     bool first = true;
@@ -102,8 +106,12 @@ int RunScan(const std::string& volumePath, bool json, std::FILE* out, std::FILE*
     if (json) {
         buffer += "]}\n";
     } else {
+        const LeftOutCounts& left = result.Counts.LeftOut;
         buffer += "Found " + std::to_string(result.Counts.DeletedCount) + " deleted files and " +
                   std::to_string(result.Counts.LostFolderCount) + " folders.\n";
+        buffer += "Left out: " + std::to_string(left.Temporary) + " temporary, " + std::to_string(left.Empty) +
+                  " empty, " + std::to_string(left.SystemName) + " with a system name, " +
+                  std::to_string(left.NeverUsed) + " never used.\n";
     }
     Flush(buffer, out);
     return std::fflush(out) == 0 ? 0 : 1;

@@ -14,12 +14,13 @@ struct FileRow {
     std::u16string Name;
     std::string SizeText;
     std::string DateTimeText;
+    std::int64_t RecordOffset = 0; // 0 when the value holds none; tells versions of one name apart
     bool operator==(const FileRow&) const = default;
 };
 
 // The rows of the file list for `currentFolder` (a section such as C:\Users\Public\),
 // in the store's key order. A key whose value is empty is left out. The value's text
-// before its first "#" (the record offset) is dropped; the size text is what precedes
+// before its first "#" is the record offset (0 when it is not a number); the size text is what precedes
 // the next "#", the rest is the date and time text. A value without "#" gives empty
 // texts; one with a single "#" gives the size text only.
 std::vector<FileRow> FileListRows(const ResultStore& results, std::u16string_view currentFolder);

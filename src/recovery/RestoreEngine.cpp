@@ -199,7 +199,9 @@ ItemReport Restore::Item(const RestoreItem& item)
 {
     ItemReport report;
     const auto value = state_.Results.Read(item.Section, item.Key);
-    const auto entry = value ? ParseEntryValue(*value) : std::nullopt;
+    auto entry = value ? ParseEntryValue(*value) : std::nullopt;
+    // A later version of the name: the row says which record it is.
+    if (entry && item.RecordOffset != 0) entry->RecordOffset = item.RecordOffset;
     if (!entry || entry->RecordOffset == 0) {
         report.Outcome = ItemOutcome::NoEntry;
         return report;

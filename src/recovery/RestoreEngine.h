@@ -20,6 +20,9 @@ struct RestoreItem {
     std::u16string Key;
     std::int64_t RowPosition = 0;
     std::vector<std::u16string> SubFolders;
+    // The record the row stands for (FileRow::RecordOffset): of several versions of one
+    // name it picks the right one. 0: the first line of Key.
+    std::int64_t RecordOffset = 0;
 };
 
 // What became of one item. Exact and Partial were written; every other outcome leaves

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -113,6 +114,7 @@ private:
     std::int32_t sectorBytes_ = 0;
     std::int64_t clusterBytes_ = 0;
     std::int64_t volumeBytes_ = 0;
+    bool seekedPastEnd_ = false;
     StreamWritten result_;
 };
 
@@ -129,13 +131,23 @@ bool Writer::Emit(std::span<const std::byte> bytes)
 
 bool Writer::EmitZeros(std::int64_t length)
 {
-    const auto zeros = ZeroBlock();
-    for (std::int64_t done = 0; done < length;) {
-        if (done > 0 && !Continue()) return false;
-        const auto piece = static_cast<std::size_t>(std::min<std::int64_t>(length - done, static_cast<std::int64_t>(zeros.size())));
-        if (!Emit(zeros.first(piece))) return false;
-        done += static_cast<std::int64_t>(piece);
+    // Zeros become a hole of the output: a seek instead of writes, so a sparse file or a
+    // damaged size costs no disk. The file gets its full length at the end.
+    if (sha_) {
+        const auto zeros = ZeroBlock();
+        for (std::int64_t done = 0; done < length;) {
+            if (done > 0 && !Continue()) return false;
+            const auto piece = std::min<std::int64_t>(length - done, static_cast<std::int64_t>(zeros.size()));
+            sha_->Add(zeros.first(static_cast<std::size_t>(piece)));
+            done += piece;
+        }
     }
+    if (length > 0 && ::lseek(out_, length, SEEK_CUR) < 0) {
+        result_.WriteError = errno;
+        return false;
+    }
+    result_.Bytes += length;
+    seekedPastEnd_ = true;
     return true;
 }
 
@@ -235,10 +247,11 @@ bool Writer::WriteCompressed(std::int64_t total)
             covered += segment.Count;
             if (segment.LCN != DataRun::Hole) stored += segment.Count;
         }
-        std::fill(unit.begin(), unit.end(), std::byte{0});
+        bool data = false;
         if (covered < unitClusters && covered * clusterBytes_ < length) {
             NoteZeros(offset, length, ZeroReason::MissingRuns);
         } else if (stored == unitClusters) {
+            data = true;
             // a unit NTFS could not shrink is stored as it is
             std::int64_t at = 0;
             for (const Segment& segment : segments) {
@@ -259,7 +272,13 @@ bool Writer::WriteCompressed(std::int64_t total)
                 NoteZeros(offset, length, ZeroReason::UnreadableSectors);
             } else if (!DecompressLznt1Unit(packed.first(static_cast<std::size_t>(at)), unit)) {
                 NoteZeros(offset, length, ZeroReason::BadCompressionUnit);
+            } else {
+                data = true;
             }
+        }
+        if (!data) {
+            if (!EmitZeros(length)) return false;
+            continue;
         }
         ClearPastValid(unit.first(static_cast<std::size_t>(length)), offset);
         if (!Emit(unit.first(static_cast<std::size_t>(length)))) return false;
@@ -277,10 +296,8 @@ StreamWritten Writer::Run()
             NoteZeros(volumeBytes_, total - volumeBytes_, ZeroReason::LargerThanVolume);
             total = volumeBytes_;
         }
-        if (layout_.CompressionUnitClusters != 0)
-            WriteCompressed(total);
-        else
-            WritePlain(total);
+        const bool done = layout_.CompressionUnitClusters != 0 ? WriteCompressed(total) : WritePlain(total);
+        if (done && seekedPastEnd_ && ::ftruncate(out_, result_.Bytes) != 0) result_.WriteError = errno;
     }
     if (sha_) result_.Sha256 = sha_->Hex();
     return result_;

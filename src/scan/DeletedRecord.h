@@ -22,7 +22,10 @@ struct DeletedRecord {
         Unlisted,        // a deleted file that counts but is not listed
         Listed,
     };
+    // Why a deleted file that counts is not listed.
+    enum class LeftOut : std::uint8_t { None, NeverUsed, SystemName, Temporary, Empty };
     Outcome Result = Outcome::NotADeletedFile;
+    LeftOut Why = LeftOut::None;
     bool NameKept = false; // the name passed the filters (Name holds it, "=" removed)
     FileNameFields Name;
     std::optional<LocalDateTime> Created;
@@ -62,10 +65,14 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     if (attributes.IsFolder) return found;
     found.Result = Outcome::Unlisted;
 
+    using LeftOut = DeletedRecord::LeftOut;
     FileNameFields& name = found.Name;
+    found.Why = LeftOut::NeverUsed; // a record without a name never held a file
     if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, name)) return found;
+    found.Why = LeftOut::SystemName;
     if (name.Name.empty() || name.Name.front() == u'$') return found;
     if (auto equals = name.Name.find(u'='); equals != std::u16string::npos) name.Name.erase(equals, 1);
+    found.Why = LeftOut::Temporary;
     if (name.Name.find(u".tmp") != std::u16string::npos) return found;
     found.NameKept = true;
 
@@ -78,7 +85,9 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
                                     : static_cast<std::int64_t>(header.U64(attributes.Data + 0x30).value_or(0));
     }
     found.SizeRead = true;
+    found.Why = LeftOut::Empty;
     if (found.Size != 0) {
+        found.Why = LeftOut::None;
         found.Result = Outcome::Listed;
         found.Fingerprint = RecordFingerprint(loaded);
     }

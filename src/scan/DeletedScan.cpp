@@ -101,6 +101,9 @@ ScanCounts DeletedRecordScan::Run()
         if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
         if (Examine(offset) == Examined::Stopped) break;
     }
+    // The count is the list: versions that share a line and lines of an earlier results
+    // file are counted as the list shows them.
+    counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.EntryCount());
     return counts_;
 }
 
@@ -120,7 +123,13 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     using Outcome = DeletedRecord::Outcome;
     if (found.Result == Outcome::Stopped) return Examined::Stopped;
     if (found.Result == Outcome::NotADeletedFile) return Examined::Skipped;
-    ++counts_.DeletedCount;
+    switch (found.Why) {
+    case DeletedRecord::LeftOut::NeverUsed: ++counts_.LeftOut.NeverUsed; break;
+    case DeletedRecord::LeftOut::SystemName: ++counts_.LeftOut.SystemName; break;
+    case DeletedRecord::LeftOut::Temporary: ++counts_.LeftOut.Temporary; break;
+    case DeletedRecord::LeftOut::Empty: ++counts_.LeftOut.Empty; break;
+    case DeletedRecord::LeftOut::None: break;
+    }
 
     DecodedRecord& file = state_.CurrentFile;
     if (found.NameKept) file.FName = found.Name.Name;
@@ -143,7 +152,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     if (!state_.Results.HasSection(file.FPath))
         AddToTreeView(host_.Tree(), file.FPath, drive_, [this](const std::u16string& folder) { return host_.FolderExists(folder); });
     host_.Tree().ExpandFirstNode();
-    state_.Results.Write(file.FPath, file.FName,
+    state_.Results.Append(file.FPath, file.FName,
                          MakeEntryValue(static_cast<std::int64_t>(recordOffset), file.FSize, dateTime));
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
     return Examined::Stored;

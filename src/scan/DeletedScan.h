@@ -17,9 +17,19 @@ inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
 // Longest path NTFS can hold; a parent chain longer than this loops or is damaged.
 inline constexpr std::size_t MaxPathLength = 32767;
 
+// The deleted files the scan found but does not list, by reason.
+struct LeftOutCounts {
+    std::int32_t Temporary = 0;  // ".tmp" in the name
+    std::int32_t Empty = 0;      // no data
+    std::int32_t SystemName = 0; // a name starting with "$", or none
+    std::int32_t NeverUsed = 0;  // no name at all: the record never held a file
+    std::int32_t Total() const { return Temporary + Empty + SystemName + NeverUsed; }
+};
+
 struct ScanCounts {
-    std::int32_t DeletedCount = 0;
+    std::int32_t DeletedCount = 0; // the listed files: the lines of the results
     std::int32_t LostFolderCount = 0;
+    LeftOutCounts LeftOut;
 };
 
 // Walks the loaded MFT record by record and stores every deleted file, with its rebuilt

@@ -116,6 +116,16 @@ std::size_t ResultStore::LineSlot(std::uint32_t section, std::u16string_view key
 
 bool ResultStore::Write(std::u16string_view section, std::u16string_view key, std::string_view value)
 {
+    return Put(section, key, value, true);
+}
+
+bool ResultStore::Append(std::u16string_view section, std::u16string_view key, std::string_view value)
+{
+    return Put(section, key, value, false);
+}
+
+bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std::string_view value, bool replace)
+{
     if (key.size() > MaxLength || value.size() > MaxLength) return false;
 
     // A scan writes the files of a folder one after another: the same name as the last
@@ -136,6 +146,12 @@ bool ResultStore::Write(std::u16string_view section, std::u16string_view key, st
     MakeRoomForOne(sections_[index].LineSlots, lines.size(), EmptySlot);
     const std::uint32_t lineHash = KeyHash(key);
     Slot& lineSlot = sections_[index].LineSlots[LineSlot(index, key, lineHash)];
+    if (lineSlot.Section != EmptySlot && !replace) {
+        // A later line of a key already there: lookups keep finding the first one.
+        lines.push_back(MakeBlock(key, value));
+        ++entryCount_;
+        return true;
+    }
     if (lineSlot.Section != EmptySlot) {
         // Matching keys have the same length, so only a value of another length needs
         // a new block.

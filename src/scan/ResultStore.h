@@ -49,6 +49,10 @@ public:
     // False, with nothing changed, only for a key of 2^32 units or a value of 2^32
     // bytes or more.
     bool Write(std::u16string_view section, std::u16string_view key, std::string_view value);
+    // Appends a line even when the section holds one of a matching key: each deleted
+    // version of one name in one folder keeps its own line. Read and Write find the
+    // first of such lines.
+    bool Append(std::u16string_view section, std::u16string_view key, std::string_view value);
 
     bool HasSection(std::u16string_view section) const;
     // As first written, in the order they were made.
@@ -100,6 +104,7 @@ private:
         std::vector<Slot> LineSlots;
     };
 
+    bool Put(std::u16string_view section, std::u16string_view key, std::string_view value, bool replace);
     std::size_t SectionSlot(std::u16string_view name, std::uint32_t hash) const;
     std::size_t LineSlot(std::uint32_t section, std::u16string_view key, std::uint32_t hash) const;
 

@@ -48,7 +48,8 @@ protected:
 std::size_t ScanLines(const std::string& image)
 {
     const auto scan = RunCommand(Cli, {"scan", image});
-    return static_cast<std::size_t>(std::count(scan.out.begin(), scan.out.end(), '\n')) - 1;
+    // one line per file, then the count and the left-out line
+    return static_cast<std::size_t>(std::count(scan.out.begin(), scan.out.end(), '\n')) - 2;
 }
 
 TEST_F(VelmoraCliRestore, RestoresEveryListedFileInItsFolderPath)

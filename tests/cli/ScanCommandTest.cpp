@@ -54,12 +54,16 @@ TEST_F(VelmoraCliScan, ListsOneLinePerFileAndTheCounts)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "") << "no progress when stderr is not a terminal";
     const auto lines = Lines(result.out);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Found [0-9]+ deleted files and 1 folders\\.")))
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "Found " + std::to_string(lines.size() - 2) + " deleted files and 1 folders.")
+        << "the count is the list";
+    // old.tmp, empty.txt, $secret.txt; the rest are records that never held a file
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("Left out: 1 temporary, 1 empty, 1 with a system name, "
+                                                          "[0-9]+ never used\\.")))
         << lines.back();
 
     bool sawFragmented = false;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
         const auto fields = Fields(lines[i]);
         ASSERT_EQ(fields.size(), 4u) << lines[i];
         if (fields[1] == "fragmented.log") {
@@ -82,14 +86,17 @@ TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& json = result.out;
     EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":", 0), 0u) << json.substr(0, 80);
-    EXPECT_NE(json.find("\"lostFolderCount\":1,\"files\":["), std::string::npos);
+    EXPECT_NE(json.find("\"lostFolderCount\":1,\"leftOut\":{\"temporary\":1,\"empty\":1,\"systemName\":1,"
+                        "\"neverUsed\":"),
+              std::string::npos);
     EXPECT_NE(json.find("{\"folder\":\"C:\\\\data\\\\\",\"name\":\"fragmented.log\",\"recordOffset\":108544,"
                         "\"record\":106,\"size\":60000,\"created\":\"" +
                         CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") + "\"}"),
               std::string::npos);
     std::size_t objects = 0;
     for (std::size_t at = json.find("{\"folder\""); at != std::string::npos; at = json.find("{\"folder\"", at + 1)) ++objects;
-    EXPECT_EQ(objects, plain.size() - 1);
+    EXPECT_EQ(objects, plain.size() - 2);
+    EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":" + std::to_string(objects) + ",", 0), 0u);
     EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
 }
 

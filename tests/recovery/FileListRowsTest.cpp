@@ -17,9 +17,9 @@ TEST(FileListRows, SplitsEachValueIntoSizeAndDateTexts)
     results.Write(u"C:\\Other\\", u"elsewhere", "1#2#3");
 
     EXPECT_EQ(FileListRows(results, u"c:\\users\\"),
-              (std::vector<FileRow>{{u"b.doc", "1200", "2017-03-14 09:05:12"},
-                                    {u"a=b.txt", "7", "2017-03-14 09:05:12#x"},
-                                    {u"no-date", "0012", ""},
+              (std::vector<FileRow>{{u"b.doc", "1200", "2017-03-14 09:05:12", 40960},
+                                    {u"a=b.txt", "7", "2017-03-14 09:05:12#x", 41984},
+                                    {u"no-date", "0012", "", 43008},
                                     {u"bare", "", ""}}));
     EXPECT_TRUE(FileListRows(results, u"C:\\Nowhere\\").empty());
 }

@@ -40,16 +40,11 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
         ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
 
         std::vector<RestoreItem> items;
-        std::vector<std::string> outputs;
         for (const auto& section : run.state.Results.SectionNames()) {
             const auto rows = FileListRows(run.state.Results, section);
             const auto folders = BelowDrive(section);
-            std::string folder;
-            for (const auto& part : folders) folder += ToUtf8(part) + "/";
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                items.push_back({section, rows[i].Name, static_cast<std::int64_t>(i + 1), folders});
-                outputs.push_back(folder + ToUtf8(rows[i].Name));
-            }
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                items.push_back({section, rows[i].Name, static_cast<std::int64_t>(i + 1), folders, rows[i].RecordOffset});
         }
         ASSERT_FALSE(items.empty());
 
@@ -64,10 +59,9 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
         std::map<std::int64_t, const test::ManifestFile*> byRecord;
         for (const auto& file : fixture.files) byRecord[file.record] = &file;
         for (std::size_t i = 0; i < items.size(); ++i) {
-            SCOPED_TRACE(outputs[i]);
-            const auto entry = ParseEntryValue(*run.state.Results.Read(items[i].Section, items[i].Key));
-            const test::ManifestFile& file = *byRecord.at(entry->RecordOffset / fixture.mftRecordSize);
-            const std::string output = test::ReadWholeFile(out / outputs[i]);
+            SCOPED_TRACE(result.Reports[i].Path);
+            const test::ManifestFile& file = *byRecord.at(items[i].RecordOffset / fixture.mftRecordSize);
+            const std::string output = test::ReadWholeFile(out / result.Reports[i].Path);
             EXPECT_EQ(result.Reports[i].Outcome, ItemOutcome::Exact);
             EXPECT_EQ(test::Sha256Hex(output), file.sha256);
             EXPECT_EQ(result.Reports[i].Sha256, file.sha256) << "the report's hash is of what was written";
@@ -77,6 +71,68 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
     }
     EXPECT_EQ(kindsSeen, (std::set<std::string>{"resident", "nonresident", "fragmented", "named-stream", "sparse",
                                                 "compressed"}));
+}
+
+// Three deleted versions of one name in one folder: three rows, restored beside each
+// other in record order as "report.txt", "report (2).txt" and "report (3).txt".
+TEST(FixtureRestore, VersionsOfOneNameComeOutSideBySideInRecordOrder)
+{
+    const auto fixture = test::Fixture("restore");
+    test::ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+    std::vector<RestoreItem> items;
+    for (const auto& row : FileListRows(run.state.Results, u"C:\\Versions\\"))
+        items.push_back({u"C:\\Versions\\", row.Name, 0, {}, row.RecordOffset});
+    std::vector<const test::ManifestFile*> versions;
+    for (const auto& file : fixture.files)
+        if (file.path == "/Versions/report.txt") versions.push_back(&file);
+    ASSERT_EQ(versions.size(), 3u);
+    ASSERT_EQ(items.size(), versions.size());
+
+    test::TempFolder out;
+    test::RestoreTestHost host;
+    const auto result = RestoreFiles(run.state, host, out.Path().string(), items);
+    const char* names[] = {"report.txt", "report (2).txt", "report (3).txt"};
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+        EXPECT_EQ(result.Reports[i].Path, names[i]);
+        EXPECT_EQ(test::Sha256OfFile(out / names[i]), versions[i]->sha256) << names[i];
+    }
+}
+
+// The later runs of this file lay in an extension record that the driver emptied when
+// it deleted the file: the restore gives what the base record still holds, zeros after
+// it, and says so. The Sleuth Kit's icat gives the same bytes and stops there.
+TEST(FixtureRestore, RunsLostWithTheirExtensionRecordMakeThePartialFile)
+{
+    const auto fixture = test::Fixture("restore");
+    const auto lost = std::find_if(fixture.files.begin(), fixture.files.end(),
+                                   [](const test::ManifestFile& f) { return f.Has("name-lost"); });
+    ASSERT_NE(lost, fixture.files.end());
+    test::ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+    // Not listed (its name went too): restore it by record, as the scan saw it.
+    const std::int64_t offset = lost->record * fixture.mftRecordSize;
+    const auto record = std::span<const std::byte>(run.state.MFT.MFTBuffer).subspan(static_cast<std::size_t>(offset),
+                                                                                   static_cast<std::size_t>(fixture.mftRecordSize));
+    run.state.Results.Write(u"C:\\", u"many-runs.log", MakeEntryValue(offset, lost->size, ""));
+    run.state.Fingerprints.Add(offset, RecordFingerprint(record));
+
+    test::TempFolder out;
+    test::RestoreTestHost host;
+    const auto result = RestoreFiles(run.state, host, out.Path().string(), {{u"C:\\", u"many-runs.log", 0, {}}});
+    ASSERT_EQ(result.Outcomes(), std::vector<ItemOutcome>{ItemOutcome::Partial});
+    ASSERT_EQ(result.Reports[0].Zeros.size(), 1u);
+    const ZeroRange zeros = result.Reports[0].Zeros[0];
+    EXPECT_EQ(zeros.Why, ZeroReason::MissingRuns);
+    EXPECT_EQ(zeros.Offset + zeros.Length, lost->size);
+    const std::string output = test::ReadWholeFile(out / "many-runs.log");
+    ASSERT_EQ(static_cast<std::int64_t>(output.size()), lost->size);
+    EXPECT_EQ(output.substr(static_cast<std::size_t>(zeros.Offset)), std::string(static_cast<std::size_t>(zeros.Length), '\0'));
+    if (std::filesystem::exists("/usr/bin/icat")) {
+        const auto icat = test::RunCommand("/usr/bin/icat", {fixture.ImagePath(), std::to_string(lost->record)});
+        EXPECT_EQ(static_cast<std::int64_t>(icat.out.size()), zeros.Offset);
+        EXPECT_TRUE(icat.out == output.substr(0, icat.out.size()));
+    }
 }
 
 } // namespace

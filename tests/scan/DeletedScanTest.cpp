@@ -99,7 +99,11 @@ TEST_F(DeletedScan, NameRules)
         EXPECT_TRUE(run.Entry("C:\\", c.listedAs)) << c.listedAs;
     }
     EXPECT_EQ(run.Listing().size(), expectedListed);
-    EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(std::size(cases)));
+    EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(expectedListed)) << "the count is the list";
+    const LeftOutCounts& left = run.result.Counts.LeftOut;
+    EXPECT_EQ(left.SystemName, 2) << "the $ name and the empty one";
+    EXPECT_EQ(left.Temporary, 2);
+    EXPECT_EQ(left.Total(), static_cast<std::int32_t>(std::size(cases) - expectedListed));
 }
 
 TEST_F(DeletedScan, WhatIsCountedAndWhatIsListed)
@@ -108,26 +112,34 @@ TEST_F(DeletedScan, WhatIsCountedAndWhatIsListed)
     volume.File(20, 5, u"system-area.txt", 10)          // below record 28: neither listed nor counted
         .File(30, 5, u"in-use.txt", 10, {.inUse = true}) // in use: neither
         .Folder(31, 5, u"gone folder", {.inUse = false}) // a folder: neither
-        .File(32, 5, u"empty.txt", 0)                    // size 0: counted, not listed
-        .File(33, 5, u"kept.txt", 10);
+        .File(32, 5, u"empty.txt", 0)                    // size 0: left out
+        .File(33, 5, u"kept.txt", 10)
+        .Record(34, test::RecordBuilder(1024).StandardInformation(0)); // never named: never used
     ScanRun run;
     run.Find(volume.Device());
     const auto listing = run.Listing();
     ASSERT_EQ(listing.size(), 1u);
     EXPECT_EQ(listing[0].name, "kept.txt");
-    EXPECT_EQ(run.result.Counts.DeletedCount, 2);
+    EXPECT_EQ(run.result.Counts.DeletedCount, 1);
+    EXPECT_EQ(run.result.Counts.LeftOut.Empty, 1);
+    EXPECT_EQ(run.result.Counts.LeftOut.NeverUsed, 1);
+    EXPECT_EQ(run.result.Counts.LeftOut.Total(), 2);
 }
 
-TEST_F(DeletedScan, NamesThatDifferInCaseLeaveTheLaterOne)
+TEST_F(DeletedScan, EveryVersionOfANameIsListed)
 {
     SyntheticVolume volume;
-    volume.File(30, 5, u"a.txt", 10).File(31, 5, u"A.TXT", 20);
+    volume.File(30, 5, u"a.txt", 10).File(31, 5, u"A.TXT", 20).File(32, 5, u"a.txt", 30);
     ScanRun run;
     run.Find(volume.Device());
     const auto listing = run.Listing();
-    ASSERT_EQ(listing.size(), 1u);
-    EXPECT_EQ(listing[0].name, "A.TXT");
-    EXPECT_EQ(listing[0].entry.RecordOffset, 31 * 1024);
+    ASSERT_EQ(listing.size(), 3u);
+    const std::pair<const char*, std::int64_t> expected[] = {{"a.txt", 30}, {"A.TXT", 31}, {"a.txt", 32}};
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        EXPECT_EQ(listing[i].name, expected[i].first);
+        EXPECT_EQ(listing[i].entry.RecordOffset, expected[i].second * 1024);
+    }
+    EXPECT_EQ(run.result.Counts.DeletedCount, 3);
 }
 
 TEST_F(DeletedScan, LostFolders)

@@ -50,12 +50,6 @@ std::map<std::int64_t, Expectation> Expectations(const FixtureManifest& fixture)
         e.folder = SectionOf(file.Folder());
         expected[file.record] = e;
     }
-    // Of two names in one folder that differ only in case, the later record's line stays.
-    for (auto& [record, e] : expected)
-        for (const auto& [other, o] : expected)
-            if (other > record && e.listed && o.listed && o.folder == e.folder && !e.lostFolder &&
-                NamesEqual(FromUtf8(o.name), FromUtf8(e.name)))
-                e.listed = false;
     return expected;
 }
 
@@ -98,7 +92,7 @@ TEST(FixtureScan, ListsWhatTheDriverDeleted)
         }
         EXPECT_EQ(byRecord.size(), listedCount) << "files listed that the driver did not delete";
         EXPECT_EQ(run.result.Counts.LostFolderCount, static_cast<std::int32_t>(lostFolders.size()));
-        EXPECT_GE(run.result.Counts.DeletedCount, static_cast<std::int32_t>(fixture.files.size()));
+        EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(run.Listing().size())) << "the count is the list";
     }
 }
 

@@ -106,7 +106,8 @@ protected:
             ASSERT_TRUE(Same(listing[i], large.expected[i]))
                 << "line " << i << ": " << listing[i].folder << listing[i].name << ", expected "
                 << large.expected[i].folder << large.expected[i].name;
-        EXPECT_EQ(run.result.Counts.DeletedCount, large.deleted);
+        EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(large.expected.size()));
+        EXPECT_EQ(run.result.Counts.DeletedCount + run.result.Counts.LeftOut.Total(), large.deleted);
         EXPECT_EQ(run.result.Counts.LostFolderCount, large.lost);
         EXPECT_FALSE(run.result.Stopped);
     }
