@@ -546,7 +546,7 @@ void MainWindow::PreviewClicked()
     QTreeWidgetItem* row = fileList->currentItem();
     if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0 || !row) return;
     const auto text = PreviewText(state_.Scan, state_.CurrentFolder, row->text(0).toStdU16String(),
-                                  row->text(1).toStdString());
+                                  row->text(1).toStdString(), row->data(0, Qt::UserRole).toLongLong());
     if (!text) {
         ShowWarning(Messages::ViewingImpossible);
         return;

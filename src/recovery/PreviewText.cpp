@@ -50,12 +50,13 @@ std::u16string NonResidentText(const ScanState& state)
 } // namespace
 
 std::optional<std::u16string> PreviewText(ScanState& state, std::u16string_view section, std::u16string_view key,
-                                          std::string_view sizeText)
+                                          std::string_view sizeText, std::int64_t recordOffset)
 {
     if (ReadsAsZero(sizeText)) return std::nullopt;
     const auto value = state.Results.Read(section, key);
     if (!value) return std::nullopt;
-    const auto entry = ParseEntryValue(*value);
+    auto entry = ParseEntryValue(*value);
+    if (entry && recordOffset != 0) entry->RecordOffset = recordOffset; // a later version of the name
     if (!entry || entry->RecordOffset == 0) return std::nullopt;
 
     switch (DecodeMFTRecord(state.MFT.MFTBuffer, entry->RecordOffset, state.MFT.MFTRecordSize, state.CurrentFile)) {

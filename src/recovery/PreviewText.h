@@ -2,6 +2,7 @@
 
 #include "scan/ScanState.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,8 +19,10 @@ namespace velmora {
 // control bytes included. Non-resident data: the first two clusters of the first run,
 // read whatever the file's size (zeros where the read fails); a byte below 31 becomes a
 // blank, 31 and above its character.
+// `recordOffset` (the row's FileRow::RecordOffset) picks one of several versions of the
+// name; 0 takes the first line of the key.
 std::optional<std::u16string> PreviewText(ScanState& state, std::u16string_view section, std::u16string_view key,
-                                          std::string_view sizeText);
+                                          std::string_view sizeText, std::int64_t recordOffset = 0);
 
 // Shortens a folder and file name such as C:\a\b\c\name.txt for a caption until `fits`
 // accepts it: the first remaining folder is cut, and the cut ones are shown as "..."
