@@ -60,9 +60,8 @@ int main(int argc, char** argv)
     const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);
     for (const auto& section : state.Results.SectionNames()) {
         for (const FileRow& row : FileListRows(state.Results, section)) {
-            const auto entry = ParseEntryValue(state.Results.Read(section, row.Name).value_or(""));
             const auto text = PreviewText(state, section, row.Name, row.SizeText, row.RecordOffset);
-            std::printf("%lld\t%s\t%016llx\n", static_cast<long long>(entry ? entry->RecordOffset / recordSize : -1),
+            std::printf("%lld\t%s\t%016llx\n", static_cast<long long>(row.RecordOffset ? row.RecordOffset / recordSize : -1),
                         text ? "text" : "none", static_cast<unsigned long long>(text ? Fnv1a(*text) : 0));
         }
     }
