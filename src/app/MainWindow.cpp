@@ -1,27 +1,15 @@
 #include "app/MainWindow.h"
 
 #include "platform/ExecutableFolder.h"
-#include "platform/FileVolumeDevice.h"
-#include "platform/MemoryFlush.h"
-#include "platform/MemoryStatus.h"
-#include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
-#include "recovery/FileListRows.h"
-#include "recovery/PreviewText.h"
-#include "recovery/RestoreEngine.h"
 #include "scan/FindCommand.h"
-#include "language/Messages.h"
-#include "ui/AboutBox.h"
-#include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/FixedBox.h"
-#include "ui/FolderDialog.h"
 #include "ui/FolderImages.h"
 #include "ui/InformationBox.h"
 #include "ui/LanguageFonts.h"
 #include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
-#include "ui/PreviewWindow.h"
 #include "ui/UiFont.h"
 
 #include <QAction>
@@ -29,7 +17,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,6 +27,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
+
+// The window itself: its controls, layout, captions and events.
 
 namespace velmora {
 
@@ -247,31 +236,10 @@ void MainWindow::ApplyCaptions()
     uncheckAllAction->setText(Text(u"Velmora", u"CheckOff", u"Check off"));
 }
 
-void MainWindow::LanguageChosen(int languageIndex)
-{
-    // A file that cannot be decoded keeps the language on screen, and the stored choice
-    // with it. A setting that cannot be written changes nothing on screen.
-    LanguageChange change = LoadChosenLanguage(state_.Scan.WorkFolder, languageIndex);
-    if (!change.File) {
-        informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), QString::fromStdString(change.Error));
-        return;
-    }
-    WriteLanguage(languageIndex);
-    state_.LanguageIndex = languageIndex;
-    state_.LanguageFile = std::move(*change.File);
-    ApplyCaptions();
-    ShowNewHint();
-}
-
 void MainWindow::ShowHint(const HintTexts& texts)
 {
     hintLabel->setText(QString::fromStdU16String(texts.Hint));
     hintLink->setText(QString::fromStdU16String(texts.LinkCaption));
-}
-
-void MainWindow::HintLinkClicked()
-{
-    if (auto address = hints_.LinkAddress()) urlOpener_(AddressUrl(*address));
 }
 
 void MainWindow::ResetForFirstShow()
@@ -349,32 +317,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::AboutClicked()
-{
-    if (state_.Scan.ScanActive) return;
-    {
-        AboutBox about(state_.LanguageFile, state_.LanguageIndex, this, urlOpener_);
-        about.exec();
-    }
-    ShowNewHint();
-}
-
-void MainWindow::LanguageClicked()
-{
-    const QPoint at = mapToGlobal(QPoint(buttonPanel->x() + languageButton->x() + 3, buttonPanel->y() + languageButton->y() + languageButton->height() + 4));
-    languageMenu->popup(at);
-}
-
-void MainWindow::SetCheckAll(bool checked)
-{
-    if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0) return;
-    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
-        fileList->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void MainWindow::CheckAllClicked() { SetCheckAll(true); }
-void MainWindow::UncheckAllClicked() { SetCheckAll(false); }
-
 void MainWindow::RestoreAndRaise()
 {
     QWidget* active = QApplication::activeModalWidget();
@@ -385,65 +327,6 @@ void MainWindow::RestoreAndRaise()
     active->activateWindow();
 }
 
-void MainWindow::ShowWarning(const LanguageText& message)
-{
-    informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), Text(message));
-}
-
-void MainWindow::AskToStop(const LanguageText& question)
-{
-    // The running operation notices the lowered flag at its next step.
-    const bool stop = confirmationBox_->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"), Text(question),
-                                            Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
-    if (stop) {
-        state_.Scan.ScanActive = false;
-        setCursor(Qt::WaitCursor);
-    }
-}
-
-void MainWindow::FindClicked()
-{
-    if (state_.Scan.ScanActive) {
-        AskToStop(Messages::CancelScan);
-        return;
-    }
-
-    // With no entry the designator is empty and the device is the root folder, which
-    // exists but reads as no volume at all.
-    Volume volume;
-    const int index = driveBox->currentIndex();
-    const std::string devicePath = index >= 0 ? drives_[static_cast<std::size_t>(index)].DevicePath : "/";
-    volume.DriveName = driveBox->currentText().left(2).toStdString();
-    volume.Device = std::make_shared<FileVolumeDevice>(devicePath);
-
-    mountPoint_ = MountPointOf(devicePath);
-    liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
-    sincePump_.start();
-    const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
-    if (result.Check == VolumeCheck::Passed) {
-        scannedPath_ = devicePath;
-        // A scan that found no folder to show brings the companion product's notice.
-        if (tree_->NodeCount() < 2)
-            ShowCompanionNotice();
-        else
-            tree_->ExpandFirstNode();
-    }
-    if (const LanguageText* warning = VolumeCheckWarning(result.Check)) ShowWarning(*warning);
-    liveFolders_.reset();
-}
-
-void MainWindow::PumpEvents()
-{
-    // The Stop check runs at every step; the real pump only every few milliseconds, so a
-    // million-record scan does not spend its time in the event loop.
-    if (pumpIntervalMs_ > 0 && (++pumpCalls_ & 63) != 0) return;
-    if (pumpIntervalMs_ > 0 && sincePump_.elapsed() < pumpIntervalMs_) return;
-    sincePump_.restart();
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::SetGauge(int percent) { progressBar->setValue(percent); }
-
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{driveBox, folderTree, fileList, findButton, previewButton,
@@ -452,160 +335,6 @@ void MainWindow::SetBusy(QPushButton* running, bool busy)
     if (busy) running->setText(Text(u"Velmora", u"Stop", u"Stop"));
     else if (running == findButton) running->setText(Text(u"Velmora", u"Find", u"Find"));
     else running->setText(Text(u"Velmora", u"Restore", u"Restore"));
-}
-
-void MainWindow::EnterScanningState()
-{
-    SetBusy(findButton, true);
-    progressBar->setValue(0);
-    progressBar->show();
-}
-
-void MainWindow::ClearResultViews()
-{
-    tree_->Clear();
-    fileList->clear();
-}
-
-void MainWindow::ShowNewHint() { ShowHint(hints_.ShowNewHint(state_.LanguageFile)); }
-
-bool MainWindow::FolderExists(const std::u16string& folderPath)
-{
-    if (mountPoint_) {
-        // C:\a\b\ below the mount point; QDir follows links as a folder test should.
-        QString relative = QString::fromStdU16String(folderPath).mid(3);
-        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return QDir(QString::fromStdString(*mountPoint_) + "/" + relative).exists();
-    }
-    return liveFolders_ && liveFolders_->Exists(folderPath);
-}
-
-std::string MainWindow::FormatDateTime(const LocalDateTime& local) { return dateTimeText_.Format(local); }
-
-std::uint64_t MainWindow::AvailablePhysicalMemory() { return velmora::AvailablePhysicalMemory(); }
-
-void MainWindow::FlushMemory(std::int32_t blocks)
-{
-    MemoryFlush(blocks, [this] { PumpEvents(); });
-}
-
-void MainWindow::HideGauge()
-{
-    progressBar->setValue(0);
-    progressBar->hide();
-}
-
-void MainWindow::RefreshStatusBar() { statusBar->repaint(); }
-
-void MainWindow::ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount)
-{
-    statusCountsPanel->setText(Text(u"Velmora", u"Result1", u"Found") + ' ' + QString::number(deletedCount) + ' ' +
-                          Text(u"Velmora", u"Result2", u"deleted files and") + ' ' + QString::number(lostFolderCount) +
-                          ' ' + Text(u"Velmora", u"Result3", u"folders."));
-}
-
-void MainWindow::LeaveScanningState()
-{
-    SetBusy(findButton, false);
-    unsetCursor();
-}
-
-void MainWindow::ShowCompanionNotice() { velmora::ShowCompanionNotice(state_.LanguageFile, this, urlOpener_); }
-
-void MainWindow::FolderSelected(QTreeWidgetItem* node)
-{
-    if (state_.Scan.ScanActive || folderTree->topLevelItemCount() == 0 || !node) return;
-    state_.Scan.ScanActive = true;
-    QString folder;
-    for (const QTreeWidgetItem* item = node; item; item = item->parent()) folder.prepend(item->text(0) + '\\');
-    state_.CurrentFolder = folder.toStdU16String();
-    fileList->clear();
-
-    // All rows go in at once: a folder may hold tens of thousands of deleted files.
-    QList<QTreeWidgetItem*> rows;
-    for (const FileRow& row : FileListRows(state_.Scan.Results, state_.CurrentFolder)) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdU16String(row.Name));
-        item->setText(1, QString::fromStdString(row.SizeText));
-        item->setText(2, QString::fromStdString(row.DateTimeText));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignCenter);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        // versions of one name share the name; the record tells them apart
-        item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(row.RecordOffset));
-        item->setIcon(0, icons_->ForExtension(QString::fromStdU16String(FileExtension(row.Name))));
-        rows.append(item);
-    }
-    fileList->addTopLevelItems(rows);
-    state_.Scan.ScanActive = false;
-}
-
-void MainWindow::PreviewClicked()
-{
-    QTreeWidgetItem* row = fileList->currentItem();
-    if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0 || !row) return;
-    const auto text = PreviewText(state_.Scan, state_.CurrentFolder, row->text(0).toStdU16String(),
-                                  row->text(1).toStdString(), row->data(0, Qt::UserRole).toLongLong());
-    if (!text) {
-        ShowWarning(Messages::ViewingImpossible);
-        return;
-    }
-    PreviewWindow preview(&state_.LanguageFile, this);
-    preview.ShowPath(state_.CurrentFolder + row->text(0).toStdU16String());
-    preview.AddText(QString::fromStdU16String(*text));
-    preview.exec();
-    ShowNewHint();
-}
-
-void MainWindow::RestoreClicked()
-{
-    QTreeWidgetItem* selected = fileList->currentItem();
-    if (fileList->topLevelItemCount() == 0 || !selected) return;
-    if (state_.Scan.ScanActive) {
-        AskToStop(Messages::CancelRestore);
-        return;
-    }
-
-    // The folder is asked once per run of the program; later restores reuse it.
-    if (state_.RestoreFolder.size() < 3) {
-        const auto mounted = scannedPath_.empty() ? std::nullopt : MountPointOf(scannedPath_);
-        const QString start = mounted ? QString::fromStdString(*mounted) : QDir::homePath();
-        const QString title = Text(u"Velmora", u"SelectFolder", u"Please select the folder to save restored files");
-        state_.RestoreFolder = FolderDialog::Choose(this, title, start).toStdString();
-        if (state_.RestoreFolder.size() < 3) return;
-    }
-
-    std::vector<RestoreItem> items;
-    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
-        if (fileList->topLevelItem(i)->checkState(0) == Qt::Checked)
-            items.push_back({state_.CurrentFolder, fileList->topLevelItem(i)->text(0).toStdU16String(), i, {},
-                             fileList->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()});
-    if (items.empty()) {
-        selected->setCheckState(0, Qt::Checked);
-        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), fileList->indexOfTopLevelItem(selected),
-                         {}, selected->data(0, Qt::UserRole).toLongLong()});
-    }
-
-    SetBusy(restoreButton, true);
-    progressBar->setValue(0);
-    progressBar->show();
-    sincePump_.start();
-    const RestoreResult result = RestoreFiles(state_.Scan, *this, state_.RestoreFolder, items);
-    state_.Scan.ScanActive = false;
-    progressBar->setValue(100);
-    progressBar->hide();
-    RefreshStatusBar();
-    QCoreApplication::processEvents();
-
-    SetBusy(restoreButton, false);
-    unsetCursor();
-    QString message = QString::number(result.Restored) + ' ' + Text(u"Velmora", u"Result4", u"files restored!");
-    if (result.WriteFailed)
-        message += "\n" + Text(Messages::WriteFailed) + ' ' +
-                   QString::fromStdString(result.Problem);
-    informationBox_->ShowInformation(Text(u"Velmora", u"Confirmation", u"Confirmation"), message);
-    ShowNewHint();
 }
 
 } // namespace velmora

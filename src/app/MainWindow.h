@@ -76,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // MainWindow.cpp: the window, its layout and captions.
     void BuildControls();
     void ConnectControls();
     void LoadStartState();
@@ -84,17 +85,21 @@ private:
     void OpenHelpOnF1(int key);
     void ApplyCaptions();
     void ShowHint(const HintTexts& texts);
-    void SetCheckAll(bool checked);
     QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
     QString Text(const LanguageText& text) const;
-    void ShowWarning(const LanguageText& message);
-    // The Stop question of a running scan or restore.
-    void AskToStop(const LanguageText& question);
     // Every control but `running` and About off while a scan or restore runs; `running`
     // says Stop. Back to idle with `busy` false.
     void SetBusy(QPushButton* running, bool busy);
 
-    // ScanHost
+    // MainWindowCommands.cpp: what the commands do, beside the slots above.
+    void SetCheckAll(bool checked);
+    void ShowWarning(const LanguageText& message);
+    // The Stop question of a running scan or restore.
+    void AskToStop(const LanguageText& question);
+    // After a scan that found no folder to show.
+    void ShowCompanionNotice();
+
+    // MainWindowHost.cpp: ScanHost and RestoreHost
     void PumpEvents() override;
     void SetGauge(int percent) override;
     void EnterScanningState() override;
@@ -109,7 +114,6 @@ private:
     void RefreshStatusBar() override;
     void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount) override;
     void LeaveScanningState() override;
-    void ShowCompanionNotice();
 
     // Controls, named as their objectName so tests find them with findChild.
     QFrame* headerPanel;

@@ -1,0 +1,224 @@
+#include "app/MainWindow.h"
+
+#include "language/Messages.h"
+#include "platform/FileVolumeDevice.h"
+#include "platform/MountPoint.h"
+#include "platform/qt/Settings.h"
+#include "recovery/FileListRows.h"
+#include "recovery/PreviewText.h"
+#include "recovery/RestoreEngine.h"
+#include "scan/FindCommand.h"
+#include "ui/AboutBox.h"
+#include "ui/CompanionNotice.h"
+#include "ui/ConfirmationBox.h"
+#include "ui/FolderDialog.h"
+#include "ui/InformationBox.h"
+#include "ui/PreviewWindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+// What the main window's buttons, menus and lists do.
+
+namespace velmora {
+
+void MainWindow::FindClicked()
+{
+    if (state_.Scan.ScanActive) {
+        AskToStop(Messages::CancelScan);
+        return;
+    }
+
+    // With no entry the designator is empty and the device is the root folder, which
+    // exists but reads as no volume at all.
+    Volume volume;
+    const int index = driveBox->currentIndex();
+    const std::string devicePath = index >= 0 ? drives_[static_cast<std::size_t>(index)].DevicePath : "/";
+    volume.DriveName = driveBox->currentText().left(2).toStdString();
+    volume.Device = std::make_shared<FileVolumeDevice>(devicePath);
+
+    mountPoint_ = MountPointOf(devicePath);
+    liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
+    sincePump_.start();
+    const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
+    if (result.Check == VolumeCheck::Passed) {
+        scannedPath_ = devicePath;
+        // A scan that found no folder to show brings the companion product's notice.
+        if (tree_->NodeCount() < 2)
+            ShowCompanionNotice();
+        else
+            tree_->ExpandFirstNode();
+    }
+    if (const LanguageText* warning = VolumeCheckWarning(result.Check)) ShowWarning(*warning);
+    liveFolders_.reset();
+}
+
+void MainWindow::ShowCompanionNotice() { velmora::ShowCompanionNotice(state_.LanguageFile, this, urlOpener_); }
+
+void MainWindow::PreviewClicked()
+{
+    QTreeWidgetItem* row = fileList->currentItem();
+    if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0 || !row) return;
+    const auto text = PreviewText(state_.Scan, state_.CurrentFolder, row->text(0).toStdU16String(),
+                                  row->text(1).toStdString(), row->data(0, Qt::UserRole).toLongLong());
+    if (!text) {
+        ShowWarning(Messages::ViewingImpossible);
+        return;
+    }
+    PreviewWindow preview(&state_.LanguageFile, this);
+    preview.ShowPath(state_.CurrentFolder + row->text(0).toStdU16String());
+    preview.AddText(QString::fromStdU16String(*text));
+    preview.exec();
+    ShowNewHint();
+}
+
+void MainWindow::RestoreClicked()
+{
+    QTreeWidgetItem* selected = fileList->currentItem();
+    if (fileList->topLevelItemCount() == 0 || !selected) return;
+    if (state_.Scan.ScanActive) {
+        AskToStop(Messages::CancelRestore);
+        return;
+    }
+
+    // The folder is asked once per run of the program; later restores reuse it.
+    if (state_.RestoreFolder.size() < 3) {
+        const auto mounted = scannedPath_.empty() ? std::nullopt : MountPointOf(scannedPath_);
+        const QString start = mounted ? QString::fromStdString(*mounted) : QDir::homePath();
+        const QString title = Text(u"Velmora", u"SelectFolder", u"Please select the folder to save restored files");
+        state_.RestoreFolder = FolderDialog::Choose(this, title, start).toStdString();
+        if (state_.RestoreFolder.size() < 3) return;
+    }
+
+    std::vector<RestoreItem> items;
+    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
+        if (fileList->topLevelItem(i)->checkState(0) == Qt::Checked)
+            items.push_back({state_.CurrentFolder, fileList->topLevelItem(i)->text(0).toStdU16String(), i, {},
+                             fileList->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()});
+    if (items.empty()) {
+        selected->setCheckState(0, Qt::Checked);
+        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), fileList->indexOfTopLevelItem(selected),
+                         {}, selected->data(0, Qt::UserRole).toLongLong()});
+    }
+
+    SetBusy(restoreButton, true);
+    progressBar->setValue(0);
+    progressBar->show();
+    sincePump_.start();
+    const RestoreResult result = RestoreFiles(state_.Scan, *this, state_.RestoreFolder, items);
+    state_.Scan.ScanActive = false;
+    progressBar->setValue(100);
+    progressBar->hide();
+    RefreshStatusBar();
+    QCoreApplication::processEvents();
+
+    SetBusy(restoreButton, false);
+    unsetCursor();
+    QString message = QString::number(result.Restored) + ' ' + Text(u"Velmora", u"Result4", u"files restored!");
+    if (result.WriteFailed)
+        message += "\n" + Text(Messages::WriteFailed) + ' ' + QString::fromStdString(result.Problem);
+    informationBox_->ShowInformation(Text(u"Velmora", u"Confirmation", u"Confirmation"), message);
+    ShowNewHint();
+}
+
+void MainWindow::FolderSelected(QTreeWidgetItem* node)
+{
+    if (state_.Scan.ScanActive || folderTree->topLevelItemCount() == 0 || !node) return;
+    state_.Scan.ScanActive = true;
+    QString folder;
+    for (const QTreeWidgetItem* item = node; item; item = item->parent()) folder.prepend(item->text(0) + '\\');
+    state_.CurrentFolder = folder.toStdU16String();
+    fileList->clear();
+
+    // All rows go in at once: a folder may hold tens of thousands of deleted files.
+    QList<QTreeWidgetItem*> rows;
+    for (const FileRow& row : FileListRows(state_.Scan.Results, state_.CurrentFolder)) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdU16String(row.Name));
+        item->setText(1, QString::fromStdString(row.SizeText));
+        item->setText(2, QString::fromStdString(row.DateTimeText));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignCenter);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        // versions of one name share the name; the record tells them apart
+        item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(row.RecordOffset));
+        item->setIcon(0, icons_->ForExtension(QString::fromStdU16String(FileExtension(row.Name))));
+        rows.append(item);
+    }
+    fileList->addTopLevelItems(rows);
+    state_.Scan.ScanActive = false;
+}
+
+void MainWindow::AboutClicked()
+{
+    if (state_.Scan.ScanActive) return;
+    {
+        AboutBox about(state_.LanguageFile, state_.LanguageIndex, this, urlOpener_);
+        about.exec();
+    }
+    ShowNewHint();
+}
+
+void MainWindow::LanguageClicked()
+{
+    // Just below the button, as a drop-down menu opens.
+    const QPoint below(buttonPanel->x() + languageButton->x() + 3,
+                       buttonPanel->y() + languageButton->y() + languageButton->height() + 4);
+    languageMenu->popup(mapToGlobal(below));
+}
+
+void MainWindow::LanguageChosen(int languageIndex)
+{
+    // A file that cannot be decoded keeps the language on screen, and the stored choice
+    // with it. A setting that cannot be written changes nothing on screen.
+    LanguageChange change = LoadChosenLanguage(state_.Scan.WorkFolder, languageIndex);
+    if (!change.File) {
+        informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), QString::fromStdString(change.Error));
+        return;
+    }
+    WriteLanguage(languageIndex);
+    state_.LanguageIndex = languageIndex;
+    state_.LanguageFile = std::move(*change.File);
+    ApplyCaptions();
+    ShowNewHint();
+}
+
+void MainWindow::HintLinkClicked()
+{
+    if (auto address = hints_.LinkAddress()) urlOpener_(AddressUrl(*address));
+}
+
+void MainWindow::SetCheckAll(bool checked)
+{
+    if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0) return;
+    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
+        fileList->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void MainWindow::CheckAllClicked() { SetCheckAll(true); }
+
+void MainWindow::UncheckAllClicked() { SetCheckAll(false); }
+
+void MainWindow::ShowWarning(const LanguageText& message)
+{
+    informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), Text(message));
+}
+
+void MainWindow::AskToStop(const LanguageText& question)
+{
+    // The running operation notices the lowered flag at its next step.
+    const bool stop = confirmationBox_->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"), Text(question),
+                                            Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
+    if (stop) {
+        state_.Scan.ScanActive = false;
+        setCursor(Qt::WaitCursor);
+    }
+}
+
+} // namespace velmora

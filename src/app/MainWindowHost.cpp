@@ -1,0 +1,86 @@
+#include "app/MainWindow.h"
+
+#include "platform/MemoryFlush.h"
+#include "platform/MemoryStatus.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+// The main window as the host of a scan and a restore: it pumps events, moves the gauge
+// and shows how the operation goes.
+
+namespace velmora {
+
+void MainWindow::PumpEvents()
+{
+    // The Stop check runs at every step; the real pump only every few milliseconds, so a
+    // million-record scan does not spend its time in the event loop.
+    if (pumpIntervalMs_ > 0 && (++pumpCalls_ & 63) != 0) return;
+    if (pumpIntervalMs_ > 0 && sincePump_.elapsed() < pumpIntervalMs_) return;
+    sincePump_.restart();
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::SetGauge(int percent) { progressBar->setValue(percent); }
+
+void MainWindow::EnterScanningState()
+{
+    SetBusy(findButton, true);
+    progressBar->setValue(0);
+    progressBar->show();
+}
+
+void MainWindow::ClearResultViews()
+{
+    tree_->Clear();
+    fileList->clear();
+}
+
+void MainWindow::ShowNewHint() { ShowHint(hints_.ShowNewHint(state_.LanguageFile)); }
+
+bool MainWindow::FolderExists(const std::u16string& folderPath)
+{
+    if (mountPoint_) {
+        // C:\a\b\ below the mount point; QDir follows links as a folder test should.
+        QString relative = QString::fromStdU16String(folderPath).mid(3);
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir(QString::fromStdString(*mountPoint_) + "/" + relative).exists();
+    }
+    return liveFolders_ && liveFolders_->Exists(folderPath);
+}
+
+std::string MainWindow::FormatDateTime(const LocalDateTime& local) { return dateTimeText_.Format(local); }
+
+std::uint64_t MainWindow::AvailablePhysicalMemory() { return velmora::AvailablePhysicalMemory(); }
+
+void MainWindow::FlushMemory(std::int32_t blocks)
+{
+    MemoryFlush(blocks, [this] { PumpEvents(); });
+}
+
+void MainWindow::HideGauge()
+{
+    progressBar->setValue(0);
+    progressBar->hide();
+}
+
+void MainWindow::RefreshStatusBar() { statusBar->repaint(); }
+
+void MainWindow::ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount)
+{
+    statusCountsPanel->setText(Text(u"Velmora", u"Result1", u"Found") + ' ' + QString::number(deletedCount) + ' ' +
+                          Text(u"Velmora", u"Result2", u"deleted files and") + ' ' + QString::number(lostFolderCount) +
+                          ' ' + Text(u"Velmora", u"Result3", u"folders."));
+}
+
+void MainWindow::LeaveScanningState()
+{
+    SetBusy(findButton, false);
+    unsetCursor();
+}
+
+} // namespace velmora
