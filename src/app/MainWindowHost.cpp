@@ -73,8 +73,8 @@ void MainWindow::RefreshStatusBar() { statusBar->repaint(); }
 void MainWindow::ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount)
 {
     statusCountsPanel->setText(Text(u"Velmora", u"Result1", u"Found") + ' ' + QString::number(deletedCount) + ' ' +
-                          Text(u"Velmora", u"Result2", u"deleted files and") + ' ' + QString::number(lostFolderCount) +
-                          ' ' + Text(u"Velmora", u"Result3", u"folders."));
+                               Text(u"Velmora", u"Result2", u"deleted files and") + ' ' +
+                               QString::number(lostFolderCount) + ' ' + Text(u"Velmora", u"Result3", u"folders."));
 }
 
 void MainWindow::LeaveScanningState()
