@@ -21,7 +21,8 @@
 #
 # Environment: VELMORA_CLI (the binary; default build/bin/velmora-cli, else
 # build-bench/bin/velmora-cli), RUNS (timed runs of each fast command, 10),
-# FLS_RUNS (timed runs of fls, 2), MEM_RUNS (runs under /usr/bin/time -v, 3).
+# FLS_RUNS (timed runs of fls, 2), MEM_RUNS (runs under /usr/bin/time -v, 3), SOURCES
+# (1: also scan the volume as a GPT partition and as E01, VHDX and QCOW2; see the end).
 set -Eeuo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -224,5 +225,53 @@ window = float(re.search(r"median ([0-9.]+) s", sys.argv[2]).group(1))
 ok = "met" if window <= 1.3 * cli else "MISSED"
 print(f"  {'window Find / velmora-cli':<28} {window / cli:>8.2f}x   goal <= 1.3x  {ok}"
       f"   (window {window:.3f} s, velmora-cli scan {cli:.3f} s, medians)")
+PY
+fi
+
+# --- the same volume inside a disk image and containers -------------------------
+# SOURCES=1: the volume as partition 2 of a GPT disk image, and that disk as E01, VHDX
+# and QCOW2 (made once in build/bench/), each scanned by velmora-cli and read by
+# velmora_read_mft, which reads only the MFT's bytes through the same reader (the
+# container's library): the floor for that format.
+READ_MFT=$(dirname "$VELMORA_CLI")/velmora_read_mft
+if [[ ${SOURCES:-0} == 1 && -x $READ_MFT ]]; then
+  for t in sfdisk qemu-img ewfacquire; do
+    command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
+  done
+  SRC_DIR="$ROOT/build/bench/sources"
+  mkdir -p "$SRC_DIR"
+  DISK="$SRC_DIR/disk.img"
+  if [[ ! -f $DISK || $DISK -ot $IMAGE ]]; then
+    log "compare-scan: making the GPT disk image and its containers (once)"
+    rm -f "$SRC_DIR"/disk.*
+    size=$(stat -c %s "$IMAGE")
+    truncate -s $((size + 4 * 1048576)) "$DISK"
+    printf 'label: gpt\nsize=1MiB, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4\nsize=%dKiB, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n' \
+      $((size / 1024)) | sfdisk -q "$DISK"
+    dd if="$IMAGE" of="$DISK" bs=1M seek=2 conv=notrunc,sparse status=none
+    qemu-img convert -f raw -O vhdx "$DISK" "$SRC_DIR/disk.vhdx"
+    qemu-img convert -f raw -O qcow2 "$DISK" "$SRC_DIR/disk.qcow2"
+    ewfacquire -u -q -t "$SRC_DIR/disk" -c fast -f encase6 -S 0 "$DISK" >/dev/null
+  fi
+  args=()
+  for kind in raw img E01 vhdx qcow2; do
+    if [[ $kind == raw ]]; then src=$IMAGE; part=(); else src="$SRC_DIR/disk.$kind"; part=(--partition 2); fi
+    cat "$src" >/dev/null
+    args+=(-n "scan $kind" "$(q "$VELMORA_CLI") scan --json $(q "$src") ${part[*]}")
+    args+=(-n "read MFT $kind" "$(q "$READ_MFT") $(q "$src") ${part[1]:-}")
+  done
+  log "compare-scan: timing each source kind ($RUNS runs each)"
+  hyperfine --style basic -N --output=null --warmup 1 --runs "$RUNS" --export-json "$TMP/sources.json" "${args[@]}" >&2
+  python3 - "$TMP/sources.json" <<'PY'
+import json, sys
+results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+print()
+print(f"  {'source':<26} {'scan s':>8} {'MFT read s':>11} {'ratio':>7}   goal <= 1.3x")
+labels = {"raw": "raw volume", "img": "GPT disk image, part. 2", "E01": "E01 (libewf)",
+          "vhdx": "VHDX (libvhdi)", "qcow2": "QCOW2 (libqcow)"}
+for kind, label in labels.items():
+    scan, read = results[f"scan {kind}"], results[f"read MFT {kind}"]
+    ok = "met" if scan <= 1.3 * read else "MISSED"
+    print(f"  {label:<26} {scan:>8.3f} {read:>11.3f} {scan / read:>6.2f}x   {ok}")
 PY
 fi

@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev libgl-dev libqt6svg6
-  libblkid-dev libmagic-dev libfwnt-dev libxxhash-dev libssl-dev
+  libblkid-dev libmagic-dev libfwnt-dev libxxhash-dev libssl-dev zlib1g-dev
+  libewf-dev libvhdi-dev libvmdk-dev libqcow-dev
+  fdisk ewf-tools qemu-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   ntfs-3g attr sleuthkit

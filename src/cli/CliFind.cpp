@@ -1,13 +1,10 @@
 #include "cli/CliFind.h"
 
 #include "cli/ProgressLine.h"
-#include "cli/VolumeCheckText.h"
 #include "platform/ExecutableFolder.h"
-#include "platform/FileVolumeDevice.h"
 #include "platform/MemoryStatus.h"
 
 #include <malloc.h>
-#include <memory>
 
 namespace velmora::cli {
 
@@ -34,23 +31,16 @@ private:
 
 } // namespace
 
-Volume CliVolume(const std::string& path)
-{
-    Volume volume;
-    volume.DriveName = "C:";
-    volume.Device = std::make_shared<FileVolumeDevice>(path);
-    return volume;
-}
-
-std::optional<FindResult> FindOnVolume(ScanState& state, const std::string& path, std::FILE* err)
+std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err)
 {
     state.WorkFolder = WorkFolder();
     CliScanHost host(err);
-    FindResult result = RunFind(state, host, CliVolume(path));
+    FindResult result = RunFind(state, host, ScanVolume(chosen));
     if (result.Check != VolumeCheck::Passed) {
-        std::fprintf(err, "%s\n", std::string(VolumeCheckText(result.Check)).c_str());
+        std::fprintf(err, "%s\n", CheckFailureText(result.Check, result.Problem, chosen).c_str());
         return std::nullopt;
     }
+    std::fputs(RepairNotesText(state.ScannedVolume).c_str(), err);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CommandVolume.h"
 #include "scan/FindCommand.h"
 
 #include <cstdio>
@@ -8,12 +9,10 @@
 
 namespace velmora::cli {
 
-// The volume at `path` (a block device or an image file) as drive C:.
-Volume CliVolume(const std::string& path);
-
-// Runs Find on the volume at `path` as the window would, with a progress line on `err`
-// when it is a terminal. A volume that fails its checks gets the window's English
-// warning on `err` and no result.
-std::optional<FindResult> FindOnVolume(ScanState& state, const std::string& path, std::FILE* err);
+// Runs Find on the chosen volume as the window would, with a progress line on `err` when
+// it is a terminal. A volume that fails its checks gets the window's English warning and
+// the reason on `err` and no result; one whose damaged structures were read from their
+// copies gets a note on `err`.
+std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err);
 
 } // namespace velmora::cli

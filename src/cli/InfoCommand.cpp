@@ -1,6 +1,6 @@
 #include "cli/InfoCommand.h"
 
-#include "cli/CliFind.h"
+#include "cli/CommandVolume.h"
 #include "cli/VolumeCheckText.h"
 #include "scan/MFTLocator.h"
 
@@ -8,18 +8,24 @@
 
 namespace velmora::cli {
 
-int RunInfo(const std::string& volumePath, std::ostream& out, std::ostream& err)
+int RunInfo(const std::string& sourcePath, std::optional<int> partition, std::ostream& out, std::ostream& err)
 {
-    Volume volume = CliVolume(volumePath);
+    std::string messages;
+    auto opened = OpenCommandVolume(sourcePath, partition, messages);
+    err << messages;
+    if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
+    const CommandVolume& chosen = std::get<CommandVolume>(opened);
+    Volume volume = ScanVolume(chosen);
 
     MFTLayout layout;
     DecodedRecord currentFile;
     const VolumeCheck check = LocateMFT(volume, layout, currentFile);
 
     out << "Drive: " << volume.DriveName << '\n'
-        << "Volume: " << volumePath << '\n';
+        << "Volume: " << sourcePath << '\n';
+    if (chosen.Chosen.PartitionNumber > 0) out << "Partition: " << chosen.Chosen.PartitionNumber << '\n';
     if (check == VolumeCheck::DriveNotFound) {
-        err << VolumeCheckText(check) << '\n';
+        err << CheckFailureText(check, volume.Problem, chosen) << '\n';
         return 2;
     }
     const VolumeGeometry& geometry = volume.Geometry;
@@ -28,9 +34,10 @@ int RunInfo(const std::string& volumePath, std::ostream& out, std::ostream& err)
         << "TotalSectors: " << geometry.TotalSectors << '\n'
         << "MFTCluster: " << geometry.MFTCluster << '\n';
     if (check != VolumeCheck::Passed) {
-        err << VolumeCheckText(check) << '\n';
+        err << CheckFailureText(check, volume.Problem, chosen) << '\n';
         return 2;
     }
+    err << RepairNotesText(volume);
     out << "MFTRecordSize: " << layout.MFTRecordSize << '\n'
         << "MFTExtentCount: " << layout.MFTExtentCount() << '\n'
         << "MFTExtents:\n";

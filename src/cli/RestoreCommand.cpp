@@ -140,8 +140,18 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         return 2;
     }
 
+    std::string messages;
+    auto opened = OpenCommandVolume(options.Volume, options.Partition, messages);
+    if (const int* exitCode = std::get_if<int>(&opened)) {
+        std::fputs(messages.c_str(), err);
+        return *exitCode;
+    }
+    const CommandVolume& chosen = std::get<CommandVolume>(opened);
+    if (const std::string warning = MountedWarning(chosen); !warning.empty()) messages += warning + "\n";
+    std::fputs(messages.c_str(), err);
+
     ScanState state;
-    if (!FindOnVolume(state, options.Volume, err)) return 2;
+    if (!FindOnVolume(state, chosen, err)) return 2;
 
     bool missing = false;
     std::vector<RestoreItem> items;

@@ -17,6 +17,7 @@ struct RestoreOptions {
     bool Flat = false;       // every file straight into OutputFolder, without its folders
     bool Streams = false;    // named streams beside their file as "name.ext:stream"
     std::optional<std::string> Report; // one JSON object per file, a line each
+    std::optional<int> Partition; // --partition N, taken out before the other arguments
 };
 
 // restore's arguments after the command word (args[0] is "restore"), or nothing when

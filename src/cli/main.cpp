@@ -1,9 +1,12 @@
 #include "cli/InfoCommand.h"
 #include "cli/RestoreCommand.h"
 #include "cli/ScanCommand.h"
+#include "cli/VolumesCommand.h"
 #include "Version.h"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include <iostream>
 #include <string>
@@ -13,13 +16,19 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "Usage: velmora-cli COMMAND VOLUME\n"
+    "Usage: velmora-cli COMMAND SOURCE [--partition N]\n"
     "   or: velmora-cli --help | --version\n"
     "\n"
-    "Velmora reads an NTFS volume (a block device such as /dev/sdb1, or a raw image file)\n"
-    "read-only and finds the files deleted from it.\n"
+    "Velmora reads an NTFS volume read-only and finds the files deleted from it. SOURCE is a\n"
+    "block device (/dev/sdb1, or a whole disk /dev/sdb), a raw image of a volume or of a whole\n"
+    "disk, the first piece of a split raw image (disk.001), or an E01, VHD, VHDX, VMDK or QCOW2\n"
+    "image. In a source with several NTFS volumes, --partition N picks one (numbered as\n"
+    "Linux numbers partitions: see `volumes`).\n"
     "\n"
     "Commands:\n"
+    "  volumes SOURCE [--json]\n"
+    "                       list what SOURCE holds: partition number, start and size in bytes,\n"
+    "                       partition type, file system (NTFS, BitLocker, other, none), label\n"
     "  info VOLUME          show the volume's geometry and where its Master File Table lies\n"
     "  scan VOLUME [--json]\n"
     "                       list the deleted files: folder, name, size and creation time\n"
@@ -35,15 +44,32 @@ constexpr std::string_view Usage =
     "                       streams as \"name.ext:stream\"; --report writes one JSON object per\n"
     "                       file (path, outcome, reason, size, SHA-256 of what was written)\n"
     "\n"
-    "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage.\n"
+    "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage or\n"
+    "a partition to pick (the list on stderr).\n"
     "restore: 3 when a file asked for was not restored exactly, 2 also when DIR is no\n"
     "folder or lies on VOLUME.\n";
+
+// Takes "--partition N" out of `args`. False when it is malformed.
+bool TakePartition(std::vector<std::string>& args, std::optional<int>& partition)
+{
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it != "--partition") continue;
+        if (partition || it + 1 == args.end()) return false;
+        const std::string& number = *(it + 1);
+        int value = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || end != number.data() + number.size() || value < 0) return false;
+        partition = value;
+        it = args.erase(it, it + 2) - 1;
+    }
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         (args.empty() ? std::cerr : std::cout) << Usage;
         return args.empty() ? 64 : 0;
@@ -52,7 +78,16 @@ int main(int argc, char** argv)
         std::cout << "velmora-cli " << velmora::Version << '\n';
         return 0;
     }
-    if (args[0] == "info" && args.size() == 2) return velmora::cli::RunInfo(args[1], std::cout, std::cerr);
+    if (args[0] == "volumes") {
+        const bool json = args.size() == 3 && args[2] == "--json";
+        if (args.size() == 2 || json) return velmora::cli::RunVolumes(args[1], json, stdout, stderr);
+    }
+    std::optional<int> partition;
+    if (!TakePartition(args, partition)) {
+        std::cerr << Usage;
+        return 64;
+    }
+    if (args[0] == "info" && args.size() == 2) return velmora::cli::RunInfo(args[1], partition, std::cout, std::cerr);
     if (args[0] == "scan") {
         std::vector<std::string> volumes;
         bool json = false;
@@ -60,11 +95,13 @@ int main(int argc, char** argv)
             if (args[i] == "--json") json = true;
             else volumes.push_back(args[i]);
         }
-        if (volumes.size() == 1) return velmora::cli::RunScan(volumes[0], json, stdout, stderr);
+        if (volumes.size() == 1) return velmora::cli::RunScan(volumes[0], partition, json, stdout, stderr);
     }
     if (args[0] == "restore")
-        if (const auto options = velmora::cli::ParseRestoreArguments(args))
+        if (auto options = velmora::cli::ParseRestoreArguments(args)) {
+            options->Partition = partition;
             return velmora::cli::RunRestore(*options, stdout, stderr);
+        }
 
     std::cerr << Usage;
     return 64;

@@ -46,6 +46,14 @@ std::string UnescapeMountField(const std::string& field)
 std::optional<std::string> MountPointOf(const std::string& volumePath, const std::string& mountinfo,
                                         const std::string& sysBlock)
 {
+    const auto mount = MountOf(volumePath, mountinfo, sysBlock);
+    if (!mount) return std::nullopt;
+    return mount->MountPoint;
+}
+
+std::optional<VolumeMount> MountOf(const std::string& volumePath, const std::string& mountinfo,
+                                   const std::string& sysBlock)
+{
     // The names and device numbers under which the volume can appear as a mount source.
     std::set<std::string> sources{Canonical(volumePath)};
     std::set<std::string> devices;
@@ -75,18 +83,49 @@ std::optional<std::string> MountPointOf(const std::string& volumePath, const std
         while (dash < field.size() && field[dash] != "-") ++dash;
         if (field.size() < 5 || dash + 2 >= field.size()) continue;
         const std::string source = UnescapeMountField(field[dash + 2]);
-        if (devices.count(field[2]) || sources.count(source) || sources.count(Canonical(source)))
-            return UnescapeMountField(field[4]);
+        if (devices.count(field[2]) || sources.count(source) || sources.count(Canonical(source))) {
+            // The per-mount options come first in field 6 ("rw,relatime"); the super
+            // block's own options after the dash can also say ro.
+            const bool readOnly = ("," + field[5] + ",").find(",ro,") != std::string::npos ||
+                                  (dash + 3 < field.size() && ("," + field[dash + 3] + ",").find(",ro,") != std::string::npos);
+            return VolumeMount{UnescapeMountField(field[4]), !readOnly};
+        }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> MountPointOf(const std::string& volumePath)
+namespace {
+
+std::string SelfMountinfo()
 {
     std::ifstream in("/proc/self/mountinfo");
     std::stringstream text;
     text << in.rdbuf();
-    return MountPointOf(volumePath, text.str());
+    return text.str();
+}
+
+} // namespace
+
+std::optional<std::string> MountPointOf(const std::string& volumePath)
+{
+    return MountPointOf(volumePath, SelfMountinfo());
+}
+
+std::optional<VolumeMount> MountOf(const std::string& volumePath)
+{
+    return MountOf(volumePath, SelfMountinfo());
+}
+
+std::optional<std::string> PartitionDevicePath(const std::string& diskPath, int number,
+                                               const std::string& sysClassBlock)
+{
+    const std::string disk = std::filesystem::path(Canonical(diskPath)).filename().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(sysClassBlock) / disk, error)) {
+        if (ReadLine(entry.path() / "partition") == std::to_string(number))
+            return "/dev/" + entry.path().filename().string();
+    }
+    return std::nullopt;
 }
 
 } // namespace velmora

@@ -33,11 +33,11 @@ std::u16string ResidentText(const DecodedRecord& file)
 std::u16string NonResidentText(const ScanState& state)
 {
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
-    const std::int64_t bytes = PreviewClusters * std::max(geometry.SectorsPerCluster, 0) *
+    const std::int64_t bytes = PreviewClusters * std::int64_t{std::max(geometry.SectorsPerCluster, 0)} *
                                std::int64_t{std::max(geometry.BytesPerSector, 0)};
     std::vector<std::byte> buffer(static_cast<std::size_t>(bytes));
     const std::int64_t sector = ClusterToSector(geometry, state.CurrentFile.ClusterList[0].LCN);
-    ReadSectors(state.ScannedVolume, static_cast<std::uint32_t>(sector), buffer);
+    ReadSectors(state.ScannedVolume, static_cast<std::uint64_t>(sector), buffer);
 
     std::u16string text(buffer.size(), u' ');
     for (std::size_t i = 0; i < buffer.size(); ++i) {

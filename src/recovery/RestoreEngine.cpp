@@ -128,8 +128,7 @@ RecordSource Restore::Source() const
     source.RecordAt = [this](std::uint64_t record) { return RecordAt(record); };
     source.ReadClusters = [this, &geometry](std::int64_t lcn, std::span<std::byte> bytes) {
         const std::int64_t sector = ClusterToSector(geometry, lcn);
-        return sector >= 0 && sector <= UINT32_MAX &&
-               ReadSectors(state_.ScannedVolume, static_cast<std::uint32_t>(sector), bytes);
+        return sector >= 0 && ReadSectors(state_.ScannedVolume, static_cast<std::uint64_t>(sector), bytes);
     };
     return source;
 }

@@ -181,7 +181,7 @@ bool Writer::ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int6
         return false;
     }
     const std::int64_t sector = start / sectorBytes_;
-    if (sector > UINT32_MAX || !ReadSectors(volume_, static_cast<std::uint32_t>(sector), into)) {
+    if (!ReadSectors(volume_, static_cast<std::uint64_t>(sector), into)) {
         NoteZeros(fileOffset, noteLength, ZeroReason::UnreadableSectors);
         return false;
     }

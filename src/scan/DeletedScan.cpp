@@ -234,8 +234,7 @@ bool DeletedRecordScan::ReadNameThroughList(std::span<const std::byte> record, s
     };
     source.ReadClusters = [this, &geometry](std::int64_t lcn, std::span<std::byte> bytes) {
         const std::int64_t sector = ClusterToSector(geometry, lcn);
-        return sector >= 0 && sector <= UINT32_MAX &&
-               ReadSectors(state_.ScannedVolume, static_cast<std::uint32_t>(sector), bytes);
+        return sector >= 0 && ReadSectors(state_.ScannedVolume, static_cast<std::uint64_t>(sector), bytes);
     };
     extensionScratch_ = ExtensionHolding(record, number, FileNameType, source).value_or(std::vector<std::byte>{});
     if (extensionScratch_.empty()) return false;

@@ -24,6 +24,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     FindResult result;
     MFTLayout located;
     result.Check = LocateMFT(volume, located, state.CurrentFile);
+    result.Problem = volume.Problem;
     if (result.Check != VolumeCheck::Passed) return result;
     state.ScannedVolume = std::move(volume);
     state.MFT = std::move(located);

@@ -9,6 +9,7 @@ namespace velmora {
 
 struct FindResult {
     VolumeCheck Check = VolumeCheck::Passed; // a failed check: the host shows its warning
+    VolumeProblem Problem = VolumeProblem::None; // and, when known, why it failed
     ScanCounts Counts;
     bool Stopped = false;
 };

@@ -26,7 +26,7 @@ bool LoadMFT(ScanState& state, ScanHost& host, Gauge& gauge)
     const auto readInto = [&](std::int64_t cluster, std::int64_t clusters) {
         const auto bytes = static_cast<std::size_t>(clusters * clusterBytes);
         const auto end = std::min(position + bytes, bufferSize);
-        const auto sector = static_cast<std::uint32_t>(ClusterToSector(geometry, cluster));
+        const auto sector = static_cast<std::uint64_t>(ClusterToSector(geometry, cluster));
         ReadSectors(state.ScannedVolume, sector, std::span(mft.MFTBuffer).subspan(position, end - position));
         position = end;
     };

@@ -6,41 +6,67 @@
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace velmora {
 
-VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentFile)
-{
-    if (!volume.Device || !volume.Device->Exists()) return VolumeCheck::DriveNotFound;
-    if (!ReadBootSector(volume)) return VolumeCheck::BootSectorUnreadable;
+namespace {
 
+constexpr std::size_t UpdateSequenceCountOffset = 0x06;
+
+// Record 0 read from the cluster `cluster` (the MFT's or its mirror's) and decoded into
+// `currentFile`; the record size, or nothing when the record is unusable.
+std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cluster, ByteBuffer& record,
+                                           DecodedRecord& currentFile)
+{
     const VolumeGeometry& geometry = volume.Geometry;
     const auto bytesPerSector = static_cast<std::size_t>(geometry.BytesPerSector);
-    const auto firstSector = static_cast<std::uint32_t>(ClusterToSector(geometry, geometry.MFTCluster));
+    const auto firstSector = static_cast<std::uint64_t>(ClusterToSector(geometry, cluster));
 
-    layout.MFTBuffer.assign(bytesPerSector, std::byte{0});
-    if (!ReadSectors(volume, firstSector, layout.MFTBuffer)) return VolumeCheck::MFTUnreadable;
+    record.assign(bytesPerSector, std::byte{0});
+    if (!ReadSectors(volume, firstSector, record)) return std::nullopt;
 
     // The record size follows from the update sequence, one entry per 512-byte stride,
     // so a volume with 4096-byte sectors gets its 4 KiB records right.
-    const std::size_t updateSequenceCount = *LittleEndianReader(layout.MFTBuffer).U16(0x06);
+    const std::size_t updateSequenceCount = *LittleEndianReader(record).U16(UpdateSequenceCountOffset);
     const std::size_t recordSize = RecordSizeFromUpdateSequence(updateSequenceCount);
-    if (recordSize == 0 || recordSize > static_cast<std::size_t>(MaxMFTRecordSize))
-        return VolumeCheck::MFTUnreadable;
-    layout.MFTRecordSize = static_cast<std::int32_t>(recordSize);
+    if (recordSize == 0 || recordSize > static_cast<std::size_t>(MaxMFTRecordSize)) return std::nullopt;
 
     // Read all of record 0, not just its first sector: the MFT's run list may reach past
     // it. Should the longer read fail, the first sector is used and the rest stays zero.
     const std::size_t wholeSectors = (recordSize + bytesPerSector - 1) / bytesPerSector * bytesPerSector;
     if (wholeSectors > bytesPerSector) {
-        ByteBuffer record(wholeSectors);
-        if (ReadSectors(volume, firstSector, record)) layout.MFTBuffer = std::move(record);
+        ByteBuffer whole(wholeSectors);
+        if (ReadSectors(volume, firstSector, whole)) record = std::move(whole);
     }
-    layout.MFTBuffer.resize(recordSize, std::byte{0});
+    record.resize(recordSize, std::byte{0});
 
-    DecodeMFTRecord(layout.MFTBuffer, 0, layout.MFTRecordSize, currentFile);
-    if (currentFile.ClusterList.Empty()) return VolumeCheck::MFTUnreadable;
+    DecodeMFTRecord(record, 0, static_cast<std::int32_t>(recordSize), currentFile);
+    if (currentFile.ClusterList.Empty()) return std::nullopt;
+    return static_cast<std::int32_t>(recordSize);
+}
+
+} // namespace
+
+VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentFile)
+{
+    volume.Problem = VolumeProblem::None;
+    volume.UsedMFTMirror = false;
+    if (!volume.Device || !volume.Device->Exists()) return VolumeCheck::DriveNotFound;
+    if (!ReadBootSector(volume)) return VolumeCheck::BootSectorUnreadable;
+
+    auto recordSize = ReadRecordZero(volume, volume.Geometry.MFTCluster, layout.MFTBuffer, currentFile);
+    // A damaged record 0 has a copy at the start of $MFTMirr.
+    if (!recordSize && volume.Geometry.MFTMirrorCluster != 0 &&
+        (recordSize = ReadRecordZero(volume, volume.Geometry.MFTMirrorCluster, layout.MFTBuffer, currentFile)))
+        volume.UsedMFTMirror = true;
+    if (!recordSize) {
+        volume.Problem = volume.ShorterThanItsVolume() ? VolumeProblem::ImageShorterThanVolume
+                                                       : VolumeProblem::MFTRecordDamaged;
+        return VolumeCheck::MFTUnreadable;
+    }
+    layout.MFTRecordSize = *recordSize;
     layout.MFTExtents = currentFile.ClusterList.Runs();
     return VolumeCheck::Passed;
 }

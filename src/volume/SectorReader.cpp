@@ -3,6 +3,7 @@
 #include "volume/LittleEndianReader.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -11,20 +12,87 @@ namespace velmora {
 namespace {
 
 constexpr std::int32_t MinBytesPerSector = 512;
+constexpr std::int32_t MaxBytesPerSector = 4096;
 // A volume device answers only whole-sector reads; these are the sizes tried for sector 0.
 constexpr int BootReadAttempts = 8;
+constexpr std::uint8_t LargestPlainSectorsPerCluster = 0x80;
 
-// An 8-byte boot-sector field kept as a 32-bit geometry value. Values from 2^31 to
-// 2^32 - 1 keep their bit pattern (and read as negative); wider values do not fit the
-// 32-bit model at all and make the boot sector unusable.
-std::optional<std::int32_t> GeometryField(const LittleEndianReader& boot, std::size_t offset)
+constexpr std::size_t BytesPerSectorOffset = 0x0B;
+constexpr std::size_t SectorsPerClusterOffset = 0x0D;
+constexpr std::size_t TotalSectorsOffset = 0x28;
+constexpr std::size_t MFTClusterOffset = 0x30;
+constexpr std::size_t MFTMirrorClusterOffset = 0x38;
+
+// An 8-byte count or cluster number; values of 2^63 and more are damage, not a size.
+std::optional<std::int64_t> GeometryField(const LittleEndianReader& boot, std::size_t offset)
 {
-    auto value = boot.U64(offset);
-    if (!value || (*value >> 32) != 0) return std::nullopt;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+    const auto value = boot.U64(offset);
+    if (!value || *value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+// The geometry of one boot sector, or nothing when it is unusable. BytesPerSector is
+// what the sector says, whatever size it was read with.
+std::optional<VolumeGeometry> DecodeBootSector(std::span<const std::byte> sector)
+{
+    const LittleEndianReader boot(sector);
+    VolumeGeometry geometry;
+    const auto bytesPerSector = boot.U16(BytesPerSectorOffset);
+    if (!bytesPerSector || *bytesPerSector < MinBytesPerSector) return std::nullopt;
+    geometry.BytesPerSector = *bytesPerSector;
+
+    // Zero sectors per cluster would map every cluster to sector 0.
+    geometry.SectorsPerCluster = DecodeSectorsPerCluster(*boot.U8(SectorsPerClusterOffset));
+    if (geometry.SectorsPerCluster == 0 ||
+        std::int64_t{geometry.SectorsPerCluster} * geometry.BytesPerSector > MaxClusterBytes)
+        return std::nullopt;
+
+    const auto totalSectors = GeometryField(boot, TotalSectorsOffset);
+    const auto mftCluster = GeometryField(boot, MFTClusterOffset);
+    if (!totalSectors || !mftCluster || *mftCluster == 0) return std::nullopt;
+    // Every byte offset inside the volume must fit 63 bits.
+    if (*totalSectors > std::numeric_limits<std::int64_t>::max() / geometry.BytesPerSector) return std::nullopt;
+    geometry.TotalSectors = *totalSectors;
+    geometry.MFTCluster = *mftCluster;
+    geometry.MFTMirrorCluster = GeometryField(boot, MFTMirrorClusterOffset).value_or(0);
+    return geometry;
+}
+
+// Sector 0 read with the first size from 512 to 4096 bytes that the device answers.
+std::optional<std::vector<std::byte>> ReadFirstSector(Volume& volume)
+{
+    std::vector<std::byte> sector;
+    for (int k = 1; k <= BootReadAttempts; ++k) {
+        volume.Geometry.BytesPerSector = MinBytesPerSector * k;
+        sector.assign(static_cast<std::size_t>(volume.Geometry.BytesPerSector), std::byte{0});
+        if (ReadSectors(volume, 0, sector)) return sector;
+    }
+    return std::nullopt;
+}
+
+// The backup boot sector: the last sector of the device, for each sector size it may have.
+std::optional<VolumeGeometry> ReadBackupBootSector(const Volume& volume)
+{
+    for (std::int32_t size = MinBytesPerSector; size <= MaxBytesPerSector; size *= 2) {
+        if (volume.DeviceBytes < 2 * static_cast<std::uint64_t>(size)) break;
+        std::vector<std::byte> sector(static_cast<std::size_t>(size));
+        const std::uint64_t lastSector = volume.DeviceBytes / static_cast<std::uint64_t>(size) - 1;
+        if (!volume.Device->ReadAt(lastSector * static_cast<std::uint64_t>(size), sector)) continue;
+        const auto geometry = DecodeBootSector(sector);
+        if (geometry && geometry->BytesPerSector == size) return geometry;
+    }
+    return std::nullopt;
 }
 
 } // namespace
+
+std::int32_t DecodeSectorsPerCluster(std::uint8_t value)
+{
+    if (value <= LargestPlainSectorsPerCluster) return value;
+    const int shift = 256 - value;
+    // Beyond 2^30 the count would not fit; no real volume comes near.
+    return shift <= 30 ? std::int32_t{1} << shift : 0;
+}
 
 std::int64_t ClusterToSector(const VolumeGeometry& geometry, std::int64_t cluster)
 {
@@ -33,24 +101,19 @@ std::int64_t ClusterToSector(const VolumeGeometry& geometry, std::int64_t cluste
                                      static_cast<std::uint64_t>(geometry.SectorsPerCluster));
 }
 
-std::uint64_t SectorByteOffset(std::uint32_t sector, std::int32_t bytesPerSector)
+std::uint64_t SectorByteOffset(std::uint64_t sector, std::int32_t bytesPerSector)
 {
-    const auto size = static_cast<std::uint32_t>(bytesPerSector);
-    // 64-bit: for 1-byte sectors there are 2^32 sectors per 4 GiB.
-    const std::uint64_t sectorsPer4GiB = std::uint64_t{0xFFFFFFFFu / size} + 1;
-    const auto low = static_cast<std::uint32_t>(sector % sectorsPer4GiB * size);
-    const auto high = static_cast<std::uint32_t>(sector / sectorsPer4GiB);
-    return (static_cast<std::uint64_t>(high) << 32) | low;
+    return sector * static_cast<std::uint64_t>(bytesPerSector);
 }
 
-bool ReadSectors(const Volume& volume, std::uint32_t sector, std::span<std::byte> buffer)
+bool ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer)
 {
     // The device zeroes what a successful read did not reach; every other way out zeroes
     // the whole buffer, so the buffer is written once on the fast path.
     const std::int32_t bytesPerSector = volume.Geometry.BytesPerSector;
-    const bool accepted =
-        static_cast<std::int64_t>(sector) <= static_cast<std::int64_t>(volume.Geometry.TotalSectors) &&
-        bytesPerSector > 0 && buffer.size() % static_cast<std::size_t>(bytesPerSector) == 0 && volume.Device;
+    const bool accepted = volume.Geometry.TotalSectors >= 0 &&
+                          sector <= static_cast<std::uint64_t>(volume.Geometry.TotalSectors) && bytesPerSector > 0 &&
+                          buffer.size() % static_cast<std::size_t>(bytesPerSector) == 0 && volume.Device;
     if (accepted && (buffer.empty() || volume.Device->ReadAt(SectorByteOffset(sector, bytesPerSector), buffer)))
         return true;
     std::fill(buffer.begin(), buffer.end(), std::byte{0});
@@ -63,32 +126,22 @@ bool ReadBootSector(Volume& volume)
     geometry.SectorsPerCluster = 0;
     geometry.TotalSectors = 0;
     geometry.MFTCluster = 0;
+    geometry.MFTMirrorCluster = 0;
+    volume.UsedBackupBootSector = false;
 
-    std::vector<std::byte> sector;
-    bool read = false;
-    for (int k = 1; k <= BootReadAttempts && !read; ++k) {
-        geometry.BytesPerSector = MinBytesPerSector * k;
-        sector.assign(static_cast<std::size_t>(geometry.BytesPerSector), std::byte{0});
-        read = ReadSectors(volume, 0, sector);
+    const auto sector = ReadFirstSector(volume);
+    if (!sector) return false;
+    if (const auto decoded = DecodeBootSector(*sector)) {
+        geometry = *decoded;
+        return true;
     }
-    if (!read) return false;
-
-    const LittleEndianReader boot(sector);
-    geometry.BytesPerSector = *boot.U16(0x0B);
-    if (geometry.BytesPerSector < MinBytesPerSector) return false;
-
-    // Zero sectors per cluster would map every cluster to sector 0.
-    geometry.SectorsPerCluster = *boot.U8(0x0D);
-    if (geometry.SectorsPerCluster == 0) return false;
-
-    auto totalSectors = GeometryField(boot, 0x28);
-    if (!totalSectors) return false;
-    geometry.TotalSectors = *totalSectors;
-
-    auto mftCluster = GeometryField(boot, 0x30);
-    if (!mftCluster) return false;
-    geometry.MFTCluster = *mftCluster;
-    return geometry.MFTCluster != 0;
+    if (const auto backup = volume.Device ? ReadBackupBootSector(volume) : std::nullopt) {
+        geometry = *backup;
+        volume.UsedBackupBootSector = true;
+        return true;
+    }
+    volume.Problem = VolumeProblem::BootSectorDamaged;
+    return false;
 }
 
 } // namespace velmora

@@ -5,12 +5,15 @@
 namespace velmora {
 
 // Unit-level values read from the NTFS boot sector of the volume of the last scan.
-// Signed 32-bit by design: the model addresses at most 2^31 sectors and clusters.
+// Counts and cluster numbers are 64-bit, as on disk: a volume of 2 TiB holds more than
+// 2^32 sectors of 512 bytes.
 struct VolumeGeometry {
     std::int32_t BytesPerSector = 0;
+    // Already decoded: the boot sector keeps 2^(256 - value) for values above 0x80.
     std::int32_t SectorsPerCluster = 0;
-    std::int32_t TotalSectors = 0;
-    std::int32_t MFTCluster = 0;
+    std::int64_t TotalSectors = 0;
+    std::int64_t MFTCluster = 0;
+    std::int64_t MFTMirrorCluster = 0;
 };
 
 } // namespace velmora

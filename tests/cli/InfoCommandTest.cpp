@@ -65,16 +65,18 @@ TEST(VelmoraCliInfo, ReportsTheWarningAndExitsWith2)
         const char* name;
         std::string volume;
         std::string warning;
+        std::string reason;
     };
     const Case cases[] = {
-        {"missing volume", "/nonexistent/volume.img", "Drive not found!"},
-        {"not a volume", "/dev/null", "Access to boot sector denied!"},
+        {"missing volume", "/nonexistent/volume.img", "Drive not found!", "No such file or device: /nonexistent/volume.img"},
+        {"not a volume", "/dev/null", "Access to boot sector denied!",
+         "Could not read /dev/null: neither a file nor a block device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = RunCommand(Cli, {"info", c.volume});
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err, c.warning + "\n");
+        EXPECT_EQ(result.err, c.warning + "\n" + c.reason + "\n");
     }
 }
 
@@ -85,8 +87,8 @@ TEST(VelmoraCli, AnswersHelpAndVersionOnStandardOutput)
         std::string outStart;
     };
     const Case cases[] = {
-        {{"--help"}, "Usage: velmora-cli COMMAND VOLUME\n"},
-        {{"-h"}, "Usage: velmora-cli COMMAND VOLUME\n"},
+        {{"--help"}, "Usage: velmora-cli COMMAND SOURCE [--partition N]\n"},
+        {{"-h"}, "Usage: velmora-cli COMMAND SOURCE [--partition N]\n"},
         {{"--version"}, "velmora-cli " + std::string(Version) + "\n"},
     };
     for (const Case& c : cases) {

@@ -105,7 +105,7 @@ TEST_F(VelmoraCliScan, AWarningGoesToStderrWithExitCode2)
     const auto result = RunCommand(Cli, {"scan", "/nonexistent.img", "--json"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Drive not found!\n");
+    EXPECT_EQ(result.err, "Drive not found!\nNo such file or device: /nonexistent.img\n");
 }
 
 TEST(AppendJsonString, EscapesWhatJsonRequires)

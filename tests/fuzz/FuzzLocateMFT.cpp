@@ -27,11 +27,11 @@ std::vector<std::byte> VolumeImage(const std::uint8_t* data, std::size_t size)
     const LittleEndianReader boot(image);
     VolumeGeometry geometry;
     geometry.BytesPerSector = *boot.U16(0x0B);
-    geometry.SectorsPerCluster = *boot.U8(0x0D);
-    geometry.MFTCluster = static_cast<std::int32_t>(static_cast<std::uint32_t>(*boot.U64(0x30)));
+    geometry.SectorsPerCluster = DecodeSectorsPerCluster(*boot.U8(0x0D));
+    geometry.MFTCluster = static_cast<std::int64_t>(*boot.U64(0x30));
     std::uint64_t at = BootBytes;
     if (geometry.BytesPerSector > 0) {
-        const auto sector = static_cast<std::uint32_t>(ClusterToSector(geometry, geometry.MFTCluster));
+        const auto sector = static_cast<std::uint64_t>(ClusterToSector(geometry, geometry.MFTCluster));
         const std::uint64_t offset = SectorByteOffset(sector, geometry.BytesPerSector);
         if (offset >= BootBytes && offset <= PlacementLimit) at = offset;
     }

@@ -166,7 +166,7 @@ struct RecordScene {
 
         auto volume = in.Rest();
         VolumeBytes = volume.size();
-        geometry.TotalSectors = static_cast<std::int32_t>(volume.size() / static_cast<std::size_t>(geometry.BytesPerSector)) +
+        geometry.TotalSectors = static_cast<std::int64_t>(volume.size() / static_cast<std::size_t>(geometry.BytesPerSector)) +
                                 extraSectors;
         geometry.MFTCluster = 4;
         state.ScannedVolume.DriveName = "C:";
@@ -181,7 +181,7 @@ struct RecordScene {
     std::uint64_t GeometryBytes() const
     {
         const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
-        return (static_cast<std::uint64_t>(std::max(geometry.TotalSectors, 0)) + 1) *
+        return (static_cast<std::uint64_t>(std::max<std::int64_t>(geometry.TotalSectors, 0)) + 1) *
                static_cast<std::uint64_t>(geometry.BytesPerSector);
     }
 };

@@ -14,6 +14,8 @@ import importlib.util
 import os
 import shutil
 import struct
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 mutants_module = importlib.util.spec_from_file_location("mutants", os.path.join(HERE, "..", "..", "tools", "make-mutants.py"))
@@ -116,6 +118,56 @@ def results_seeds(out, name, fx):
     write(out, "fuzz_results_file", name + ".ini", b"\0\0" + text)
 
 
+GPT_SEED_TABLE = """label: gpt
+first-lba: 34
+start=40, size=16, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7, name="data"
+start=60, size=8, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4
+"""
+MBR_SEED_TABLE = """label: dos
+start=8, size=16, type=7
+start=32, size=90, type=5
+start=40, size=8, type=7
+start=56, size=8, type=83
+"""
+CONTAINER_SEED_LIMIT = 300000
+CONTAINER_SEEDS = [  # format byte of fuzz_open_container, qemu-img format and options
+    (1, "vpc", ["-o", "subformat=fixed"]),
+    (2, "vhdx", []),
+    (3, "vmdk", []),
+    (4, "qcow2", ["-o", "cluster_size=4096"]),
+]
+
+
+def source_seeds(out):
+    """Tiny partitioned disks for the partition reader, and the same disk in each
+    container for the container target; a tool that is missing leaves its seeds out."""
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, table in (("gpt", GPT_SEED_TABLE), ("mbr", MBR_SEED_TABLE)):
+            disk = os.path.join(scratch, name + ".img")
+            with open(disk, "wb") as f:
+                f.truncate(64 * 1024)
+            if shutil.which("sfdisk") is None or subprocess.run(
+                    ["sfdisk", "-q", disk], input=table.encode(), capture_output=True).returncode != 0:
+                return
+            with open(disk, "rb") as f:
+                write(out, "fuzz_partition_table", name, f.read())
+        disk = os.path.join(scratch, "mbr.img")
+        if shutil.which("ewfacquire"):
+            subprocess.run(["ewfacquire", "-u", "-q", "-t", os.path.join(scratch, "mbr"), "-c", "fast",
+                            "-f", "encase6", "-S", "0", disk], capture_output=True)
+            if os.path.exists(os.path.join(scratch, "mbr.E01")):
+                with open(os.path.join(scratch, "mbr.E01"), "rb") as f:
+                    write(out, "fuzz_open_container", "e01", bytes([0]) + f.read())
+        if shutil.which("qemu-img"):
+            for kind, fmt, options in CONTAINER_SEEDS:
+                image = os.path.join(scratch, "mbr." + fmt)
+                if subprocess.run(["qemu-img", "convert", "-f", "raw", "-O", fmt] + options + [disk, image],
+                                  capture_output=True).returncode == 0:
+                    with open(image, "rb") as f:
+                        # The run reads at most this much of an input (run-fuzzers.sh's max_len).
+                        write(out, "fuzz_open_container", fmt, bytes([kind]) + f.read(CONTAINER_SEED_LIMIT))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--fixtures", required=True)
@@ -137,6 +189,7 @@ def main():
         scan_seeds(args.out, name, fx.volume)
         record_scene_seeds(args.out, name, fx)
         results_seeds(args.out, name, fx)
+    source_seeds(args.out)
     for language in sorted(glob.glob(os.path.join(args.languages, "*.lng"))):
         with open(language, "rb") as f:
             write(args.out, "fuzz_language_file", os.path.basename(language), f.read())

@@ -123,6 +123,56 @@ TEST(LocateMFT, FailedChecksNameTheirWarning)
     }
 }
 
+// $MFTMirr keeps a copy of record 0; a damaged record 0 is read from there, and the
+// result says so.
+TEST(LocateMFT, ADamagedRecord0IsReadFromItsMirror)
+{
+    constexpr std::int64_t MirrorCluster = 40;
+    const auto record0 = RecordBuilder().NonResident(0x80, 8192, Bytes({0x11, 0x08, 0x10, 0x00})).Build();
+    struct Case {
+        const char* name;
+        bool mirrorNamed;
+        bool mirrorIntact;
+        VolumeCheck check;
+        VolumeProblem problem;
+    };
+    const Case cases[] = {
+        {"mirror intact", true, true, VolumeCheck::Passed, VolumeProblem::None},
+        {"mirror damaged as well", true, false, VolumeCheck::MFTUnreadable, VolumeProblem::MFTRecordDamaged},
+        {"no mirror named", false, true, VolumeCheck::MFTUnreadable, VolumeProblem::MFTRecordDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = Image(512, record0);
+        auto& bytes = device->Bytes();
+        if (c.mirrorNamed) PutLE(bytes, 0x38, MirrorCluster, 8);
+        if (c.mirrorIntact) std::copy(record0.begin(), record0.end(), bytes.begin() + MirrorCluster * 512);
+        PutLE(bytes, MFTClusterOfImage * 512 + 6, 0, 2); // record 0's update sequence count
+        Volume volume = VolumeOn(device);
+        MFTLayout layout;
+        DecodedRecord file;
+        EXPECT_EQ(LocateMFT(volume, layout, file), c.check);
+        EXPECT_EQ(volume.UsedMFTMirror, c.check == VolumeCheck::Passed);
+        EXPECT_EQ(volume.Problem, c.problem);
+        if (c.check == VolumeCheck::Passed) {
+            EXPECT_EQ(layout.MFTExtents, (std::vector<ClusterRun>{{16, 8}}));
+        }
+    }
+}
+
+TEST(LocateMFT, AnImageCutBeforeItsMFTSaysSo)
+{
+    const auto record0 = RecordBuilder().NonResident(0x80, 8192, Bytes({0x11, 0x08, 0x10, 0x00})).Build();
+    auto device = Image(512, record0);
+    device->Bytes().resize(MFTClusterOfImage * 512);
+    Volume volume = VolumeOn(device);
+    volume.DeviceBytes = device->Bytes().size();
+    MFTLayout layout;
+    DecodedRecord file;
+    EXPECT_EQ(LocateMFT(volume, layout, file), VolumeCheck::MFTUnreadable);
+    EXPECT_EQ(volume.Problem, VolumeProblem::ImageShorterThanVolume);
+}
+
 TEST(LocateMFT, AgreesWithTheReferenceToolsOnEveryFixture)
 {
     const auto fixtures = test::AllFixtures();

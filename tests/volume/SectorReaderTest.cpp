@@ -107,36 +107,34 @@ TEST(ReadSectors, NegativeTotalSectorsRefusesEveryRead)
     EXPECT_TRUE(f.device->reads.empty());
 }
 
-TEST(SectorByteOffset, SplitsThroughSectorsPer4GiB)
+TEST(SectorByteOffset, MultipliesIn64Bits)
 {
     struct Case {
-        std::uint32_t sector;
+        std::uint64_t sector;
         std::int32_t bytesPerSector;
         std::uint64_t offset;
     };
     const Case cases[] = {
         {0, 512, 0},
         {1, 512, 512},
-        {8'388'607, 512, 0xFFFFFE00ull},
         {8'388'608, 512, 0x1'0000'0000ull},
         {0xFFFFFFFFu, 512, 0xFFFFFFFFull * 512},
-        {1'048'576, 4096, 0x1'0000'0000ull},
+        {0x1'8000'0000ull, 512, 0x300'0000'0000ull}, // 3 TiB
         {1'048'577, 4096, 0x1'0000'1000ull},
-        // ReadSectors takes any size above 0; 1-byte sectors are 2^32 per 4 GiB.
-        {7, 1, 7},
-        {0xFFFFFFFFu, 1, 0xFFFFFFFFull},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SectorByteOffset(c.sector, c.bytesPerSector), c.offset) << "sector " << c.sector;
 }
 
-TEST(ReadSectors, SectorBeyond4GiBIsReadAtItsByteOffset)
+TEST(ReadSectors, SectorsBeyond2To32AreReadAtTheirByteOffset)
 {
-    Fixture f({}, {512, 8, INT32_MAX, 4});
+    Fixture f({}, {512, 8, std::int64_t{1} << 33, 4});
     std::vector<std::byte> buffer(512);
     EXPECT_TRUE(ReadSectors(f.volume, 8'388'608, buffer));
-    ASSERT_EQ(f.device->reads.size(), 1u);
+    EXPECT_TRUE(ReadSectors(f.volume, (std::uint64_t{1} << 32) + 1, buffer));
+    ASSERT_EQ(f.device->reads.size(), 2u);
     EXPECT_EQ(f.device->reads[0].offset, 0x1'0000'0000ull);
+    EXPECT_EQ(f.device->reads[1].offset, 0x200'0000'0200ull);
 }
 
 TEST(ClusterToSector, MultipliesIn64Bits)
@@ -158,18 +156,25 @@ TEST(ReadBootSector, DecodesOrRefusesTheGeometry)
         {"ordinary volume", {}, true, {512, 8, 32767, 4}},
         {"4096-byte sectors", {4096, 1, 8191, 6}, true, {4096, 1, 8191, 6}},
         {"64 KiB clusters", {512, 128, 65535, 2}, true, {512, 128, 65535, 2}},
-        {"256 bytes per sector", {256, 8, 32767, 4}, false, {256, 0, 0, 0}},
-        {"MFT cluster 0", {512, 8, 32767, 0}, false, {512, 8, 32767, 0}},
+        {"256 bytes per sector", {256, 8, 32767, 4}, false, {512, 0, 0, 0}},
+        {"MFT cluster 0", {512, 8, 32767, 0}, false, {512, 0, 0, 0}},
         {"no sectors per cluster", {512, 0, 32767, 4}, false, {512, 0, 0, 0}},
-        {"total sectors 2^31 - 1", {512, 8, 0x7FFFFFFF, 4}, true, {512, 8, 2147483647, 4}},
-        {"total sectors 2^31 reads negative", {512, 8, 0x80000000, 4}, true, {512, 8, INT32_MIN, 4}},
-        {"total sectors 2^32 does not fit", {512, 8, 0x100000000, 4}, false, {512, 8, 0, 0}},
-        {"MFT cluster 2^32 does not fit", {512, 8, 32767, 0x100000004}, false, {512, 8, 32767, 0}},
+        {"128 sectors per cluster is a count", {512, 0x80, 65535, 2}, true, {512, 128, 65535, 2}},
+        {"0xF4 is 2^12 sectors: 2 MiB clusters", {512, 0xF4, 1 << 20, 2}, true, {512, 4096, 1 << 20, 2}},
+        {"0xF7 with 4 KiB sectors: 2 MiB clusters", {4096, 0xF7, 1 << 20, 2}, true, {4096, 512, 1 << 20, 2}},
+        {"0xF3 would be 4 MiB clusters", {512, 0xF3, 1 << 20, 2}, false, {512, 0, 0, 0}},
+        {"0x81 would be 2^127 sectors", {512, 0x81, 1 << 20, 2}, false, {512, 0, 0, 0}},
+        {"total sectors 2^31", {512, 8, 0x80000000, 4}, true, {512, 8, 0x80000000, 4}},
+        {"total sectors above 2^32: 3 TiB", {512, 8, 0x180000000, 4}, true, {512, 8, 0x180000000, 4}},
+        {"MFT cluster above 2^32", {512, 8, 0x800000000, 0x100000004}, true, {512, 8, 0x800000000, 0x100000004}},
+        {"total sectors 2^63 is damage", {512, 8, 0x8000000000000000, 4}, false, {512, 0, 0, 0}},
+        {"a byte count past 2^63 is damage", {512, 8, 0x0100000000000000, 4}, false, {512, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(BootSector(c.fields, 4096), {999, 99, 99, 99});
         EXPECT_EQ(ReadBootSector(f.volume), c.usable);
+        EXPECT_EQ(f.volume.Problem, c.usable ? VolumeProblem::None : VolumeProblem::BootSectorDamaged);
         EXPECT_EQ(f.volume.Geometry.BytesPerSector, c.expected.BytesPerSector);
         EXPECT_EQ(f.volume.Geometry.SectorsPerCluster, c.expected.SectorsPerCluster);
         EXPECT_EQ(f.volume.Geometry.TotalSectors, c.expected.TotalSectors);
@@ -196,12 +201,41 @@ TEST(ReadBootSector, UnreadableVolumeFailsAfterEightAttempts)
     EXPECT_EQ(f.volume.Geometry.BytesPerSector, 4096);
 }
 
-TEST(ReadBootSector, TotalSectorsOf2To31MakesLaterReadsFail)
+// NTFS keeps a copy of the boot sector in the volume's last sector.
+TEST(ReadBootSector, ADamagedBootSectorIsReadFromItsBackup)
 {
-    Fixture f(BootSector({512, 8, 0x80000000, 4}));
-    ASSERT_TRUE(ReadBootSector(f.volume));
-    std::vector<std::byte> buffer(512);
-    EXPECT_FALSE(ReadSectors(f.volume, 32, buffer));
+    struct Case {
+        const char* name;
+        std::int32_t sectorBytes;
+        bool knownSize;
+        bool backupIntact;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"backup in the last 512-byte sector", 512, true, true, true},
+        {"backup in the last 4096-byte sector", 4096, true, true, true},
+        {"device size unknown", 512, false, true, false},
+        {"backup damaged as well", 512, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BootFields fields{static_cast<std::uint64_t>(c.sectorBytes), 8, 63, 4};
+        std::vector<std::byte> image(static_cast<std::size_t>(c.sectorBytes) * 64);
+        auto backup = BootSector(fields, static_cast<std::size_t>(c.sectorBytes));
+        if (!c.backupIntact) backup[0x0D] = std::byte{0};
+        std::copy(backup.begin(), backup.end(), image.end() - c.sectorBytes);
+        image[3] = std::byte{'X'}; // sector 0: no geometry at all
+        Fixture f(image);
+        if (c.knownSize) f.volume.DeviceBytes = image.size();
+        EXPECT_EQ(ReadBootSector(f.volume), c.usable);
+        EXPECT_EQ(f.volume.UsedBackupBootSector, c.usable);
+        EXPECT_EQ(f.volume.Problem, c.usable ? VolumeProblem::None : VolumeProblem::BootSectorDamaged);
+        if (c.usable) {
+            EXPECT_EQ(f.volume.Geometry.BytesPerSector, c.sectorBytes);
+            EXPECT_EQ(f.volume.Geometry.TotalSectors, 63);
+            EXPECT_EQ(f.volume.Geometry.MFTCluster, 4);
+        }
+    }
 }
 
 } // namespace

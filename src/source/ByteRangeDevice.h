@@ -1,0 +1,38 @@
+#pragma once
+
+#include "volume/VolumeDevice.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace velmora {
+
+// A partition: `length` bytes of another device from `start`. Reads past the range's end
+// read as zeros, as a short read of an image file does, and never reach the next partition.
+class ByteRangeDevice final : public VolumeDevice {
+public:
+    ByteRangeDevice(std::shared_ptr<const VolumeDevice> whole, std::uint64_t start, std::uint64_t length)
+        : whole_(std::move(whole)), start_(start), length_(length) {}
+
+    bool Exists() const override { return whole_->Exists(); }
+
+    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
+    {
+        const std::uint64_t inside = byteOffset >= length_ ? 0 : std::min<std::uint64_t>(buffer.size(), length_ - byteOffset);
+        const auto head = buffer.first(static_cast<std::size_t>(inside));
+        if (!head.empty() && !whole_->ReadAt(start_ + byteOffset, head)) return false;
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside), buffer.end(), std::byte{0});
+        return true;
+    }
+
+    const VolumeDevice& Whole() const { return *whole_; }
+    std::uint64_t Start() const { return start_; }
+    std::uint64_t Length() const { return length_; }
+
+private:
+    std::shared_ptr<const VolumeDevice> whole_;
+    std::uint64_t start_;
+    std::uint64_t length_;
+};
+
+} // namespace velmora

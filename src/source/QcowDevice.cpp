@@ -1,0 +1,65 @@
+#include "source/ContainerDevice.h"
+#include "source/LibraryError.h"
+
+#include <libqcow.h>
+
+namespace velmora {
+
+namespace {
+
+std::string ErrorText(libqcow_error_t*& error)
+{
+    return TakeLibraryError(error, libqcow_error_sprint, libqcow_error_free, "libqcow could not read the image");
+}
+
+class QcowDevice final : public ContainerDevice {
+public:
+    QcowDevice(std::string path, std::uint64_t mediaBytes, libqcow_file_t* file)
+        : ContainerDevice(std::move(path), mediaBytes), file_(file) {}
+    ~QcowDevice() override
+    {
+        libqcow_file_close(file_, nullptr);
+        libqcow_file_free(&file_, nullptr);
+    }
+
+protected:
+    std::int64_t ReadFromLibrary(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
+    {
+        libqcow_error_t* error = nullptr;
+        const ssize_t got = libqcow_file_read_buffer_at_offset(file_, buffer.data(), buffer.size(),
+                                                               static_cast<off64_t>(byteOffset), &error);
+        if (error) libqcow_error_free(&error);
+        return got;
+    }
+
+private:
+    libqcow_file_t* file_;
+};
+
+} // namespace
+
+ContainerOpening OpenQcowImage(const std::string& path)
+{
+    libqcow_error_t* error = nullptr;
+    libqcow_file_t* file = nullptr;
+    size64_t mediaBytes = 0;
+    size_t backingNameSize = 0;
+    const bool opened = libqcow_file_initialize(&file, &error) == 1 &&
+                        libqcow_file_open(file, path.c_str(), LIBQCOW_OPEN_READ, &error) == 1 &&
+                        libqcow_file_get_media_size(file, &mediaBytes, &error) == 1;
+    std::string reason;
+    if (!opened) reason = ErrorText(error);
+    else if (libqcow_file_get_utf8_backing_filename_size(file, &backingNameSize, nullptr) == 1 && backingNameSize > 1)
+        reason = "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
+                 "(qemu-img convert -O raw " + path + " disk.img)";
+    if (!reason.empty()) {
+        if (file) {
+            libqcow_file_close(file, nullptr);
+            libqcow_file_free(&file, nullptr);
+        }
+        return reason;
+    }
+    return std::make_shared<QcowDevice>(path, mediaBytes, file);
+}
+
+} // namespace velmora

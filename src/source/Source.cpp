@@ -1,0 +1,144 @@
+#include "source/Source.h"
+
+#include "platform/BytesProbe.h"
+#include "platform/FileVolumeDevice.h"
+#include "source/ByteRangeDevice.h"
+#include "source/ContainerDevice.h"
+#include "source/SplitRawDevice.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t HeadBytes = 4096;
+constexpr std::size_t TailBytes = 512;
+constexpr std::size_t FileSystemNameOffset = 3;
+
+bool ReadFully(int fd, std::uint64_t offset, std::span<std::byte> buffer)
+{
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+SourceError ErrorFromErrno(int error)
+{
+    if (error == ENOENT || error == ENOTDIR || error == ENXIO || error == ENODEV) return {SourceFailure::NotFound, {}, {}};
+    if (error == EACCES || error == EPERM) return {SourceFailure::PermissionDenied, {}, {}};
+    return {SourceFailure::ReadFailed, {}, std::strerror(error)};
+}
+
+bool HasName(std::span<const std::byte> head, std::string_view name)
+{
+    return head.size() >= FileSystemNameOffset + name.size() &&
+           std::memcmp(head.data() + FileSystemNameOffset, name.data(), name.size()) == 0;
+}
+
+} // namespace
+
+void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
+{
+    std::vector<std::byte> head(static_cast<std::size_t>(std::min<std::uint64_t>(HeadBytes, volume.SizeBytes)));
+    if (head.empty() || !volume.Device->ReadAt(0, head)) return;
+    if (HasName(head, "NTFS    ")) {
+        volume.FileSystem = FileSystemKind::NTFS;
+    } else if (HasName(head, "-FVE-FS-")) {
+        volume.FileSystem = FileSystemKind::BitLocker;
+    }
+    if (volume.FileSystem != FileSystemKind::None && probing == VolumeProbing::Signatures) return;
+
+    // libblkid names the others, and reads an NTFS volume's label when the head holds it.
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BytesProbeHeadSize, volume.SizeBytes)));
+    if (head.size() > HeadBytes && !volume.Device->ReadAt(0, head)) return;
+    const VolumeProbe probe = ProbeBytesWithBlkid(head);
+    if (volume.FileSystem == FileSystemKind::None && !probe.Type.empty()) {
+        volume.FileSystem = FileSystemKind::Other;
+        volume.FileSystemType = probe.Type;
+    }
+    volume.Label = probe.Label;
+}
+
+Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<const VolumeDevice> device,
+                      std::uint64_t sizeBytes, VolumeProbing probing)
+{
+    Source source;
+    source.Path = std::move(path);
+    source.Format = format;
+    source.SizeBytes = sizeBytes;
+    source.Device = std::move(device);
+    source.Table = ReadPartitionTable(*source.Device, sizeBytes);
+    if (source.Table.Scheme == PartitionScheme::None) {
+        SourceVolume whole;
+        whole.SizeBytes = sizeBytes;
+        whole.Device = source.Device;
+        source.Volumes.push_back(std::move(whole));
+    }
+    for (const Partition& partition : source.Table.Partitions) {
+        if (partition.Extended) continue;
+        SourceVolume volume;
+        volume.PartitionNumber = partition.Number;
+        volume.StartByte = partition.StartByte;
+        volume.SizeBytes = partition.SizeBytes;
+        volume.PartitionType = partition.TypeName;
+        volume.PartitionName = partition.Name;
+        volume.Device = std::make_shared<ByteRangeDevice>(source.Device, partition.StartByte, partition.SizeBytes);
+        source.Volumes.push_back(std::move(volume));
+    }
+    for (SourceVolume& volume : source.Volumes) ProbeVolume(volume, probing);
+    return source;
+}
+
+SourceOpening OpenSource(const std::string& path, VolumeProbing probing)
+{
+    if (path.empty()) return SourceError{SourceFailure::NotFound, {}, {}};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return ErrorFromErrno(errno);
+    struct stat info {};
+    const bool isDevice = ::fstat(fd, &info) == 0 && S_ISBLK(info.st_mode);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0 || (!isDevice && !S_ISREG(info.st_mode))) {
+        const int error = end < 0 ? errno : EINVAL;
+        ::close(fd);
+        return SourceError{SourceFailure::ReadFailed, {}, end < 0 ? std::strerror(error) : "neither a file nor a block device"};
+    }
+    const auto sizeBytes = static_cast<std::uint64_t>(end);
+    std::vector<std::byte> head(std::min<std::uint64_t>(HeadBytes, sizeBytes));
+    std::vector<std::byte> tail(std::min<std::uint64_t>(TailBytes, sizeBytes));
+    const bool read = ReadFully(fd, 0, head) && ReadFully(fd, sizeBytes - tail.size(), tail);
+    const int readError = errno;
+    ::close(fd);
+    if (!read) return ErrorFromErrno(readError);
+
+    if (isDevice) return DescribeSource(path, SourceFormat::BlockDevice, std::make_shared<FileVolumeDevice>(path), sizeBytes, probing);
+
+    const SourceFormat format = RecognizeImageFormat(head, tail);
+    if (!IsReadableFormat(format)) return SourceError{SourceFailure::NotReadableFormat, format, {}};
+    if (IsContainerFormat(format)) {
+        auto opened = OpenContainer(format, path);
+        if (auto* reason = std::get_if<std::string>(&opened))
+            return SourceError{SourceFailure::ContainerDamaged, format, std::move(*reason)};
+        auto device = std::get<std::shared_ptr<ContainerDevice>>(std::move(opened));
+        const std::uint64_t mediaBytes = device->MediaBytes();
+        return DescribeSource(path, format, std::move(device), mediaBytes, probing);
+    }
+    if (auto pieces = FindSplitPieces(path)) {
+        auto device = std::make_shared<SplitRawDevice>(std::move(*pieces));
+        const std::uint64_t total = device->TotalBytes();
+        return DescribeSource(path, SourceFormat::SplitRawImage, std::move(device), total, probing);
+    }
+    return DescribeSource(path, SourceFormat::RawImage, std::make_shared<FileVolumeDevice>(path), sizeBytes, probing);
+}
+
+} // namespace velmora

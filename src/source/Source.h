@@ -1,0 +1,74 @@
+#pragma once
+
+#include "source/PartitionTable.h"
+#include "source/SourceFormat.h"
+#include "volume/VolumeDevice.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velmora {
+
+enum class FileSystemKind { NTFS, BitLocker, Other, None };
+
+// One volume a source holds: a partition, or the whole source when it has no table.
+struct SourceVolume {
+    int PartitionNumber = 0; // 0: the whole source
+    std::uint64_t StartByte = 0;
+    std::uint64_t SizeBytes = 0;
+    std::string PartitionType; // "Microsoft basic data", "NTFS/exFAT", ...; empty for the whole source
+    std::string PartitionName; // a GPT partition's name
+    FileSystemKind FileSystem = FileSystemKind::None;
+    std::string FileSystemType; // libblkid's TYPE for Other ("ext4", "vfat", ...)
+    std::string Label;
+    std::shared_ptr<const VolumeDevice> Device; // reads from the volume's first byte
+};
+
+// What a user points at: a block device or an image file, with the volumes inside it.
+struct Source {
+    std::string Path;
+    SourceFormat Format = SourceFormat::RawImage;
+    std::uint64_t SizeBytes = 0;
+    std::shared_ptr<const VolumeDevice> Device;
+    PartitionTable Table;
+    std::vector<SourceVolume> Volumes; // partitions in table order, extended containers left out
+};
+
+enum class SourceFailure {
+    NotFound,          // no such file or device
+    PermissionDenied,  // it exists but may not be read
+    NotReadableFormat, // recognised, but no library here reads it (Format says which)
+    ContainerDamaged,  // the container library refused it (Detail says why)
+    ReadFailed,        // an input/output error
+};
+
+struct SourceError {
+    SourceFailure Failure = SourceFailure::NotFound;
+    SourceFormat Format = SourceFormat::RawImage;
+    std::string Detail;
+};
+
+using SourceOpening = std::variant<Source, SourceError>;
+
+// How closely the volumes of a source are looked at.
+enum class VolumeProbing {
+    Signatures, // NTFS and BitLocker by their boot sectors; libblkid only for the others
+    Labels,     // also every label libblkid can read (slower: for lists shown to people)
+};
+
+// Opens `path` read-only, tells its format by content, reads its partition table and
+// probes each volume's first bytes.
+SourceOpening OpenSource(const std::string& path, VolumeProbing probing = VolumeProbing::Labels);
+
+// The same over a device already open (tests, fuzzing): `format` is what it was taken for.
+Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<const VolumeDevice> device,
+                      std::uint64_t sizeBytes, VolumeProbing probing = VolumeProbing::Labels);
+
+// What lies at the start of a volume: NTFS, BitLocker, something libblkid names, or nothing.
+void ProbeVolume(SourceVolume& volume, VolumeProbing probing = VolumeProbing::Labels);
+
+} // namespace velmora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "source/Source.h"
+#include "volume/Volume.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// The second line under a warning: why a source could not be opened.
+std::string SourceErrorReason(const SourceError& error, const std::string& path);
+
+// Why `volume` of `source` is no NTFS volume to scan: BitLocker with the way to unlock
+// it, the file system libblkid found, the partition table to pick from, or nothing found.
+// Empty when the volume is NTFS.
+std::string NotNTFSReason(const Source& source, const SourceVolume& volume);
+
+// Why the volume checks failed when the source and file system are fine: the problem
+// the checks found, or nothing when they found none. `sizeBytes` is the volume's size.
+std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes);
+
+// What the checks had to read instead of a damaged structure, one line each.
+std::vector<std::string> VolumeRepairNotes(const Volume& volume);
+
+// "NTFS", "BitLocker", "ext4", "none"
+std::string FileSystemText(const SourceVolume& volume);
+
+// "disk.E01 #2" for a partition, "disk.img" for a whole source: the file name, not its folder.
+std::string VolumeShortName(const std::string& sourcePath, int partitionNumber);
+
+} // namespace velmora

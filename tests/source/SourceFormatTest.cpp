@@ -1,0 +1,145 @@
+#include "SourceFixtures.h"
+#include "source/Source.h"
+#include "source/SourceMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdlib.h>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SignatureCase {
+    const char* name;
+    std::size_t offset;
+    std::string signature;
+    bool atEnd; // in the last 512 bytes rather than the first
+    SourceFormat expected;
+};
+
+void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
+
+class Signatures : public ::testing::TestWithParam<SignatureCase> {};
+
+TEST_P(Signatures, TellTheFormatByContent)
+{
+    const SignatureCase& c = GetParam();
+    std::vector<std::byte> head(4096), tail(512);
+    std::vector<std::byte>& where = c.atEnd ? tail : head;
+    std::memcpy(where.data() + c.offset, c.signature.data(), c.signature.size());
+    EXPECT_EQ(RecognizeImageFormat(head, tail), c.expected);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Signatures,
+    ::testing::Values(SignatureCase{"E01", 0, "EVF\x09\x0d\x0a\xff\x00"s, false, SourceFormat::E01},
+                      SignatureCase{"Ex01", 0, "EVF2\x0d\x0a\x81\x00"s, false, SourceFormat::Ex01},
+                      SignatureCase{"AFF", 0, "AFF10\x0d\x0a\x00"s, false, SourceFormat::AFF},
+                      SignatureCase{"VHDX", 0, "vhdxfile", false, SourceFormat::VHDX},
+                      SignatureCase{"DynamicVHD", 0, "conectix", false, SourceFormat::VHD},
+                      SignatureCase{"FixedVHD", 0, "conectix", true, SourceFormat::VHD},
+                      SignatureCase{"SparseVMDK", 0, "KDMV", false, SourceFormat::VMDK},
+                      SignatureCase{"VMDKDescriptor", 0, "# Disk DescriptorFile", false, SourceFormat::VMDK},
+                      SignatureCase{"QCOW2", 0, "QFI\xfb\x00\x00\x00\x03"s, false, SourceFormat::QCOW2},
+                      SignatureCase{"QCOW1", 0, "QFI\xfb\x00\x00\x00\x01"s, false, SourceFormat::QCOW1},
+                      SignatureCase{"VDI", 0x40, "\x7f\x10\xda\xbe", false, SourceFormat::VDI},
+                      SignatureCase{"DMG", 0, "koly", true, SourceFormat::DMG},
+                      SignatureCase{"NTFSVolume", 3, "NTFS    ", false, SourceFormat::RawImage}));
+
+class ScratchFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "velmora-format-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Write(const std::string& name, const std::vector<std::byte>& bytes)
+    {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(ScratchFile, AFormatNotReadHereIsNamedWithHowToConvertIt)
+{
+    std::vector<std::byte> vdi(8192);
+    std::memcpy(vdi.data() + 0x40, "\x7f\x10\xda\xbe", 4);
+    const std::string path = Write("disk.vdi", vdi);
+    const auto opening = OpenSource(path);
+    const auto* error = std::get_if<SourceError>(&opening);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->Failure, SourceFailure::NotReadableFormat);
+    EXPECT_EQ(SourceErrorReason(*error, path),
+              path + " is a VDI (VirtualBox) image, which Velmora does not read; convert it to a raw image first: "
+                     "qemu-img convert -f vdi -O raw " + path + " disk.img");
+}
+
+// A container cut short is refused by its library or reads as zeros past the cut; either
+// way it ends with a reason, never a crash.
+TEST_F(ScratchFile, TruncatedContainersGiveAReason)
+{
+    for (const char* name : {"gpt-disk.E01", "gpt-disk.vhd", "gpt-disk.vhdx", "gpt-disk.vmdk", "gpt-disk.qcow2"}) {
+        SCOPED_TRACE(name);
+        if (!test::HaveSourceFixture(name)) continue;
+        const std::string whole = test::SourceFixture(name);
+        for (const double part : {0.0005, 0.05, 0.5}) {
+            const auto bytes = static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(whole)) * part);
+            const fs::path cut = folder / fs::path(name).filename();
+            fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+            fs::resize_file(cut, bytes);
+            const auto opening = OpenSource(cut.string());
+            if (const auto* error = std::get_if<SourceError>(&opening)) {
+                EXPECT_FALSE(SourceErrorReason(*error, cut.string()).empty());
+            } else {
+                const Source& source = std::get<Source>(opening);
+                for (const SourceVolume& volume : source.Volumes) {
+                    std::vector<std::byte> buffer(65536);
+                    volume.Device->ReadAt(0, buffer);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScratchFile, NothingThereAndNoRightsAreToldApart)
+{
+    const auto missing = OpenSource((folder / "absent.img").string());
+    ASSERT_TRUE(std::holds_alternative<SourceError>(missing));
+    EXPECT_EQ(std::get<SourceError>(missing).Failure, SourceFailure::NotFound);
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
+    const std::string locked = Write("locked.img", std::vector<std::byte>(4096));
+    fs::permissions(locked, fs::perms::none);
+    const auto denied = OpenSource(locked);
+    ASSERT_TRUE(std::holds_alternative<SourceError>(denied));
+    EXPECT_EQ(std::get<SourceError>(denied).Failure, SourceFailure::PermissionDenied);
+    EXPECT_NE(SourceErrorReason(std::get<SourceError>(denied), locked).find("sudo"), std::string::npos);
+}
+
+TEST_F(ScratchFile, ABitLockerVolumeIsNamedWithTheWayToUnlockIt)
+{
+    std::vector<std::byte> volume(1 << 20);
+    std::memcpy(volume.data() + 3, "-FVE-FS-", 8);
+    const auto opening = OpenSource(Write("bitlocker.img", volume));
+    ASSERT_TRUE(std::holds_alternative<Source>(opening));
+    const Source& source = std::get<Source>(opening);
+    ASSERT_EQ(source.Volumes.size(), 1u);
+    EXPECT_EQ(source.Volumes[0].FileSystem, FileSystemKind::BitLocker);
+    EXPECT_NE(NotNTFSReason(source, source.Volumes[0]).find("cryptsetup open --type bitlk"), std::string::npos);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,228 @@
+#include "FixtureManifest.h"
+#include "RunCommand.h"
+#include "Sha256.h"
+#include "SourceFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdlib.h>
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCommand;
+
+const std::string Cli = test::BinDir() + "/velmora-cli";
+
+// Every file below `folder` by its relative path, with its SHA-256.
+std::map<std::string, std::string> Tree(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = test::Sha256OfFile(entry.path().string());
+    return files;
+}
+
+struct TemporaryFolder {
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "velmora-source-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TemporaryFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+struct SourceCase {
+    const char* source;    // in the source fixtures
+    const char* partition; // empty: no --partition
+    const char* volume;    // the raw fixture volume it holds
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.source << " #" << c.partition; }
+
+class EverySource : public ::testing::TestWithParam<SourceCase> {};
+
+// A volume read through a partition table, a split image or a container library lists
+// the same deleted files and restores the same bytes as the raw volume.
+TEST_P(EverySource, ScansAndRestoresAsTheRawVolume)
+{
+    const SourceCase& c = GetParam();
+    if (!test::HaveSourceFixture(c.source)) GTEST_SKIP() << c.source << " was not made (its tool is missing)";
+    const std::string raw = test::Fixture(c.volume).ImagePath();
+    std::vector<std::string> partition;
+    if (*c.partition) partition = {"--partition", c.partition};
+
+    const auto expected = RunCommand(Cli, {"scan", raw});
+    std::vector<std::string> scanArgs{"scan", test::SourceFixture(c.source)};
+    scanArgs.insert(scanArgs.end(), partition.begin(), partition.end());
+    const auto scanned = RunCommand(Cli, scanArgs);
+    ASSERT_EQ(scanned.exitCode, 0) << scanned.err;
+    EXPECT_EQ(scanned.out, expected.out);
+
+    TemporaryFolder fromRaw, fromSource;
+    const auto restoredRaw = RunCommand(Cli, {"restore", raw, "--out", fromRaw.path.string()});
+    std::vector<std::string> restoreArgs{"restore", test::SourceFixture(c.source), "--out", fromSource.path.string()};
+    restoreArgs.insert(restoreArgs.end(), partition.begin(), partition.end());
+    const auto restored = RunCommand(Cli, restoreArgs);
+    EXPECT_EQ(restored.exitCode, restoredRaw.exitCode) << restored.err;
+    const auto want = Tree(fromRaw.path);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(Tree(fromSource.path), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EverySource,
+                         ::testing::Values(SourceCase{"gpt-disk.img", "2", "basic"},
+                                           SourceCase{"gpt-disk.img", "3", "demo"},
+                                           SourceCase{"mbr-disk.img", "1", "sector4k"},
+                                           SourceCase{"mbr-disk.img", "5", "cluster512"},
+                                           SourceCase{"mbr-disk.img", "6", "cluster64k"},
+                                           SourceCase{"mbr-disk.001", "5", "cluster512"},
+                                           SourceCase{"mbr-disk.001", "6", "cluster64k"},
+                                           SourceCase{"gpt-disk.E01", "2", "basic"},
+                                           SourceCase{"gpt-disk.vhd", "2", "basic"},
+                                           SourceCase{"gpt-disk.vhdx", "3", "demo"},
+                                           SourceCase{"gpt-disk.vmdk", "2", "basic"},
+                                           SourceCase{"gpt-disk.qcow2", "2", "basic"},
+                                           SourceCase{"basic.qcow2", "", "basic"}));
+
+TEST(SourceVolumes, ListsEveryPartitionWithItsFileSystemAndLabel)
+{
+    if (!test::HaveSourceFixture("gpt-disk.img")) GTEST_SKIP() << "no partitioned disk fixture";
+    const auto listed = RunCommand(Cli, {"volumes", test::SourceFixture("gpt-disk.img")});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Partition\tStart\tSize\tType\tFileSystem\tLabel\tName\n"
+              "1\t1048576\t1048576\tLinux filesystem\tnone\t\tlinux\n"
+              "2\t2097152\t33554432\tMicrosoft basic data\tNTFS\tBasic\tBasic data\n"
+              "3\t35651584\t33554432\tMicrosoft basic data\tNTFS\tDemo\t\n");
+
+    const auto json = RunCommand(Cli, {"volumes", test::SourceFixture("gpt-disk.img"), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"partitionTable\":\"GPT\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("{\"partition\":2,\"start\":2097152,\"size\":33554432,\"type\":\"Microsoft basic data\","
+                            "\"name\":\"Basic data\",\"fileSystem\":\"NTFS\",\"label\":\"Basic\"}"),
+              std::string::npos)
+        << json.out;
+}
+
+struct GeometryCase {
+    const char* source;
+    const char* sectorsPerCluster;
+    const char* totalSectors;
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.source; }
+
+class LargeGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+// Volumes of 2 TiB and more (over 2^32 sectors) and clusters of 128 KiB to 2 MiB (the
+// boot sector's byte above 0x80 is a negative power of two) are read and scanned.
+TEST_P(LargeGeometry, IsReadAndScanned)
+{
+    const GeometryCase& c = GetParam();
+    if (!test::HaveSourceFixture(c.source)) GTEST_SKIP() << c.source << " was not made";
+    const auto info = RunCommand(Cli, {"info", test::SourceFixture(c.source)});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find(std::string("SectorsPerCluster: ") + c.sectorsPerCluster + "\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(std::string("TotalSectors: ") + c.totalSectors + "\n"), std::string::npos) << info.out;
+    const auto scan = RunCommand(Cli, {"scan", test::SourceFixture(c.source)});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_EQ(scan.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, LargeGeometry,
+                         ::testing::Values(GeometryCase{"huge.img", "128", "6442450943"},
+                                           GeometryCase{"cluster2m.img", "4096", "131071"}));
+
+struct DamageCase {
+    const char* name;
+    std::uint64_t offset; // in the basic volume
+    std::size_t length;   // bytes zeroed there; 0 cuts the image at `offset`
+    const char* note;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStructures : public ::testing::TestWithParam<DamageCase> {};
+
+// A damaged boot sector is read from its backup in the last sector, a damaged record 0
+// from $MFTMirr, and an image cut short still lists what it holds; each says so on stderr.
+TEST_P(DamagedStructures, AreReadFromTheirCopiesAndSaySo)
+{
+    const DamageCase& c = GetParam();
+    const std::string raw = test::Fixture("basic").ImagePath();
+    TemporaryFolder folder;
+    const fs::path copy = folder.path / "basic.img";
+    fs::copy_file(raw, copy);
+    if (c.length == 0) {
+        fs::resize_file(copy, c.offset);
+    } else {
+        std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(c.offset));
+        const std::string zeros(c.length, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const auto scan = RunCommand(Cli, {"scan", copy.string()});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_EQ(scan.err, std::string(c.note) + "\n");
+    if (c.length > 0) {
+        EXPECT_EQ(scan.out, RunCommand(Cli, {"scan", raw}).out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Basic, DamagedStructures,
+    ::testing::Values(
+        DamageCase{"BootSector", 0, 512, "The boot sector is damaged: its backup in the volume's last sector was used."},
+        DamageCase{"Record0", 4 * 4096, 1024, "Record 0 of the Master File Table is damaged: its copy in $MFTMirr was used."},
+        DamageCase{"CutShort", 4 << 20, 0, "The image is shorter than its volume: what lies past its end reads as zeros."}));
+
+struct MessageCase {
+    const char* name;
+    std::vector<std::string> args; // after the command word; "@x" is source fixture x
+    int exitCode;
+    const char* firstLine; // what the first line starts with
+    const char* reason;    // a part of what follows
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class SourceMessages : public ::testing::TestWithParam<MessageCase> {};
+
+// A source that cannot be scanned keeps the warning's first line and says why below it.
+TEST_P(SourceMessages, SayWhy)
+{
+    const MessageCase& c = GetParam();
+    std::vector<std::string> args = {"scan"};
+    for (const std::string& arg : c.args) {
+        if (arg[0] != '@') {
+            args.push_back(arg);
+            continue;
+        }
+        if (!test::HaveSourceFixture(arg.substr(1))) GTEST_SKIP() << arg << " was not made";
+        args.push_back(test::SourceFixture(arg.substr(1)));
+    }
+    const auto result = RunCommand(Cli, args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.err.rfind(c.firstLine, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceMessages,
+    ::testing::Values(
+        MessageCase{"NoSuchFile", {"/nonexistent/disk.img"}, 2, "Drive not found!", "No such file or device"},
+        MessageCase{"SeveralNTFSVolumes", {"@gpt-disk.img"}, 64, "", "holds several NTFS volumes: pick one with --partition N\nPartition"},
+        MessageCase{"NoSuchPartition", {"@gpt-disk.img", "--partition", "4"}, 64, "", "has no partition 4"},
+        MessageCase{"PartitionWithoutFileSystem", {"@gpt-disk.img", "--partition", "1"}, 2,
+                    "Access to boot sector denied!", "Not NTFS: no file system was recognised"}));
+
+} // namespace
+} // namespace velmora
