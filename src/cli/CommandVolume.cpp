@@ -84,4 +84,15 @@ std::string MountedWarning(const CommandVolume& volume)
            "remount,ro " + mount->MountPoint + ").";
 }
 
+std::variant<CommandVolume, int> OpenVolumeToRead(const std::string& path, std::optional<int> partition,
+                                                  std::FILE* err)
+{
+    std::string messages;
+    auto opened = OpenCommandVolume(path, partition, messages);
+    if (const auto* chosen = std::get_if<CommandVolume>(&opened))
+        if (const std::string warning = MountedWarning(*chosen); !warning.empty()) messages += warning + "\n";
+    std::fputs(messages.c_str(), err);
+    return opened;
+}
+
 } // namespace velmora::cli

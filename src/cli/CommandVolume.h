@@ -4,6 +4,7 @@
 #include "source/Source.h"
 #include "volume/Volume.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +28,11 @@ std::optional<Source> OpenSourceArgument(const std::string& path, std::string& m
 // code comes back: 2 when the source cannot be read, 64 when a partition must be named.
 std::variant<CommandVolume, int> OpenCommandVolume(const std::string& path, std::optional<int> partition,
                                                    std::string& messages);
+
+// OpenCommandVolume for the commands that read files: its messages, and the warning of a
+// volume mounted read-write, go to `err` before the command goes on.
+std::variant<CommandVolume, int> OpenVolumeToRead(const std::string& path, std::optional<int> partition,
+                                                  std::FILE* err);
 
 // The volume the scan reads, designated C:.
 Volume ScanVolume(const CommandVolume& volume);

@@ -140,15 +140,9 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         return 2;
     }
 
-    std::string messages;
-    auto opened = OpenCommandVolume(options.Volume, options.Partition, messages);
-    if (const int* exitCode = std::get_if<int>(&opened)) {
-        std::fputs(messages.c_str(), err);
-        return *exitCode;
-    }
+    auto opened = OpenVolumeToRead(options.Volume, options.Partition, err);
+    if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
-    if (const std::string warning = MountedWarning(chosen); !warning.empty()) messages += warning + "\n";
-    std::fputs(messages.c_str(), err);
 
     ScanState state;
     if (!FindOnVolume(state, chosen, err)) return 2;

@@ -30,15 +30,9 @@ void Flush(std::string& buffer, std::FILE* out)
 
 int RunScan(const std::string& sourcePath, std::optional<int> partition, bool json, std::FILE* out, std::FILE* err)
 {
-    std::string messages;
-    auto opened = OpenCommandVolume(sourcePath, partition, messages);
-    if (const int* exitCode = std::get_if<int>(&opened)) {
-        std::fputs(messages.c_str(), err);
-        return *exitCode;
-    }
+    auto opened = OpenVolumeToRead(sourcePath, partition, err);
+    if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
-    if (const std::string warning = MountedWarning(chosen); !warning.empty()) messages += warning + "\n";
-    std::fputs(messages.c_str(), err);
 
     ScanState state;
     const auto found = FindOnVolume(state, chosen, err);

@@ -197,10 +197,18 @@ VolumeProbe ProbeWithBlkid(const std::string& devicePath)
     const int fd = ::open(devicePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {errno == EACCES || errno == EPERM ? ProbeStatus::Denied : ProbeStatus::Failed, {}, {}};
 
+    const VolumeProbe found = ProbeDescriptorWithBlkid(fd);
+    ::close(fd);
+    return found;
+}
+
+VolumeProbe ProbeDescriptorWithBlkid(int fd)
+{
     VolumeProbe found{ProbeStatus::Failed, {}, {}};
     if (blkid_probe probe = blkid_new_probe()) {
         if (blkid_probe_set_device(probe, fd, 0, 0) == 0 && blkid_probe_enable_superblocks(probe, 1) == 0 &&
-            blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL) == 0) {
+            blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL) == 0 &&
+            blkid_probe_enable_partitions(probe, 0) == 0) {
             const int result = blkid_do_safeprobe(probe);
             if (result == 0 || result == 1) found.Status = ProbeStatus::Probed; // 1: nothing recognised
             const char* value = nullptr;
@@ -209,7 +217,6 @@ VolumeProbe ProbeWithBlkid(const std::string& devicePath)
         }
         blkid_free_probe(probe);
     }
-    ::close(fd);
     return found;
 }
 

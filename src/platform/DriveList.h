@@ -45,6 +45,8 @@ std::vector<DriveEntry> ListDrives(const std::vector<std::string>& volumePaths);
 // Type and label of the file system on a device or image, read by libblkid's low-level
 // probe from a read-only descriptor (no blkid cache is read or written).
 VolumeProbe ProbeWithBlkid(const std::string& devicePath);
+// The superblock probe of an open descriptor (file systems only, not partition tables).
+VolumeProbe ProbeDescriptorWithBlkid(int fd);
 
 // The type and label that udev recorded for block device `major:minor` under `udevData`
 // (lines "E:ID_FS_TYPE=ntfs", "E:ID_FS_LABEL_ENC=My\x20Disk"). Failed when it has none.
