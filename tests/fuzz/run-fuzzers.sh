@@ -20,6 +20,9 @@ fi
 declare -A max_len=([fuzz_file_record]=8192 [fuzz_language_file]=16384 [fuzz_results_file]=70000
                    [fuzz_partition_table]=70000 [fuzz_open_container]=300000)
 
+# Leaks inside the container libraries on images they refuse are theirs, not findings.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/sanitizers/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 mkdir -p "$build/fuzz-findings"
 failed=()
 total_runs=0

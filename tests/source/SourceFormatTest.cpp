@@ -114,6 +114,26 @@ TEST_F(ScratchFile, TruncatedContainersGiveAReason)
     }
 }
 
+// libqcow reads past its own cluster buffer when a data cluster is cut off by the file's end,
+// so such an image is refused before anything is read from it.
+TEST_F(ScratchFile, AQcowImageCutShortIsRefusedBeforeItIsRead)
+{
+    if (!test::HaveSourceFixture("gpt-disk.qcow2")) GTEST_SKIP() << "no qemu-img to make the fixture";
+    const std::string whole = test::SourceFixture("gpt-disk.qcow2");
+    EXPECT_TRUE(std::holds_alternative<Source>(OpenSource(whole)));
+    for (const double part : {0.05, 0.5, 0.99}) {
+        SCOPED_TRACE(part);
+        const fs::path cut = folder / "cut.qcow2";
+        fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(whole)) * part));
+        const auto opening = OpenSource(cut.string());
+        const auto* error = std::get_if<SourceError>(&opening);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->Failure, SourceFailure::ContainerDamaged);
+        EXPECT_NE(SourceErrorReason(*error, cut.string()).find("the image is cut short"), std::string::npos);
+    }
+}
+
 TEST_F(ScratchFile, NothingThereAndNoRightsAreToldApart)
 {
     const auto missing = OpenSource((folder / "absent.img").string());
