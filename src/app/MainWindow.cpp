@@ -35,7 +35,6 @@ namespace velmora {
 namespace {
 
 constexpr int ClientWidth = 784, ClientHeight = 561;
-constexpr int SizeColumnWidth = 80, CreatedColumnWidth = 120;
 constexpr int StatusCountsWidth = 400, StatusEmptyWidth = 50;
 
 QFrame* MakePanel(QWidget* parent, const char* name, bool bevel)
@@ -124,8 +123,11 @@ void MainWindow::BuildControls()
     fileList->setHeaderLabels({"File", "Size", "Created"});
     fileList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     fileList->headerItem()->setTextAlignment(2, Qt::AlignCenter);
-    fileList->setColumnWidth(1, SizeColumnWidth);
-    fileList->setColumnWidth(2, CreatedColumnWidth);
+    // The name takes what the size and date leave; those two are never cut.
+    fileList->header()->setStretchLastSection(false);
+    fileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    fileList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    fileList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     fileList->setIconSize(QSize(16, 16));
@@ -277,8 +279,7 @@ void MainWindow::LayoutControls()
     statusCountsPanel->setGeometry(0, 0, StatusCountsWidth, 19);
     statusEmptyPanel->setGeometry(StatusCountsWidth, 0, StatusEmptyWidth, 19);
     progressBar->setGeometry(1, 70 - 19 + 2, StatusCountsWidth - 1, 14);
-    // The file name takes what the other columns leave; the link keeps 10 pixels to the edge.
-    fileList->setColumnWidth(0, std::max(0, fileList->width() - (SizeColumnWidth + CreatedColumnWidth + 24)));
+    // The link keeps 10 pixels to the edge.
     hintLink->move(bottomPanel->width() - hintLink->width() - 10, hintLink->y());
 }
 

@@ -92,6 +92,9 @@ private:
     void SetBusy(QPushButton* running, bool busy);
 
     // MainWindowCommands.cpp: what the commands do, beside the slots above.
+    // The size column keeps the scan's own text under this role.
+    static constexpr int StoredSizeRole = Qt::UserRole + 2;
+    void SetSizeCell(QTreeWidgetItem& item, const std::string& sizeText) const;
     void SetCheckAll(bool checked);
     void ShowWarning(const LanguageText& message);
     // The Stop question of a running scan or restore.

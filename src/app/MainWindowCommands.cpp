@@ -18,10 +18,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <charconv>
 
 // What the main window's buttons, menus and lists do.
 
@@ -65,7 +68,8 @@ void MainWindow::PreviewClicked()
     QTreeWidgetItem* row = fileList->currentItem();
     if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0 || !row) return;
     const auto text = PreviewText(state_.Scan, state_.CurrentFolder, row->text(0).toStdU16String(),
-                                  row->text(1).toStdString(), row->data(0, Qt::UserRole).toLongLong());
+                                  row->data(1, StoredSizeRole).toString().toStdString(),
+                                  row->data(0, Qt::UserRole).toLongLong());
     if (!text) {
         ShowWarning(Messages::ViewingImpossible);
         return;
@@ -140,7 +144,7 @@ void MainWindow::FolderSelected(QTreeWidgetItem* node)
     for (const FileRow& row : FileListRows(state_.Scan.Results, state_.CurrentFolder)) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::fromStdU16String(row.Name));
-        item->setText(1, QString::fromStdString(row.SizeText));
+        SetSizeCell(*item, row.SizeText);
         item->setText(2, QString::fromStdString(row.DateTimeText));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignCenter);
@@ -153,6 +157,22 @@ void MainWindow::FolderSelected(QTreeWidgetItem* node)
     }
     fileList->addTopLevelItems(rows);
     state_.Scan.ScanActive = false;
+}
+
+// The size in the locale's units ("1.2 MB"), the exact bytes in its tooltip, and the text
+// the scan stored, which preview reads.
+void MainWindow::SetSizeCell(QTreeWidgetItem& item, const std::string& sizeText) const
+{
+    item.setData(1, StoredSizeRole, QString::fromStdString(sizeText));
+    std::int64_t bytes = 0;
+    const auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), bytes);
+    if (error != std::errc() || end != sizeText.data() + sizeText.size() || bytes < 0) {
+        item.setText(1, QString::fromStdString(sizeText));
+        return;
+    }
+    const QLocale locale;
+    item.setText(1, locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat));
+    item.setToolTip(1, locale.toString(static_cast<qlonglong>(bytes)) + ' ' + Text(u"Velmora", u"Bytes", u"bytes"));
 }
 
 void MainWindow::AboutClicked()

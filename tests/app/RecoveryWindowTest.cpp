@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,7 +72,8 @@ TEST(RecoveryWindow, SelectingAFolderListsItsDeletedFiles)
     EXPECT_EQ(QString::fromStdU16String(window.State().CurrentFolder), window.Designator() + "\\data\\");
     ASSERT_EQ(window.FileList()->topLevelItemCount(), 2);
     const QTreeWidgetItem* row = window.Row("fragmented.log");
-    EXPECT_EQ(row->text(1), "60000");
+    EXPECT_EQ(row->text(1), QLocale().formattedDataSize(60000, 1, QLocale::DataSizeTraditionalFormat));
+    EXPECT_EQ(row->toolTip(1), QLocale().toString(60000) + " bytes");
     EXPECT_FALSE(row->text(2).isEmpty());
     EXPECT_EQ(row->checkState(0), Qt::Unchecked);
     EXPECT_FALSE(row->icon(0).isNull());
@@ -85,6 +87,39 @@ TEST(RecoveryWindow, SelectingAFolderListsItsDeletedFiles)
     window.Control<QAction>("uncheckAllAction")->trigger();
     for (int i = 0; i < 10; ++i) EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
     test::SaveScreenshot(*window.form, "file-list");
+}
+
+// At the window's smallest size, no size or date is cut, however large or long.
+TEST(RecoveryWindow, SizeAndDateColumnsFitTheirLongestText)
+{
+    ScannedWindow window;
+    window.form->resize(window.form->minimumSize());
+    window.Select({});
+    const std::u16string folder = window.State().CurrentFolder;
+    struct Case {
+        std::u16string name;
+        std::string value;
+    };
+    const Case cases[] = {
+        {u"movie.mkv", "0#314572800#Wednesday, 30 September 2026 23:59:59"},
+        {u"disk.vhdx", "0#1099511627776#01/02/2026 01:02:03"},
+        {u"empty.txt", "0#0#01/02/2026 01:02:03"},
+    };
+    for (const Case& c : cases) window.State().Scan.Results.Write(folder, c.name, c.value);
+    window.FolderTree()->setCurrentItem(nullptr);
+    window.Select({});
+    QTreeWidget* list = window.FileList();
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QTreeWidgetItem* row = window.Row(QString::fromStdU16String(c.name));
+        EXPECT_EQ(row->text(1), QLocale().formattedDataSize(std::stoll(c.value.substr(2)), 1,
+                                                            QLocale::DataSizeTraditionalFormat));
+        for (int column : {1, 2})
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(row->text(column)) + 2 * margin, list->columnWidth(column))
+                << row->text(column).toStdString();
+    }
+    EXPECT_EQ(window.Row("movie.mkv")->toolTip(1), QLocale().toString(314572800) + " bytes");
 }
 
 TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)

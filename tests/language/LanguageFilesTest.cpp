@@ -33,6 +33,7 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"File", u"File"},
           {u"Size", u"Size"},
           {u"Created", u"Created"},
+          {u"Bytes", u"bytes"},
           {u"CheckOn", u"Check on"},
           {u"CheckOff", u"Check off"},
           {u"Note", u"You may easily unerase deleted files. Please choose drive letter and press \"Find\" button. "
