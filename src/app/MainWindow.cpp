@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/HelpFile.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/qt/Settings.h"
 #include "scan/FindCommand.h"
@@ -16,14 +17,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
@@ -35,7 +37,6 @@ namespace velmora {
 namespace {
 
 constexpr int ClientWidth = 784, ClientHeight = 561;
-constexpr int StatusCountsWidth = 400, StatusEmptyWidth = 50;
 
 QFrame* MakePanel(QWidget* parent, const char* name, bool bevel)
 {
@@ -46,13 +47,21 @@ QFrame* MakePanel(QWidget* parent, const char* name, bool bevel)
     return panel;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int x, int y)
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setGeometry(x, y, 75, 25);
     button->setFont(UiFont(13));
     return button;
+}
+
+template <typename Layout>
+Layout* MakeLayout(QWidget* owner, int horizontal, int vertical, int spacing)
+{
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 } // namespace
@@ -64,7 +73,6 @@ MainWindow::MainWindow(std::vector<std::string> volumePaths, QWidget* parent)
     setWindowTitle("Velmora");
     PaintWhite(*this);
     setFont(UiFont(13));
-    resize(ClientWidth, ClientHeight);
     setMinimumSize(744, 501); // an outer size of 760 x 540 with a usual frame
 
     BuildControls();
@@ -75,6 +83,7 @@ MainWindow::MainWindow(std::vector<std::string> volumePaths, QWidget* parent)
         QIcon::fromTheme("text-x-generic", style()->standardIcon(QStyle::SP_FileIcon)));
     LoadStartState();
     LayoutControls();
+    RestoreWindowLayout();
 }
 
 MainWindow::~MainWindow() = default;
@@ -86,19 +95,18 @@ void MainWindow::BuildControls()
     titleLabel->setObjectName("titleLabel");
     titleLabel->setFont(UiFont(16, true));
     titleLabel->setStyleSheet("color: rgb(102, 102, 102); background: transparent;");
-    titleLabel->move(15, 4);
     copyrightLabel = new QLabel(QString::fromUtf8("© 2026 Corvantis. Velmora finds and restores deleted files on NTFS volumes."), headerPanel);
     copyrightLabel->setObjectName("copyrightLabel");
     copyrightLabel->setFont(UiFont(13));
-    copyrightLabel->move(16, 25);
     aboutPanel = MakePanel(headerPanel, "aboutPanel", false);
-    aboutButton = MakeButton(aboutPanel, "aboutButton", "About", 8, 8);
+    aboutButton = MakeButton(aboutPanel, "aboutButton", "About");
 
     folderPanel = MakePanel(this, "folderPanel", true);
     drivePanel = MakePanel(folderPanel, "drivePanel", false);
     driveBox = new QComboBox(drivePanel);
     driveBox->setObjectName("driveBox");
-    driveBox->setGeometry(10, 8, 200, 23);
+    driveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    driveBox->setMinimumContentsLength(12);
     folderTree = new QTreeWidget(folderPanel);
     folderTree->setObjectName("folderTree");
     folderTree->setHeaderHidden(true);
@@ -108,12 +116,12 @@ void MainWindow::BuildControls()
     folderTree->setIconSize(QSize(16, 16));
 
     buttonPanel = MakePanel(this, "buttonPanel", true);
-    findButton = MakeButton(buttonPanel, "findButton", "Find", 8, 8);
-    previewButton = MakeButton(buttonPanel, "previewButton", "Preview", 8, 40);
-    restoreButton = MakeButton(buttonPanel, "restoreButton", "Restore", 8, 72);
-    languageButton = MakeButton(buttonPanel, "languageButton", "Language", 8, 104);
+    findButton = MakeButton(buttonPanel, "findButton", "Find");
+    previewButton = MakeButton(buttonPanel, "previewButton", "Preview");
+    restoreButton = MakeButton(buttonPanel, "restoreButton", "Restore");
+    languageButton = MakeButton(buttonPanel, "languageButton", "Language");
     closePanel = MakePanel(buttonPanel, "closePanel", false);
-    closeButton = MakeButton(closePanel, "closeButton", "Close", 8, 8);
+    closeButton = MakeButton(closePanel, "closeButton", "Close");
 
     fileList = new QTreeWidget(this);
     fileList->setObjectName("fileList");
@@ -133,16 +141,22 @@ void MainWindow::BuildControls()
     fileList->setIconSize(QSize(16, 16));
     fileList->setContextMenuPolicy(Qt::CustomContextMenu);
 
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("splitter");
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(folderPanel);
+    splitter->addWidget(fileList);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+
     bottomPanel = MakePanel(this, "bottomPanel", true);
     hintLabel = new QLabel(bottomPanel);
     hintLabel->setObjectName("hintLabel");
-    hintLabel->setGeometry(10, 6, 540, 35);
     hintLabel->setWordWrap(true);
     hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hintLabel->setFont(UiFont(12));
     hintLink = new LinkLabel(bottomPanel);
     hintLink->setObjectName("hintLink");
-    hintLink->setGeometry(560, 6, 217, 35);
     hintLink->setWordWrap(true);
     hintLink->setAlignment(Qt::AlignCenter);
     statusBar = MakePanel(bottomPanel, "statusBar", false);
@@ -152,14 +166,14 @@ void MainWindow::BuildControls()
     statusEmptyPanel = new QLabel(statusBar);
     statusEmptyPanel->setObjectName("statusEmptyPanel");
     statusEmptyPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    progressBar = new QProgressBar(bottomPanel);
+    // The gauge covers the counts while it runs.
+    progressBar = new QProgressBar(statusCountsPanel);
     progressBar->setObjectName("progressBar");
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(true);
     progressBar->setStyleSheet("QProgressBar { border: 1px solid #a0a0a0; background: white; text-align: center; }"
                                "QProgressBar::chunk { background: teal; }");
-    progressBar->resize(200, 14);
     progressBar->hide();
 
     fileListMenu = new QMenu(this);
@@ -175,6 +189,58 @@ void MainWindow::BuildControls()
         languageActions[i] = languageMenu->addAction(caption);
         languageActions[i]->setObjectName(caption.toLower() + "Action");
     }
+}
+
+// Qt layouts throughout: every control takes the room its text needs in the chosen
+// language and font, and whatever the window has beyond that goes to the list and tree.
+void MainWindow::LayoutControls()
+{
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(titleLabel);
+    titles->addWidget(copyrightLabel);
+    MakeLayout<QHBoxLayout>(aboutPanel, 8, 8, 0)->addWidget(aboutButton);
+    auto* header = MakeLayout<QHBoxLayout>(headerPanel, 15, 4, 8);
+    header->addLayout(titles, 1);
+    header->addWidget(aboutPanel);
+    header->setContentsMargins(15, 4, 0, 4);
+
+    MakeLayout<QHBoxLayout>(drivePanel, 10, 8, 0)->addWidget(driveBox);
+    auto* folders = MakeLayout<QVBoxLayout>(folderPanel, 0, 0, 0);
+    folders->addWidget(drivePanel);
+    folders->addWidget(folderTree, 1);
+
+    MakeLayout<QHBoxLayout>(closePanel, 0, 8, 0)->addWidget(closeButton);
+    auto* buttons = MakeLayout<QVBoxLayout>(buttonPanel, 8, 8, 7);
+    for (QPushButton* button : {findButton, previewButton, restoreButton, languageButton}) buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(closePanel);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(splitter, 1);
+    middle->addWidget(buttonPanel);
+
+    MakeLayout<QHBoxLayout>(progressBar->parentWidget(), 1, 1, 0)->addWidget(progressBar);
+    auto* status = MakeLayout<QHBoxLayout>(statusBar, 0, 0, 0);
+    status->addWidget(statusCountsPanel, 8);
+    status->addWidget(statusEmptyPanel, 1);
+    status->addStretch(7);
+    auto* hint = new QHBoxLayout;
+    hint->setSpacing(10);
+    hint->addWidget(hintLabel, 5);
+    hint->addWidget(hintLink, 2);
+    auto* bottom = MakeLayout<QVBoxLayout>(bottomPanel, 0, 0, 4);
+    // Ten pixels from the panel's outer edge to the text and the link.
+    const int inside = 10 - bottomPanel->frameWidth();
+    hint->setContentsMargins(inside, 6, inside, 0);
+    bottom->addLayout(hint, 1);
+    bottom->addWidget(statusBar);
+
+    auto* window = MakeLayout<QVBoxLayout>(this, 0, 0, 0);
+    window->addWidget(headerPanel);
+    window->addLayout(middle, 1);
+    window->addWidget(bottomPanel);
 }
 
 void MainWindow::ConnectControls()
@@ -194,8 +260,6 @@ void MainWindow::ConnectControls()
         connect(languageActions[i], &QAction::triggered, this, [this, i] { LanguageChosen(i); });
     connect(fileList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { fileListMenu->popup(fileList->viewport()->mapToGlobal(at)); });
-    for (QWidget* watched : {static_cast<QWidget*>(fileList), static_cast<QWidget*>(folderTree), static_cast<QWidget*>(driveBox)})
-        watched->installEventFilter(this);
 }
 
 QString MainWindow::Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const
@@ -262,31 +326,27 @@ void MainWindow::showEvent(QShowEvent* event)
     ResetForFirstShow();
 }
 
-void MainWindow::LayoutControls()
+void MainWindow::RestoreWindowLayout()
 {
-    const int w = width(), h = height();
-    const int middle = std::max(0, h - 50 - 70);
-    headerPanel->setGeometry(0, 0, w, 50);
-    aboutPanel->setGeometry(w - 94, 0, 94, 50);
-    folderPanel->setGeometry(0, 50, 220, middle);
-    drivePanel->setGeometry(0, 0, 220, 41);
-    folderTree->setGeometry(0, 41, 220, std::max(0, middle - 41));
-    buttonPanel->setGeometry(w - 94, 50, 94, middle);
-    closePanel->setGeometry(0, std::max(0, middle - 41), 94, 41);
-    fileList->setGeometry(220, 50, std::max(0, w - 220 - 94), middle);
-    bottomPanel->setGeometry(0, h - 70, w, 70);
-    statusBar->setGeometry(0, 70 - 19, w, 19);
-    statusCountsPanel->setGeometry(0, 0, StatusCountsWidth, 19);
-    statusEmptyPanel->setGeometry(StatusCountsWidth, 0, StatusEmptyWidth, 19);
-    progressBar->setGeometry(1, 70 - 19 + 2, StatusCountsWidth - 1, 14);
-    // The link keeps 10 pixels to the edge.
-    hintLink->move(bottomPanel->width() - hintLink->width() - 10, hintLink->y());
+    if (!restoreGeometry(ReadLayoutBytes(WindowGeometryValue))) {
+        resize(ClientWidth, ClientHeight);
+        if (const QScreen* shown = screen()) {
+            QRect centred = rect();
+            centred.moveCenter(shown->availableGeometry().center());
+            move(centred.topLeft());
+        }
+    }
+    if (!splitter->restoreState(ReadLayoutBytes(SplitterStateValue))) {
+        // About thirty characters of folder names, the rest for the files.
+        const int tree = fontMetrics().averageCharWidth() * 30;
+        splitter->setSizes({tree, std::max(1, width() - tree)});
+    }
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event)
+void MainWindow::SaveWindowLayout() const
 {
-    QWidget::resizeEvent(event);
-    LayoutControls();
+    WriteLayoutBytes(WindowGeometryValue, saveGeometry());
+    WriteLayoutBytes(SplitterStateValue, splitter->saveState());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -295,27 +355,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SaveWindowLayout();
     event->accept();
 }
 
-// The key goes on as it would, F1 too.
-void MainWindow::OpenHelpOnF1(int key)
-{
-    if (key != Qt::Key_F1) return;
-    const QString help = QString::fromStdString(state_.Scan.WorkFolder) + "/Velmora.chm";
-    if (QFileInfo::exists(help)) QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-}
-
+// F1 reaches the window once, from whichever control had the focus and let it pass.
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    OpenHelpOnF1(event->key());
+    if (event->key() == Qt::Key_F1) {
+        if (const QUrl help = HelpUrl(ExecutableFolder(), state_.Scan.WorkFolder); !help.isEmpty()) urlOpener_(help);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) OpenHelpOnF1(static_cast<QKeyEvent*>(event)->key());
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::RestoreAndRaise()

@@ -26,6 +26,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -48,7 +49,7 @@ public:
     ~MainWindow() override;
 
     AppState& State() { return state_; }
-    // Where links go (home page, downloads); a browser unless a test looks instead.
+    // Where links and the help go (home page, downloads); a browser unless a test looks instead.
     void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Milliseconds between two real event pumps inside a long operation.
     void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
@@ -70,10 +71,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // MainWindow.cpp: the window, its layout and captions.
@@ -82,7 +81,9 @@ private:
     void LoadStartState();
     void ResetForFirstShow();
     void LayoutControls();
-    void OpenHelpOnF1(int key);
+    // The size, place and splitter of the last session, else the starting size, centred.
+    void RestoreWindowLayout();
+    void SaveWindowLayout() const;
     void ApplyCaptions();
     void ShowHint(const HintTexts& texts);
     QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
@@ -136,6 +137,7 @@ private:
     QFrame* closePanel;
     QPushButton* closeButton;
     QTreeWidget* fileList;
+    QSplitter* splitter; // between the folder tree and the file list
     QFrame* bottomPanel;
     QLabel* hintLabel;
     LinkLabel* hintLink;

@@ -49,6 +49,7 @@ void MainWindow::FindClicked()
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
     sincePump_.start();
     const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
+    tree_->SortByName();
     if (result.Check == VolumeCheck::Passed) {
         scannedPath_ = devicePath;
         // A scan that found no folder to show brings the companion product's notice.
@@ -188,9 +189,7 @@ void MainWindow::AboutClicked()
 void MainWindow::LanguageClicked()
 {
     // Just below the button, as a drop-down menu opens.
-    const QPoint below(buttonPanel->x() + languageButton->x() + 3,
-                       buttonPanel->y() + languageButton->y() + languageButton->height() + 4);
-    languageMenu->popup(mapToGlobal(below));
+    languageMenu->popup(languageButton->mapToGlobal(QPoint(3, languageButton->height() + 4)));
 }
 
 void MainWindow::LanguageChosen(int languageIndex)

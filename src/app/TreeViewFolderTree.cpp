@@ -1,5 +1,12 @@
 #include "app/TreeViewFolderTree.h"
 
+#include "scan/DeletedScan.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -60,6 +67,51 @@ void TreeViewFolderTree::Clear()
 {
     view_.clear();
     positions_.clear();
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+bool IsLostFolder(const QString& name)
+{
+    const QString prefix = QString::fromStdU16String(std::u16string(LostFolderPrefix));
+    if (!name.startsWith(prefix) || name.size() == prefix.size()) return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+void TreeViewFolderTree::SortByName()
+{
+    // The C locale collates by code point and knows no numbers; English then stands in.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // A work list, not recursion: a damaged volume's folders nest thousands deep.
+    std::vector<std::pair<QTreeWidgetItem*, bool>> pending;
+    for (int i = 0; i < view_.topLevelItemCount(); ++i) pending.emplace_back(view_.topLevelItem(i), true);
+    while (!pending.empty()) {
+        const auto [parent, driveLevel] = pending.back();
+        pending.pop_back();
+        QList<QTreeWidgetItem*> children = parent->takeChildren();
+        std::stable_sort(children.begin(), children.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+            const bool lostA = driveLevel && IsLostFolder(a->text(0));
+            const bool lostB = driveLevel && IsLostFolder(b->text(0));
+            if (lostA != lostB) return lostB;
+            return collator.compare(a->text(0), b->text(0)) < 0;
+        });
+        parent->addChildren(children);
+        NumberChildren(*parent);
+        for (QTreeWidgetItem* child : children) pending.emplace_back(child, false);
+    }
+}
+
+void TreeViewFolderTree::NumberChildren(const QTreeWidgetItem& parent)
+{
+    for (int i = 0; i < parent.childCount(); ++i) positions_[parent.child(i)] = i;
 }
 
 } // namespace velmora

@@ -26,11 +26,16 @@ public:
     std::size_t NodeCount() const override { return positions_.size(); }
     void ExpandFirstNode() override;
     void Clear();
+    // Every level by name in natural order (dir2 before dir10, as the user's language
+    // sorts), the lost folders under the drive after the others. For after the scan:
+    // the scan's sibling walk relies on insertion order no more once it is done.
+    void SortByName();
 
     // The image index a node was given (0 folder exists, 1 folder gone).
     static int ImageIndex(const QTreeWidgetItem* item);
 
 private:
+    void NumberChildren(const QTreeWidgetItem& parent);
     static QTreeWidgetItem* Item(Node node) { return reinterpret_cast<QTreeWidgetItem*>(node); }
     static Node ToNode(const QTreeWidgetItem* item) { return reinterpret_cast<Node>(item); }
 

@@ -250,7 +250,7 @@ std::u16string DeletedRecordScan::LostFolder()
 {
     ++counts_.LostFolderCount;
     const std::string number = std::to_string(counts_.LostFolderCount);
-    return u"Folder " + std::u16string(number.begin(), number.end());
+    return std::u16string(LostFolderPrefix) + std::u16string(number.begin(), number.end());
 }
 
 bool DeletedRecordScan::Normalise(std::u16string& path) const

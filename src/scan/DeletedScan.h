@@ -5,6 +5,7 @@
 #include "scan/ScanState.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace velmora {
 
@@ -14,6 +15,9 @@ inline constexpr std::int64_t FirstUserRecord = 28;
 inline constexpr std::int64_t RootFolderRecord = 5;
 // From this many loaded records on, a second thread reads records ahead of the scan.
 inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
+// A file whose folder chain cannot be followed goes under the drive in "Folder 1",
+// "Folder 2", ...
+inline constexpr std::u16string_view LostFolderPrefix = u"Folder ";
 // Longest path NTFS can hold; a parent chain longer than this loops or is damaged.
 inline constexpr std::size_t MaxPathLength = 32767;
 

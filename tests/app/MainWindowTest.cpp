@@ -13,9 +13,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -224,14 +228,87 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
     }
 }
 
-TEST(MainWindow, ResizingWidensTheFileColumnAndKeepsTheLinkAtTheEdge)
+// At every size the panels meet, reach the window's edges, and what is gained goes to the
+// list: the file column widens by as much as the window.
+TEST(MainWindow, EverySizeIsFilledAndTheFileColumnTakesTheGain)
 {
     Window window("/nonexistent.img");
+    const QSize sizes[] = {window.form->minimumSize(), {900, 650}, {1920, 1080}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window.form->resize(size);
+        const auto inWindow = [&](const char* name) {
+            const QWidget* control = window.Control<QWidget>(name);
+            return QRect(control->mapTo(window.form.get(), QPoint(0, 0)), control->size());
+        };
+        const QRect header = inWindow("headerPanel"), tree = inWindow("folderTree"), list = inWindow("fileList");
+        const QRect buttons = inWindow("buttonPanel"), bottom = inWindow("bottomPanel");
+        EXPECT_EQ(header.top(), 0);
+        EXPECT_EQ(header.width(), size.width());
+        EXPECT_EQ(buttons.right(), size.width() - 1);
+        EXPECT_LE(list.right(), buttons.left());
+        EXPECT_GE(list.right() + 2, buttons.left());
+        EXPECT_NEAR(tree.bottom(), list.bottom(), 2) << "inside the folder panel's bevel";
+        EXPECT_EQ(bottom.bottom(), size.height() - 1);
+        EXPECT_EQ(bottom.width(), size.width());
+        EXPECT_LE(list.bottom(), bottom.top());
+        EXPECT_GE(list.bottom() + 2, bottom.top());
+        for (const char* name : {"findButton", "previewButton", "restoreButton", "languageButton", "closeButton"}) {
+            const QPushButton* button = window.Button(name);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_TRUE(buttons.contains(inWindow(name))) << name;
+        }
+    }
     const int fileColumn = window.FileList()->columnWidth(0);
     window.form->resize(window.form->width() + 100, window.form->height());
-    EXPECT_EQ(window.FileList()->columnWidth(0), fileColumn + 100);
+    EXPECT_NEAR(window.FileList()->columnWidth(0), fileColumn + 100, 1);
     const QLabel* link = window.Control<QLabel>("hintLink");
     EXPECT_EQ(link->x() + link->width(), window.Control<QWidget>("bottomPanel")->width() - 10);
+}
+
+// The first start is centred on the screen; a later one comes back at the size and with
+// the splitter its predecessor closed with.
+TEST(MainWindow, FirstStartIsCentredAndLaterOnesKeepSizeAndSplitter)
+{
+    WriteLayoutBytes(WindowGeometryValue, {});
+    WriteLayoutBytes(SplitterStateValue, {});
+    QRect closedAt;
+    {
+        Window first("/nonexistent.img");
+        const QRect screen = first.form->screen()->availableGeometry();
+        const QPoint offCentre = first.form->frameGeometry().center() - screen.center();
+        // Centred as the client area is; the frame's own margins may shift it a little.
+        const QSize frame = first.form->frameGeometry().size() - first.form->size();
+        EXPECT_LE(offCentre.manhattanLength(), frame.width() + frame.height() + 2);
+        auto* splitter = first.Control<QSplitter>("splitter");
+        EXPECT_GT(splitter->sizes().at(0), 0);
+        first.form->resize(760, 520);
+        splitter->setSizes({300, splitter->width() - 300 - splitter->handleWidth()});
+        closedAt = first.form->geometry();
+        first.form->close();
+    }
+    Window second("/nonexistent.img");
+    EXPECT_EQ(second.form->geometry().size(), closedAt.size());
+    EXPECT_EQ(second.Control<QSplitter>("splitter")->sizes().at(0), 300);
+    WriteLayoutBytes(WindowGeometryValue, {});
+    WriteLayoutBytes(SplitterStateValue, {});
+}
+
+// F1 opens the help once, wherever the focus is: the build's HTML help, as no chm lies there.
+TEST(MainWindow, F1OpensTheHelpOnceFromEveryControl)
+{
+    Window window("/nonexistent.img");
+    std::vector<QUrl> opened;
+    window.form->SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+    for (const char* name : {"driveBox", "folderTree", "fileList", "findButton", "closeButton", "MainWindow"}) {
+        SCOPED_TRACE(name);
+        opened.clear();
+        QWidget* control = QString(name) == "MainWindow" ? window.form.get() : window.Control<QWidget>(name);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(control, &press);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString(VELMORA_BIN_DIR) + "/help/index.html"));
+    }
 }
 
 TEST(MainWindow, StartsWithTheFirstDriveAndTheNote)

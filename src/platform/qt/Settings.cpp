@@ -47,6 +47,17 @@ bool WriteRegString(const QString& valueName, const QString& data)
     return Store(valueName, data);
 }
 
+QByteArray ReadLayoutBytes(const QString& valueName)
+{
+    const QVariant value = OpenSettings().value(valueName);
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
+bool WriteLayoutBytes(const QString& valueName, const QByteArray& data)
+{
+    return Store(valueName, data);
+}
+
 bool EnsureSettingsKey()
 {
     QSettings settings = OpenSettings();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,8 @@ namespace velmora {
 
 inline constexpr char LanguageValue[] = "Language";
 inline constexpr char DurnwickValue[] = "Durnwick";
+inline constexpr char WindowGeometryValue[] = "WindowGeometry";
+inline constexpr char SplitterStateValue[] = "SplitterState";
 
 // The value's text trimmed of characters up to U+0020; empty when the value is missing
 // or is not a text (a number, a list, a stored variant).
@@ -19,6 +22,12 @@ QString ReadRegString(const QString& valueName);
 
 // Stores `data` as a text; false when it could not be written.
 bool WriteRegString(const QString& valueName, const QString& data);
+
+// A window's saved layout (geometry, splitter state) as Qt gives it; empty when none is
+// stored or the value is not one.
+QByteArray ReadLayoutBytes(const QString& valueName);
+// False when it could not be written.
+bool WriteLayoutBytes(const QString& valueName, const QByteArray& data);
 
 // Makes the store exist, holding no value, so it is there after the first start. True
 // when it exists afterwards.
