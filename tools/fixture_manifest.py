@@ -273,6 +273,33 @@ def sha_of(image, addr):
     return hashlib.sha256(run("icat", image, addr)).hexdigest()
 
 
+def allocated_clusters(image):
+    """The clusters The Sleuth Kit reads as allocated ($Bitmap), from `blkls -a -l`."""
+    found = set()
+    for line in text("blkls", "-a", "-l", image).splitlines():
+        m = re.match(r"^(\d+)\|a$", line)
+        if m:
+            found.add(int(m.group(1)))
+    return found
+
+
+def overwritten_bytes(clusters, size, cluster_size, allocated):
+    """Bytes of a deleted file whose clusters are allocated now; holes take none."""
+    taken = 0
+    for vcn, lcn in enumerate(clusters):
+        if lcn != 0 and lcn in allocated:
+            taken += max(0, min((vcn + 1) * cluster_size, size) - vcn * cluster_size)
+    return taken
+
+
+def mime_of(data):
+    return subprocess.run(["file", "-b", "--mime-type", "-"], input=data,
+                          stdout=subprocess.PIPE, check=True).stdout.decode().strip()
+
+
+OVERWRITE_FLAGS = ("overwritten", "partly-overwritten", "content-mismatch")
+
+
 def geometry(image):
     with open(image, "rb") as f:
         boot = f.read(512)
@@ -334,6 +361,7 @@ def fls_deleted(image):
 
 FLAG_ORDER = ["resident", "nonresident", "fragmented", "sparse", "compressed", "attribute-list",
               "name-lost", "named-stream", "empty",
+              "overwritten", "partly-overwritten", "overwritten-bytes", "content-mismatch",
               "dos-alias", "in-deleted-folder", "parent-reused", "record-reused"]
 
 
@@ -360,6 +388,7 @@ def build(image, name, ledger_path):
     reused = {}    # folder record -> path of the plain file now in it
     files, streams, notes = [], [], []
     aliases = {}   # path -> DOS name it had while it was live
+    types = {}     # record -> libmagic's type of the file before it was deleted
     for e in ledger:
         kind = e[0]
         if kind == "folder":
@@ -380,6 +409,8 @@ def build(image, name, ledger_path):
             aliases[path] = alias
         elif kind == "note":
             notes.append(e[1])
+        elif kind == "type":
+            types[int(e[1])] = e[2]
         else:
             raise Fail(f"unknown ledger entry {e}")
 
@@ -410,6 +441,8 @@ def build(image, name, ledger_path):
                              f"of record {fo['rec']} when deleting it")
 
     fls = fls_deleted(image)
+    allocated = allocated_clusters(image)
+    cluster_size = geo["bytes_per_sector"] * geo["sectors_per_cluster"]
     for f in files:
         r = Record(image, f["rec"])
         base = f["path"].rsplit("/", 1)[1]
@@ -447,8 +480,21 @@ def build(image, name, ledger_path):
                 flags.append("named-stream")
             if d["size"] != f["size"]:
                 problems.append(f"{f['path']}: istat size {d['size']} != {f['size']}")
+            taken = 0 if d["resident"] else overwritten_bytes(d["clusters"], d["size"], cluster_size, allocated)
             got = sha_of(image, str(f["rec"]))
-            if got != f["sha"]:
+            if taken > 0:
+                flags += ["overwritten" if taken >= d["size"] else "partly-overwritten",
+                          f"overwritten-bytes={taken}"]
+                if got == f["sha"]:
+                    problems.append(f"{f['path']}: {taken} bytes in allocated clusters, yet icat gives the file written")
+                notes.append(f"{f['path']}: blkls -a counts {taken} of its {d['size']} bytes in allocated clusters")
+            elif got != f["sha"] and f["rec"] in types:
+                now = mime_of(run("icat", image, str(f["rec"]))[:1024])
+                if now == types[f["rec"]]:
+                    problems.append(f"{f['path']}: content changed, but it still reads as {now}")
+                flags.append("content-mismatch")
+                notes.append(f"{f['path']} was {types[f['rec']]}; its clusters are free, and its first bytes now read as {now}")
+            elif got != f["sha"]:
                 problems.append(f"{f['path']}: icat content {got} differs from the file written")
             names = [n for n, _ in r.names]
             for alias in names:
@@ -483,7 +529,10 @@ def build(image, name, ledger_path):
         if f["size"] == 0:
             flags.append("empty")
         for want in f["expect"]:
-            if want not in flags:
+            if want == "intact":
+                if any(o in flags for o in OVERWRITE_FLAGS):
+                    problems.append(f"{f['path']}: expected intact, image shows {sort_flags(flags)}")
+            elif want not in flags:
                 problems.append(f"{f['path']}: expected {want}, image shows {sort_flags(flags)}")
         f["flags"] = sort_flags(flags)
         f["sequence"] = r.sequence
@@ -578,9 +627,10 @@ def verify(image, manifest):
                         problems.append(f"{path}: record {rec} lost its data")
                     continue
                 r = Record(image, rec)
+                changed = any(o in flags.split(",") for o in OVERWRITE_FLAGS)
                 if r.allocated:
                     problems.append(f"{path}: record {rec} is allocated")
-                elif r.data() is None or r.data()["size"] != size or sha_of(image, str(rec)) != sha:
+                elif r.data() is None or r.data()["size"] != size or (not changed and sha_of(image, str(rec)) != sha):
                     problems.append(f"{path}: content of record {rec} differs")
             elif k == "stream":
                 rec, size, sha, name = int(e[1]), int(e[2]), e[3], e[4]

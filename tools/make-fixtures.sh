@@ -19,7 +19,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 OUT="$ROOT/tests/fixtures/volumes"
 HELPER="$HERE/fixture_manifest.py"
-ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo restore)
+ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo restore verdict)
 
 WORK=""       # scratch folder for images and mount point
 MNT=""        # mount point while a volume is mounted
@@ -50,7 +50,7 @@ require_tools() {
   [[ -c /dev/fuse ]] || die "/dev/fuse is missing: this machine cannot mount FUSE file systems"
   local t
   for t in mkntfs ntfslabel ntfs-3g ntfsinfo istat icat fls fsstat setfattr getfattr \
-           mountpoint fallocate python3 xz tar sha256sum; do
+           mountpoint fallocate python3 xz tar sha256sum blkls file; do
     command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
   done
 }
@@ -176,6 +176,9 @@ record_live_folders() {
 }
 
 note() { ledger note "$*"; }
+
+# note_type PATH: what libmagic says PATH's content is, to compare with what is left
+note_type() { ledger type "$(inode "$1")" "$(file -b --mime-type "$MNT$1")"; }
 
 # finish_volume NAME: manifest, archive, and a check of the archived image
 finish_volume() {
@@ -410,10 +413,11 @@ build_cluster64k() {
 
 # --- the restore volume: data as NTFS stores it --------------------------------
 
-# fragment_free_space DIR PADS: like fill_free_space, with one-cluster pads whose
-# records are made first, so that the MFT is not growing on a full volume, and a
-# hole of one cluster behind every other pad
-fragment_free_space() {
+# fill_volume DIR PADS: takes every free cluster: a ballast file, then one-cluster
+# pads until the volume is full. The pads' records are made first, so that the MFT
+# is not growing on a full volume. Sets FILLED_PADS to the number of pads written.
+FILLED_PADS=0
+fill_volume() {
   local dir=$1 pads=$2 cluster=4096 free i
   for ((i = 0; i < pads; i++)); do : >"$MNT$dir/pad-$(printf %04d $i).bin"; done
   sync
@@ -421,7 +425,7 @@ fragment_free_space() {
   head -c $((free - pads * cluster)) /dev/zero >"$MNT$dir/ballast.bin"
   # one Python for all pads (one each takes minutes); one pattern for all, so the
   # archive stays small
-  i=$(python3 - "$MNT$dir" "$pads" $cluster <<'PADS'
+  FILLED_PADS=$(python3 - "$MNT$dir" "$pads" $cluster <<'PADS'
 import sys
 folder, pads, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 written = 0
@@ -435,9 +439,15 @@ except OSError:
 print(written)
 PADS
 )
-  log "   filled the volume: ballast and $i one-cluster pads"
+  log "   filled the volume: ballast and $FILLED_PADS one-cluster pads"
+}
+
+# fragment_free_space DIR PADS: fill_volume, then a hole of one cluster behind every
+# other pad
+fragment_free_space() {
+  fill_volume "$1" "$2"
   local j
-  for ((j = 1; j < i; j += 2)); do truncate -s 0 "$MNT$dir/pad-$(printf %04d $j).bin"; done
+  for ((j = 1; j < FILLED_PADS; j += 2)); do truncate -s 0 "$MNT$1/pad-$(printf %04d $j).bin"; done
 }
 
 # mark_compressed PATH: set the compressed attribute, which new files inside inherit
@@ -516,6 +526,73 @@ build_restore() {
   unmount_volume
   MOUNT_EXTRA=""
   finish_volume restore
+}
+
+# --- the verdict volume: deleted files whose clusters were taken, or not ----------
+
+# write_jpeg PATH SIZE SEED: a JFIF header and seeded noise, SIZE bytes
+write_jpeg() {
+  { printf '\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00'
+    python3 "$HELPER" noise "$3" $(($2 - 20)); } >"$MNT$1"
+}
+
+# write_pdf PATH SIZE SEED: a PDF header and seeded text, SIZE bytes
+write_pdf() {
+  { printf '%%PDF-1.4\n'
+    python3 "$HELPER" content "$3" $(($2 - 9)); } >"$MNT$1"
+}
+
+# On a full volume the only free clusters are the ones a deletion just freed, so the
+# next file written must take them: that is how each case below is made. The files
+# that take clusters get their records before the volume is filled. The manifest step
+# checks each outcome against The Sleuth Kit's view of the unmounted image.
+build_verdict() {
+  make_volume verdict 8 Verdict -s 512 -c 4096
+  mount_volume
+
+  make_dir /Kept
+  make_dir /Photos
+  make_dir /Taken
+  write_file /Kept/left-alone.txt 20000 "verdict left alone"
+  write_file /Kept/note.txt 300 "verdict resident note"
+  write_file /Kept/live.txt 500 "verdict live"
+  write_jpeg /Photos/photo.jpg 12000 "verdict photo"
+  write_file /Photos/spacer.bin 4096 "verdict spacer photos"
+  write_file /Taken/full.bin 16384 "verdict taken in full"
+  write_file /Taken/spacer.bin 4096 "verdict spacer taken"
+  write_file /Taken/part.bin 32768 "verdict taken in part"
+  write_file /Taken/spacer-2.bin 4096 "verdict spacer part"
+  : >"$MNT/Photos/cover.pdf"
+  : >"$MNT/Taken/new-full.bin"
+  : >"$MNT/Taken/new-part.bin"
+  make_dir /Pads
+  fill_volume /Pads 64
+  remount_volume
+
+  # all four clusters of full.bin go to new-full.bin
+  delete_file /Taken/full.bin overwritten
+  write_file /Taken/new-full.bin 16384 "verdict new full"
+  remount_volume
+
+  # the first cluster of photo.jpg gets a PDF's first bytes, and is free again
+  note_type /Photos/photo.jpg
+  delete_file /Photos/photo.jpg content-mismatch
+  write_pdf /Photos/cover.pdf 4096 "verdict cover"
+  remount_volume
+  delete_file /Photos/cover.pdf
+  remount_volume
+
+  # three of the eight clusters of part.bin go to new-part.bin
+  delete_file /Taken/part.bin partly-overwritten
+  write_file /Taken/new-part.bin 12288 "verdict new part"
+  remount_volume
+
+  # nothing is written after these
+  delete_file /Kept/left-alone.txt intact
+  delete_file /Kept/note.txt resident
+  record_live_folders
+  unmount_volume
+  finish_volume verdict
 }
 
 # --- the demo volume: friendly names and readable text --------------------------

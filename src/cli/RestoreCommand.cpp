@@ -2,6 +2,7 @@
 
 #include "cli/CliFind.h"
 #include "cli/Json.h"
+#include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
 #include "platform/MountPoint.h"
 #include "recovery/Destination.h"
@@ -58,6 +59,21 @@ std::vector<std::u16string> FolderComponents(std::u16string_view section, std::u
     return components;
 }
 
+// What a written file's verdict adds to "restored": nothing for an intact one.
+std::string RestoredBut(const ItemReport& report)
+{
+    switch (report.Judgement) {
+    case Verdict::PartlyOverwritten:
+    case Verdict::Overwritten:
+        return "restored, but " + std::to_string(report.OverwrittenPercent) + "% was overwritten before the scan";
+    case Verdict::ContentMismatch: return "restored, but its first bytes are not of the type its name says";
+    case Verdict::Damaged: return "restored, but its clusters could not all be judged";
+    case Verdict::Intact:
+    case Verdict::Unknown: break;
+    }
+    return {};
+}
+
 // "C:\\a\\b.txt" and the rest of one report line: the outcome, why, the output.
 std::string ReportLine(const RestoreItem& item, const ItemReport& report, const std::string& outputFolder)
 {
@@ -77,6 +93,16 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
                   ": " + ZeroReasonText(zeros.Why);
     }
     AppendJsonString(line, reason);
+    line += ",\"recoverability\":";
+    if (written) {
+        line += "{\"verdict\":\"";
+        line += VerdictJsonWord(report.Judgement);
+        line += "\",\"overwrittenPercent\":" + std::to_string(report.OverwrittenPercent) + ",\"note\":";
+        AppendJsonString(line, RestoredBut(report));
+        line += '}';
+    } else {
+        line += "null";
+    }
     line += ",\"size\":" + std::to_string(report.Size) + ",\"sha256\":";
     AppendJsonString(line, report.Sha256);
     line += ",\"zeros\":[";
@@ -193,9 +219,14 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
 
     std::string report;
     std::size_t notReached = 0;
+    std::size_t overwritten = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ItemReport& item = result.Reports[i];
         const std::string name = ToUtf8(items[i].Section + items[i].Key);
+        if (const std::string but = RestoredBut(item); !but.empty()) {
+            ++overwritten;
+            std::fprintf(err, "%s: %s\n", name.c_str(), but.c_str());
+        }
         if (item.Outcome == ItemOutcome::NotReached) ++notReached;
         else if (item.Outcome == ItemOutcome::Partial)
             for (const ZeroRange& zeros : item.Zeros)
@@ -211,6 +242,9 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     if (notReached > 0) std::fprintf(err, "%zu more files were not restored.\n", notReached);
     std::fprintf(out, "%d files restored exactly, %d partly, %d not restored, into %s\n", result.Restored,
                  result.Partial, result.NotRestored, outputFolder->c_str());
+    if (overwritten > 0)
+        std::fprintf(out, "%zu of the restored files were overwritten before the scan, in part or whole, or hold "
+                          "other content than their names say.\n", overwritten);
 
     bool reportWritten = true;
     if (options.Report) {
@@ -220,7 +254,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         reportWritten = static_cast<bool>(file);
         if (!reportWritten) std::fprintf(err, "Cannot write the report %s\n", options.Report->c_str());
     }
-    const bool allExact = !missing && !result.WriteFailed && reportWritten &&
+    const bool allExact = !missing && !result.WriteFailed && reportWritten && overwritten == 0 &&
                           static_cast<std::size_t>(result.Restored) == items.size();
     if (std::fflush(out) != 0) return 3;
     return allExact ? 0 : 3;

@@ -2,6 +2,8 @@
 
 #include "cli/CliFind.h"
 #include "cli/Json.h"
+#include "scan/FileVerdict.h"
+#include "scan/RecordName.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
 
@@ -28,9 +30,34 @@ void Flush(std::string& buffer, std::FILE* out)
 
 } // namespace
 
-int RunScan(const std::string& sourcePath, std::optional<int> partition, bool json, std::FILE* out, std::FILE* err)
+std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args)
 {
-    auto opened = OpenVolumeToRead(sourcePath, partition, err);
+    ScanOptions options;
+    bool haveSource = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            options.Json = true;
+        } else if (args[i] == "--check-content") {
+            options.CheckContent = true;
+        } else if (args[i] == "--only") {
+            if (options.Only || i + 1 == args.size()) return std::nullopt;
+            options.Only = ParseVerdictFilter(args[++i]);
+            if (!options.Only) return std::nullopt;
+        } else if (!haveSource && !args[i].starts_with("--")) {
+            options.Source = args[i];
+            haveSource = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveSource) return std::nullopt;
+    return options;
+}
+
+int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
+{
+    const bool json = options.Json;
+    auto opened = OpenVolumeToRead(options.Source, options.Partition, err);
     if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 
@@ -40,6 +67,11 @@ int RunScan(const std::string& sourcePath, std::optional<int> partition, bool js
     const FindResult& result = *found;
 
     const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
+    VerdictOptions verdictOptions;
+    verdictOptions.WithOwners = json;
+    verdictOptions.Content = options.CheckContent ? &ThreadContentChecker() : nullptr;
+    const OwnerName ownerName = [&state](std::uint64_t record) { return ToUtf8(RecordName(state.MFT, record)); };
+    std::int64_t shown = 0;
     std::string buffer;
     buffer.reserve(FlushAt + 4096);
     if (json) {
@@ -64,6 +96,11 @@ int RunScan(const std::string& sourcePath, std::optional<int> partition, bool js
         state.Results.ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
             const auto entry = ParseEntryValue(value);
             name = ToUtf8(key);
+            Recoverability judged;
+            judged.reason = "the results line holds no record";
+            if (entry) judged = JudgeListedFile(state, entry->RecordOffset, name, verdictOptions);
+            if (options.Only && !Keeps(*options.Only, judged.verdict)) return;
+            ++shown;
             if (json) {
                 if (!first) buffer += ',';
                 buffer += "{\"folder\":";
@@ -87,6 +124,8 @@ int RunScan(const std::string& sourcePath, std::optional<int> partition, bool js
                 } else {
                     buffer += "null";
                 }
+                buffer += ",\"recoverability\":";
+                AppendRecoverabilityJson(buffer, judged, ownerName);
                 buffer += '}';
             } else {
                 buffer += folder;
@@ -101,6 +140,8 @@ int RunScan(const std::string& sourcePath, std::optional<int> partition, bool js
                     buffer += '\t';
                     buffer += value;
                 }
+                buffer += '\t';
+                buffer += VerdictColumn(judged);
                 buffer += '\n';
             }
             first = false;
@@ -108,7 +149,9 @@ int RunScan(const std::string& sourcePath, std::optional<int> partition, bool js
         });
     }
     if (json) {
-        buffer += "]}\n";
+        buffer += "]";
+        if (options.Only) buffer += ",\"shownCount\":" + std::to_string(shown);
+        buffer += "}\n";
     } else {
         const LeftOutCounts& left = result.Counts.LeftOut;
         buffer += "Found " + std::to_string(result.Counts.DeletedCount) + " deleted files and " +
@@ -116,6 +159,9 @@ int RunScan(const std::string& sourcePath, std::optional<int> partition, bool js
         buffer += "Left out: " + std::to_string(left.Temporary) + " temporary, " + std::to_string(left.Empty) +
                   " empty, " + std::to_string(left.SystemName) + " with a system name, " +
                   std::to_string(left.NeverUsed) + " never used.\n";
+        if (options.Only)
+            buffer += "Shown: " + std::to_string(shown) + " of them, the " +
+                      (*options.Only == VerdictFilter::Intact ? "intact" : "recoverable") + " ones.\n";
     }
     Flush(buffer, out);
     return std::fflush(out) == 0 ? 0 : 1;

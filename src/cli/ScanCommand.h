@@ -1,14 +1,30 @@
 #pragma once
 
+#include "cli/VerdictText.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora::cli {
 
-// `velmora-cli scan SOURCE [--partition N] [--json]`: the deleted files of the volume in store order, one
-// line each (folder, name, size, created, TAB-separated) and the closing count line,
-// or one JSON object. Returns the process exit code.
-int RunScan(const std::string& sourcePath, std::optional<int> partition, bool json, std::FILE* out, std::FILE* err);
+struct ScanOptions {
+    std::string Source;
+    std::optional<int> Partition;
+    bool Json = false;
+    std::optional<VerdictFilter> Only; // list only the files this filter keeps
+    bool CheckContent = false;         // read each file's first bytes to check its type
+};
+
+// Reads the arguments after "scan" (the partition already taken out); nothing when they
+// are malformed.
+std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args);
+
+// `velmora-cli scan SOURCE [--partition N] [--json] [--only intact|recoverable]
+// [--check-content]`: the deleted files of the volume in store order, one line each
+// (folder, name, size, created, recoverability, TAB-separated) and the closing count
+// lines, or one JSON object. Returns the process exit code.
+int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace velmora::cli

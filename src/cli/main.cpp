@@ -30,9 +30,15 @@ constexpr std::string_view Usage =
     "                       list what SOURCE holds: partition number, start and size in bytes,\n"
     "                       partition type, file system (NTFS, BitLocker, other, none), label\n"
     "  info VOLUME          show the volume's geometry and where its Master File Table lies\n"
-    "  scan VOLUME [--json]\n"
-    "                       list the deleted files: folder, name, size and creation time\n"
-    "                       (TAB-separated) and a closing count line, or one JSON object\n"
+    "  scan VOLUME [--json] [--only intact|recoverable] [--check-content]\n"
+    "                       list the deleted files: folder, name, size, creation time and\n"
+    "                       recoverability (TAB-separated) and closing count lines, or one\n"
+    "                       JSON object. Recoverability says whether the file's clusters\n"
+    "                       still hold it: intact, partly overwritten (with the share),\n"
+    "                       overwritten, content does not match, damaged or unknown.\n"
+    "                       --only lists the intact files, or the recoverable ones (intact\n"
+    "                       or partly overwritten); --check-content reads each file's first\n"
+    "                       bytes and compares them with the type its name says\n"
     "  restore VOLUME --out DIR [--folder FOLDER [--name NAME]...] [--flat] [--streams]\n"
     "          [--report FILE]\n"
     "                       restore deleted files into the existing folder DIR, which must not\n"
@@ -46,8 +52,9 @@ constexpr std::string_view Usage =
     "\n"
     "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage or\n"
     "a partition to pick (the list on stderr).\n"
-    "restore: 3 when a file asked for was not restored exactly, 2 also when DIR is no\n"
-    "folder or lies on VOLUME.\n";
+    "restore: 3 when a file asked for was not restored exactly, or was restored but had\n"
+    "been overwritten before the scan (stderr says which), 2 also when DIR is no folder\n"
+    "or lies on VOLUME.\n";
 
 // Takes "--partition N" out of `args`. False when it is malformed.
 bool TakePartition(std::vector<std::string>& args, std::optional<int>& partition)
@@ -88,15 +95,11 @@ int main(int argc, char** argv)
         return 64;
     }
     if (args[0] == "info" && args.size() == 2) return velmora::cli::RunInfo(args[1], partition, std::cout, std::cerr);
-    if (args[0] == "scan") {
-        std::vector<std::string> volumes;
-        bool json = false;
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--json") json = true;
-            else volumes.push_back(args[i]);
+    if (args[0] == "scan")
+        if (auto options = velmora::cli::ParseScanArguments({args.begin() + 1, args.end()})) {
+            options->Partition = partition;
+            return velmora::cli::RunScan(*options, stdout, stderr);
         }
-        if (volumes.size() == 1) return velmora::cli::RunScan(volumes[0], partition, json, stdout, stderr);
-    }
     if (args[0] == "restore")
         if (auto options = velmora::cli::ParseRestoreArguments(args)) {
             options->Partition = partition;

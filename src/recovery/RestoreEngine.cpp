@@ -2,9 +2,11 @@
 
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
+#include "scan/ContentTypeCheck.h"
+#include "scan/FileVerdict.h"
+#include "scan/LoadedRecords.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
-#include "volume/SectorReader.h"
 #include "volume/StreamLayout.h"
 
 #include <cstring>
@@ -90,8 +92,6 @@ public:
     const std::string& Problem() const { return problem_; }
 
 private:
-    std::span<const std::byte> RecordAt(std::uint64_t record) const;
-    RecordSource Source() const;
     // Creates the output under the first free name: `name`, "name (2)", ...
     UniqueFd CreateFree(int folder, const std::string& name, std::string& used);
     UniqueFd CreateOutput(int folder, const RestoreItem& item, std::string& used);
@@ -108,30 +108,6 @@ private:
     std::vector<std::byte> record_;
     std::string problem_;
 };
-
-std::span<const std::byte> Restore::RecordAt(std::uint64_t record) const
-{
-    const MFTLayout& mft = state_.MFT;
-    const auto size = static_cast<std::uint64_t>(std::max(mft.MFTRecordSize, 0));
-    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
-                                                mft.MFTBuffer.size());
-    if (size == 0 || record >= loaded / size) return {};
-    return std::span<const std::byte>(mft.MFTBuffer).subspan(static_cast<std::size_t>(record * size),
-                                                             static_cast<std::size_t>(size));
-}
-
-RecordSource Restore::Source() const
-{
-    const VolumeGeometry& geometry = state_.ScannedVolume.Geometry;
-    RecordSource source;
-    source.ClusterBytes = static_cast<std::int64_t>(geometry.BytesPerSector) * geometry.SectorsPerCluster;
-    source.RecordAt = [this](std::uint64_t record) { return RecordAt(record); };
-    source.ReadClusters = [this, &geometry](std::int64_t lcn, std::span<std::byte> bytes) {
-        const std::int64_t sector = ClusterToSector(geometry, lcn);
-        return sector >= 0 && ReadSectors(state_.ScannedVolume, static_cast<std::uint64_t>(sector), bytes);
-    };
-    return source;
-}
 
 UniqueFd Restore::CreateFree(int folder, const std::string& name, std::string& used)
 {
@@ -179,7 +155,7 @@ void Restore::WriteStreams(int folder, const std::string& fileName, std::span<co
 {
     for (const NamedStream& stream : NamedStreams(record)) {
         const auto streamName = OutputName(stream.Name);
-        const LayoutResult decoded = DecodeStreamLayout(record, recordNumber, stream.Name, Source());
+        const LayoutResult decoded = DecodeStreamLayout(record, recordNumber, stream.Name, LoadedRecordSource(state_));
         if (!streamName || decoded.Problem != LayoutProblem::None || decoded.Layout.Encrypted) continue;
         std::string used;
         UniqueFd out = CreateFree(folder, fileName + ":" + *streamName, used);
@@ -207,14 +183,14 @@ ItemReport Restore::Item(const RestoreItem& item)
     }
     const auto size = static_cast<std::int64_t>(state_.MFT.MFTRecordSize);
     if (size <= 0 || entry->RecordOffset < 0 || entry->RecordOffset % size != 0 ||
-        RecordAt(static_cast<std::uint64_t>(entry->RecordOffset / size)).empty()) {
+        LoadedRecord(state_.MFT, static_cast<std::uint64_t>(entry->RecordOffset / size)).empty()) {
         report.Outcome = ItemOutcome::Unreadable;
         return report;
     }
     const auto recordNumber = static_cast<std::uint64_t>(entry->RecordOffset / size);
     // A copy: the MFT may be mapped from the volume, and what is checked must be what
     // is decoded.
-    const auto loaded = RecordAt(recordNumber);
+    const auto loaded = LoadedRecord(state_.MFT, recordNumber);
     record_.assign(loaded.begin(), loaded.end());
     const auto seen = state_.Fingerprints.Find(entry->RecordOffset);
     if (!seen || *seen != RecordFingerprint(record_)) {
@@ -222,7 +198,7 @@ ItemReport Restore::Item(const RestoreItem& item)
         return report;
     }
 
-    const LayoutResult decoded = DecodeStreamLayout(record_, recordNumber, {}, Source());
+    const LayoutResult decoded = DecodeStreamLayout(record_, recordNumber, {}, LoadedRecordSource(state_));
     switch (decoded.Problem) {
     case LayoutProblem::Unusable: report.Outcome = ItemOutcome::Unreadable; return report;
     case LayoutProblem::NoData: report.Outcome = ItemOutcome::NoData; return report;
@@ -257,8 +233,13 @@ ItemReport Restore::Item(const RestoreItem& item)
     WriteOutput(folder, std::move(out), name, layout, report);
     if (report.Outcome == ItemOutcome::WriteFailed)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
-    if (options_.Streams && (report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial))
-        WriteStreams(folder, name, record_, recordNumber, report);
+    if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
+    if (options_.Streams) WriteStreams(folder, name, record_, recordNumber, report);
+    VerdictOptions verdictOptions;
+    verdictOptions.Content = &ThreadContentChecker();
+    const Recoverability judged = JudgeListedFile(state_, entry->RecordOffset, ToUtf8(item.Key), verdictOptions);
+    report.Judgement = judged.verdict;
+    report.OverwrittenPercent = judged.OverwrittenPercent();
     return report;
 }
 

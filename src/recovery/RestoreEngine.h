@@ -2,6 +2,7 @@
 
 #include "recovery/RestoreHost.h"
 #include "recovery/StreamWriter.h"
+#include "scan/Recoverability.h"
 #include "scan/ScanState.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ struct ItemReport {
     int Error = 0;                // errno of a failed create, write or close
     // Named streams written beside the file as "name.ext:stream" (with Streams).
     std::vector<std::string> Streams;
+    // For a written file: whether its clusters still held it at the scan (with the
+    // content check of its first bytes), and the share that was overwritten before.
+    Verdict Judgement = Verdict::Unknown;
+    unsigned OverwrittenPercent = 0;
 };
 
 struct RestoreOptions {

@@ -19,9 +19,18 @@ void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
     }
 }
 
+void ClusterOwnership::Merge(ClusterOwnership&& other)
+{
+    if (runs_.empty()) runs_ = std::move(other.runs_);
+    else runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end());
+    longestRun_ = std::max(longestRun_, other.longestRun_);
+    other = {};
+}
+
 void ClusterOwnership::Seal()
 {
     std::sort(runs_.begin(), runs_.end(), [](const OwnedRun& a, const OwnedRun& b) { return a.first < b.first; });
+    runs_.shrink_to_fit(); // the map lives as long as the scan's results: no spare room
 }
 
 void ClusterOwnership::Overlaps(ClusterExtent clusters, std::vector<OwnedOverlap>& out) const

@@ -23,10 +23,12 @@ struct OwnedOverlap {
 
 // Which in-use record owns which clusters: the runs of every record in use, gathered while
 // the scan walks the MFT. It also catches clusters that $Bitmap still shows free after a
-// record took them. 24 bytes per run.
+// record took them. 16 bytes per run.
 class ClusterOwnership {
 public:
     void Add(ClusterExtent clusters, std::uint64_t ownerRecord);
+    // Takes over what another map gathered (a second thread's share of the records).
+    void Merge(ClusterOwnership&& other);
     // Sorts what was added; call once after the last Add and before any query.
     void Seal();
 

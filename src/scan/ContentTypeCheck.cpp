@@ -129,6 +129,12 @@ struct ContentTypeChecker::Magic {
 ContentTypeChecker::ContentTypeChecker() : magic_(std::make_unique<Magic>()) {}
 ContentTypeChecker::~ContentTypeChecker() = default;
 
+const ContentTypeChecker& ThreadContentChecker()
+{
+    thread_local const ContentTypeChecker checker;
+    return checker;
+}
+
 bool ContentTypeChecker::Ready() const { return magic_->mimeCookie != nullptr; }
 
 ContentCheck ContentTypeChecker::Check(std::string_view fileName, std::span<const std::byte> firstBytes) const

@@ -41,6 +41,10 @@ private:
     std::unique_ptr<Magic> magic_;
 };
 
+// This thread's checker, made at the first call: loading libmagic's database takes a
+// while, and a restore of one file should not pay for it each time.
+const ContentTypeChecker& ThreadContentChecker();
+
 // How many leading bytes the check wants: enough for every signature it judges.
 inline constexpr std::size_t ContentCheckBytes = 1024;
 

@@ -1,6 +1,7 @@
 #include "scan/FindCommand.h"
 
 #include "scan/MFTLoader.h"
+#include "scan/VolumeBitmapReader.h"
 
 namespace velmora {
 
@@ -34,11 +35,18 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
     state.Results = ResultStore::LoadFrom(resultsFile).Store;
     state.Fingerprints.Clear();
+    state.Bitmap = {};
+    state.BitmapProblem.clear();
+    state.Ownership = {};
     host.ClearResultViews();
     host.ShowNewHint();
     state.ScanActive = true;
 
-    if (LoadMFT(state, host, gauge)) result.Counts = ScanDeletedRecords(state, host, gauge);
+    if (LoadMFT(state, host, gauge)) {
+        LoadVolumeBitmap(state);
+        result.Counts = ScanDeletedRecords(state, host, gauge);
+        state.Ownership.Seal();
+    }
     result.Stopped = !state.ScanActive;
     FinishScan(state, host, result.Counts);
     return result;

@@ -24,9 +24,15 @@ void MergeExtents(std::vector<ClusterExtent>& extents)
     extents.resize(kept);
 }
 
+// A stored run of the file: where it lies on the volume and where it starts in the file.
+struct PlacedRun {
+    std::uint64_t vcn = 0;
+    ClusterExtent clusters;
+};
+
 // Bytes of the file that `part` (inside `run`) holds: clusters map to file bytes through
 // the run's VCN, cut at `limit` (the file's size; no cut for compressed units).
-std::uint64_t FileBytesIn(const DataRun& run, ClusterExtent part, std::uint64_t clusterSize, std::uint64_t limit)
+std::uint64_t FileBytesIn(const PlacedRun& run, ClusterExtent part, std::uint64_t clusterSize, std::uint64_t limit)
 {
     const std::uint64_t vcn = run.vcn + (part.first - run.clusters.first);
     const std::uint64_t start = vcn * clusterSize;
@@ -55,10 +61,15 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
     const std::uint64_t limit = file.compressed ? UINT64_MAX : file.size;
     const bool haveBitmap = volume.bitmap != nullptr && !volume.bitmap->Empty();
 
-    std::uint64_t mappedBytes = 0;
-    for (const DataRun& run : file.runs)
-        mappedBytes = std::max(mappedBytes, (run.vcn + run.clusters.count) * volume.clusterSize);
-    if (!file.compressed && mappedBytes < file.size) {
+    std::vector<PlacedRun> stored;
+    std::uint64_t mappedClusters = 0;
+    for (const DataRun& run : file.runs) {
+        if (run.Count <= 0) continue;
+        const auto count = static_cast<std::uint64_t>(run.Count);
+        if (!run.IsHole() && run.LCN >= 0) stored.push_back({mappedClusters, {static_cast<std::uint64_t>(run.LCN), count}});
+        mappedClusters += count;
+    }
+    if (!file.runsComplete || (!file.compressed && mappedClusters * volume.clusterSize < file.size)) {
         result.verdict = Verdict::Damaged;
         result.reason = "the run list ends before the end of the data";
         return result;
@@ -66,8 +77,7 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
 
     std::vector<ClusterExtent> taken;
     std::vector<OwnedOverlap> owners;
-    for (const DataRun& run : file.runs) {
-        if (run.hole || run.clusters.count == 0) continue;
+    for (const PlacedRun& run : stored) {
         result.storedBytes += FileBytesIn(run, run.clusters, volume.clusterSize, limit);
         if (run.clusters.End() > volume.clusterCount || run.clusters.End() < run.clusters.first) {
             result.verdict = Verdict::Damaged;

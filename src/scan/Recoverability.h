@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ClusterOwnership.h"
+#include "volume/DataRuns.h"
 
 #include <cstdint>
 #include <span>
@@ -18,20 +19,12 @@ enum class Verdict : std::uint8_t {
     Unknown,            // the facts could not be read; `reason` says which
 };
 
-// One run of a deleted file's data as its record describes it, in file order: `clusters`
-// on the volume, or a hole of `clusters.count` clusters that takes none (sparse, or the
-// unused rest of a compression unit).
-struct DataRun {
-    std::uint64_t vcn = 0;
-    ClusterExtent clusters;
-    bool hole = false;
-};
-
 struct FileLayout {
     bool resident = false;
     std::uint64_t size = 0;        // bytes of data
     bool compressed = false;       // clusters hold compressed units: count them whole
-    std::span<const DataRun> runs; // non-resident data
+    std::span<const DataRun> runs; // non-resident data, in file order from cluster 0
+    bool runsComplete = true;      // false when the run list broke off or a piece is missing
 };
 
 struct VolumeFacts {

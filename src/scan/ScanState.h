@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/ClusterOwnership.h"
 #include "scan/MFTLayout.h"
 #include "scan/RecordFingerprints.h"
 #include "scan/ResultStore.h"
@@ -20,6 +21,12 @@ struct ScanState {
     ResultStore Results;
     // What each listed record held when the scan read it.
     RecordFingerprints Fingerprints;
+    // What the verdicts are judged from: $Bitmap as the scan read it (empty, with
+    // BitmapProblem saying why, when it could not be used) and the clusters that the
+    // records in use own.
+    VolumeBitmap Bitmap;
+    std::string BitmapProblem;
+    ClusterOwnership Ownership;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.
     bool ScanActive = false;
     // The executable's folder: it holds find.ini.

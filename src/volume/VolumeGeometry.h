@@ -14,6 +14,18 @@ struct VolumeGeometry {
     std::int64_t TotalSectors = 0;
     std::int64_t MFTCluster = 0;
     std::int64_t MFTMirrorCluster = 0;
+
+    // The volume's clusters, whole ones only; 0 without a geometry.
+    std::uint64_t ClusterCount() const
+    {
+        return SectorsPerCluster > 0 && TotalSectors > 0 ? static_cast<std::uint64_t>(TotalSectors / SectorsPerCluster) : 0;
+    }
+    std::uint64_t ClusterBytes() const
+    {
+        return BytesPerSector > 0 && SectorsPerCluster > 0
+                   ? static_cast<std::uint64_t>(BytesPerSector) * static_cast<std::uint64_t>(SectorsPerCluster)
+                   : 0;
+    }
 };
 
 } // namespace velmora

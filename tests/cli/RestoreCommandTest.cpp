@@ -138,3 +138,46 @@ TEST_F(VelmoraCliRestore, ExitCodesTellWhatWentWrong)
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Files whose clusters were taken before the scan are written as the clusters are, and
+// the restore says how much was overwritten; intact ones come out byte exact.
+TEST_F(VelmoraCliRestore, SaysWhichRestoredFilesWereOverwrittenBeforeTheScan)
+{
+    const auto fixture = test::Fixture("verdict");
+    const std::string report = (out / "report.jsonl").string();
+    std::filesystem::create_directory(out / "files");
+    const auto result = RunCommand(Cli, {"restore", fixture.ImagePath(), "--out", (out / "files").string(), "--report", report});
+    EXPECT_EQ(result.exitCode, 3) << "not every file is what it was";
+    const struct {
+        const char* file;
+        const char* note; // on stderr, and in the report
+    } cases[] = {
+        {"C:\\Taken\\full.bin", "restored, but 100% was overwritten before the scan"},
+        {"C:\\Taken\\part.bin", "restored, but 38% was overwritten before the scan"},
+        {"C:\\Photos\\photo.jpg", "restored, but its first bytes are not of the type its name says"},
+    };
+    std::ifstream in(report);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_NE(result.err.find(std::string(c.file) + ": " + c.note + "\n"), std::string::npos) << result.err;
+        std::string escaped = c.file;
+        for (std::size_t at = escaped.find('\\'); at != std::string::npos; at = escaped.find('\\', at + 2)) escaped.insert(at, "\\");
+        const auto line = lines.str().find("{\"file\":\"" + escaped + "\"");
+        ASSERT_NE(line, std::string::npos) << lines.str();
+        EXPECT_NE(lines.str().find(std::string("\"note\":\"") + c.note + "\"", line), std::string::npos);
+    }
+    EXPECT_NE(result.out.find("3 of the restored files were overwritten before the scan"), std::string::npos) << result.out;
+    for (const auto& file : fixture.files) {
+        if (file.Changed()) continue;
+        EXPECT_EQ(test::Sha256OfFile((out / "files" / file.path.substr(1)).string()), file.sha256) << file.path;
+        EXPECT_EQ(result.err.find(file.path.substr(file.path.rfind('/') + 1) + ": restored, but"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace velmora {
@@ -65,7 +67,7 @@ TEST_F(VelmoraCliScan, ListsOneLinePerFileAndTheCounts)
     bool sawFragmented = false;
     for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
         const auto fields = Fields(lines[i]);
-        ASSERT_EQ(fields.size(), 4u) << lines[i];
+        ASSERT_EQ(fields.size(), 5u) << lines[i];
         if (fields[1] == "fragmented.log") {
             sawFragmented = true;
             EXPECT_EQ(fields[0], "C:\\data\\");
@@ -91,13 +93,72 @@ TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
               std::string::npos);
     EXPECT_NE(json.find("{\"folder\":\"C:\\\\data\\\\\",\"name\":\"fragmented.log\",\"recordOffset\":108544,"
                         "\"record\":106,\"size\":60000,\"created\":\"" +
-                        CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") + "\"}"),
+                        CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") +
+                        "\",\"recoverability\":{\"verdict\":\"intact\",\"storedBytes\":60000,\"overwrittenBytes\":0,"
+                        "\"overwrittenPercent\":0,\"reason\":null,\"owners\":[]}}"),
               std::string::npos);
     std::size_t objects = 0;
     for (std::size_t at = json.find("{\"folder\""); at != std::string::npos; at = json.find("{\"folder\"", at + 1)) ++objects;
     EXPECT_EQ(objects, plain.size() - 2);
     EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":" + std::to_string(objects) + ",", 0), 0u);
     EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
+}
+
+// name -> the recoverability column, on the volume whose files' fates are known
+std::map<std::string, std::string> VerdictColumns(const std::vector<std::string>& args)
+{
+    const auto result = RunCommand(Cli, args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::map<std::string, std::string> columns;
+    for (const auto& line : Lines(result.out)) {
+        const auto fields = Fields(line);
+        if (fields.size() == 5) columns[fields[1]] = fields[4];
+    }
+    return columns;
+}
+
+TEST_F(VelmoraCliScan, EachLineSaysWhetherTheFileIsStillThere)
+{
+    const std::string image = test::Fixture("verdict").ImagePath();
+    const std::map<std::string, std::string> all = {
+        {"left-alone.txt", "intact"},       {"note.txt", "intact"},     {"photo.jpg", "intact"},
+        {"cover.pdf", "intact"},            {"full.bin", "overwritten"}, {"part.bin", "partly overwritten (38%)"},
+    };
+    EXPECT_EQ(VerdictColumns({"scan", image}), all);
+    auto checked = all;
+    checked["photo.jpg"] = "content does not match: its first bytes are application/pdf";
+    EXPECT_EQ(VerdictColumns({"scan", image, "--check-content"}), checked);
+}
+
+TEST_F(VelmoraCliScan, OnlyKeepsTheIntactOrRecoverableFiles)
+{
+    const std::string image = test::Fixture("verdict").ImagePath();
+    const auto names = [](const std::map<std::string, std::string>& columns) {
+        std::set<std::string> kept;
+        for (const auto& [name, column] : columns) kept.insert(name);
+        return kept;
+    };
+    const std::set<std::string> intact = {"left-alone.txt", "note.txt", "photo.jpg", "cover.pdf"};
+    EXPECT_EQ(names(VerdictColumns({"scan", image, "--only", "intact"})), intact);
+    auto recoverable = intact;
+    recoverable.insert("part.bin");
+    EXPECT_EQ(names(VerdictColumns({"scan", "--only", "recoverable", image})), recoverable);
+    auto checked = intact;
+    checked.erase("photo.jpg");
+    EXPECT_EQ(names(VerdictColumns({"scan", image, "--check-content", "--only", "intact"})), checked);
+
+    const auto plain = Lines(RunCommand(Cli, {"scan", image, "--only", "intact"}).out);
+    ASSERT_GE(plain.size(), 3u);
+    EXPECT_EQ(plain[plain.size() - 3], "Found 6 deleted files and 0 folders.");
+    EXPECT_EQ(plain.back(), "Shown: 4 of them, the intact ones.");
+    const auto json = RunCommand(Cli, {"scan", image, "--json", "--only", "recoverable"}).out;
+    EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":6,", 0), 0u) << json.substr(0, 60);
+    EXPECT_EQ(json.substr(json.size() - 18), "],\"shownCount\":5}\n");
+
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"scan", image, "--only"},
+                                                                  {"scan", image, "--only", "everything"},
+                                                                  {"scan", image, "--only", "intact", "--only", "intact"}})
+        EXPECT_EQ(RunCommand(Cli, bad).exitCode, 64) << bad.back();
 }
 
 TEST_F(VelmoraCliScan, AWarningGoesToStderrWithExitCode2)

@@ -63,8 +63,17 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
             const test::ManifestFile& file = *byRecord.at(items[i].RecordOffset / fixture.mftRecordSize);
             const std::string output = test::ReadWholeFile(out / result.Reports[i].Path);
             EXPECT_EQ(result.Reports[i].Outcome, ItemOutcome::Exact);
+            EXPECT_EQ(result.Reports[i].Sha256, test::Sha256Hex(output)) << "the report's hash is of what was written";
+            if (file.Changed()) {
+                // Written over after the deletion: the clusters hold other bytes now, and the
+                // report says so.
+                EXPECT_NE(test::Sha256Hex(output), file.sha256);
+                EXPECT_NE(result.Reports[i].Judgement, Verdict::Intact);
+                continue;
+            }
             EXPECT_EQ(test::Sha256Hex(output), file.sha256);
-            EXPECT_EQ(result.Reports[i].Sha256, file.sha256) << "the report's hash is of what was written";
+            EXPECT_EQ(result.Reports[i].Judgement, Verdict::Intact);
+            EXPECT_EQ(result.Reports[i].OverwrittenPercent, 0u);
             for (const char* kind : {"resident", "nonresident", "fragmented", "named-stream", "sparse", "compressed"})
                 if (file.Has(kind)) kindsSeen.insert(kind);
         }

@@ -23,12 +23,12 @@ struct Case {
     unsigned percent;
 };
 
-const DataRun TenAt100[] = {{0, {100, 10}, false}};
-const DataRun TwoRuns[] = {{0, {100, 4}, false}, {4, {300, 6}, false}};
-const DataRun HoleFirst[] = {{0, {0, 6}, true}, {6, {100, 4}, false}};
-const DataRun PastTheEnd[] = {{0, {995, 10}, false}};
-const DataRun ThreeAt100[] = {{0, {100, 3}, false}};
-const DataRun CompressedUnit[] = {{0, {100, 5}, false}, {5, {0, 11}, true}};
+const DataRun TenAt100[] = {{100, 10}};
+const DataRun TwoRuns[] = {{100, 4}, {300, 6}};
+const DataRun HoleFirst[] = {{DataRun::Hole, 6}, {100, 4}};
+const DataRun PastTheEnd[] = {{995, 10}};
+const DataRun ThreeAt100[] = {{100, 3}};
+const DataRun CompressedUnit[] = {{100, 5}, {DataRun::Hole, 11}};
 
 class RecoverabilityTest : public ::testing::TestWithParam<Case> {};
 
@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecoverabilityTest, ::testing::Values(
          Verdict::PartlyOverwritten, 4096, 20},
     Case{"clusters past the volume's end", {false, 40960, false, PastTheEnd}, {}, {}, true, Verdict::Damaged, 0, 0},
     Case{"a run list shorter than the data", {false, 11 * 4096, false, TenAt100}, {}, {}, true, Verdict::Damaged, 0, 0},
+    Case{"a run list that broke off", {false, 40960, false, TenAt100, false}, {}, {}, true, Verdict::Damaged, 0, 0},
     Case{"no bitmap and no owner: unknown", {false, 40960, false, TenAt100}, {}, {}, false, Verdict::Unknown, 0, 0},
     Case{"no bitmap, but an owner proves the loss", {false, 40960, false, TenAt100}, {}, {{{100, 10}, 64}}, false,
          Verdict::Overwritten, 40960, 100}),

@@ -20,6 +20,16 @@ struct ManifestFile {
     std::string path;            // "/deep/l1/file.txt"
 
     bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+    // The value of a "key=value" flag, such as overwritten-bytes=12288; empty without one.
+    std::string Value(const std::string& key) const
+    {
+        for (const auto& flag : flags)
+            if (flag.size() > key.size() && flag.compare(0, key.size(), key) == 0 && flag[key.size()] == '=')
+                return flag.substr(key.size() + 1);
+        return {};
+    }
+    // Written over since it was deleted: the image no longer holds the bytes of sha256.
+    bool Changed() const { return Has("overwritten") || Has("partly-overwritten") || Has("content-mismatch"); }
     std::string Name() const { return path.substr(path.rfind('/') + 1); }
     std::string Folder() const { return path.substr(0, path.rfind('/') + 1); } // "/deep/l1/"
 };

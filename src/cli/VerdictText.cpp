@@ -1,0 +1,84 @@
+#include "cli/VerdictText.h"
+
+#include "cli/Json.h"
+
+namespace velmora::cli {
+
+namespace {
+
+const char* VerdictWord(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Intact: return "intact";
+    case Verdict::PartlyOverwritten: return "partly overwritten";
+    case Verdict::Overwritten: return "overwritten";
+    case Verdict::ContentMismatch: return "content does not match";
+    case Verdict::Damaged: return "damaged";
+    case Verdict::Unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+const char* VerdictJsonWord(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Intact: return "intact";
+    case Verdict::PartlyOverwritten: return "partlyOverwritten";
+    case Verdict::Overwritten: return "overwritten";
+    case Verdict::ContentMismatch: return "contentMismatch";
+    case Verdict::Damaged: return "damaged";
+    case Verdict::Unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+std::optional<VerdictFilter> ParseVerdictFilter(std::string_view word)
+{
+    if (word == "intact") return VerdictFilter::Intact;
+    if (word == "recoverable") return VerdictFilter::Recoverable;
+    return std::nullopt;
+}
+
+bool Keeps(VerdictFilter filter, Verdict verdict)
+{
+    if (filter == VerdictFilter::Intact) return verdict == Verdict::Intact;
+    return verdict == Verdict::Intact || verdict == Verdict::PartlyOverwritten;
+}
+
+std::string VerdictColumn(const Recoverability& judged)
+{
+    std::string text = VerdictWord(judged.verdict);
+    if (judged.verdict == Verdict::PartlyOverwritten)
+        text += " (" + std::to_string(judged.OverwrittenPercent()) + "%)";
+    if (!judged.reason.empty()) text += ": " + judged.reason;
+    return text;
+}
+
+void AppendRecoverabilityJson(std::string& out, const Recoverability& judged, const OwnerName& ownerName)
+{
+    out += "{\"verdict\":\"";
+    out += VerdictJsonWord(judged.verdict);
+    out += "\",\"storedBytes\":" + std::to_string(judged.storedBytes);
+    out += ",\"overwrittenBytes\":" + std::to_string(judged.overwrittenBytes);
+    out += ",\"overwrittenPercent\":" + std::to_string(judged.OverwrittenPercent());
+    out += ",\"reason\":";
+    if (judged.reason.empty()) out += "null";
+    else AppendJsonString(out, judged.reason);
+    out += ",\"owners\":[";
+    bool first = true;
+    for (const OwnedOverlap& owner : judged.owners) {
+        if (!first) out += ',';
+        first = false;
+        out += "{\"record\":" + std::to_string(owner.ownerRecord) + ",\"name\":";
+        const std::string name = ownerName ? ownerName(owner.ownerRecord) : std::string();
+        if (name.empty()) out += "null";
+        else AppendJsonString(out, name);
+        out += ",\"firstCluster\":" + std::to_string(owner.clusters.first);
+        out += ",\"clusters\":" + std::to_string(owner.clusters.count) + "}";
+    }
+    out += "]}";
+}
+
+} // namespace velmora::cli

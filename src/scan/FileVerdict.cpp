@@ -1,0 +1,97 @@
+#include "scan/FileVerdict.h"
+
+#include "scan/LoadedRecords.h"
+#include "scan/RecordFingerprints.h"
+#include "volume/SectorReader.h"
+#include "volume/StreamLayout.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+Recoverability UnknownBecause(std::string reason)
+{
+    Recoverability result;
+    result.verdict = Verdict::Unknown;
+    result.reason = std::move(reason);
+    return result;
+}
+
+// The file's first bytes, up to what the content check wants; empty when its first
+// cluster is a hole or its data is not stored plain. False when the read failed.
+bool FirstBytes(const ScanState& state, const StreamLayout& layout, std::vector<std::byte>& bytes)
+{
+    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(layout.Size, ContentCheckBytes));
+    bytes.clear();
+    if (layout.Resident) {
+        bytes.assign(layout.ResidentBytes.begin(), layout.ResidentBytes.begin() + std::min(wanted, layout.ResidentBytes.size()));
+        return true;
+    }
+    if (layout.CompressionUnitClusters != 0 || layout.Encrypted || layout.Runs.empty() || layout.Runs.front().IsHole())
+        return true;
+    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
+    const auto sectorBytes = static_cast<std::size_t>(geometry.BytesPerSector);
+    bytes.resize((wanted + sectorBytes - 1) / sectorBytes * sectorBytes);
+    const std::int64_t sector = ClusterToSector(geometry, layout.Runs.front().LCN);
+    if (sector < 0 || !ReadSectors(state.ScannedVolume, static_cast<std::uint64_t>(sector), bytes)) return false;
+    bytes.resize(wanted);
+    return true;
+}
+
+} // namespace
+
+Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
+                               const VerdictOptions& options)
+{
+    const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
+    if (recordOffset < 0 || recordOffset % recordSize != 0) return UnknownBecause("the file's record is not in the loaded MFT");
+    const auto number = static_cast<std::uint64_t>(recordOffset / recordSize);
+    const auto record = LoadedRecord(state.MFT, number);
+    if (record.empty()) return UnknownBecause("the file's record is not in the loaded MFT");
+    const auto seen = state.Fingerprints.Find(recordOffset);
+    if (seen && *seen != RecordFingerprint(record)) return UnknownBecause("the file's record changed since the scan");
+
+    const LayoutResult decoded = DecodeStreamLayout(record, number, u"", LoadedRecordSource(state));
+    if (decoded.Problem == LayoutProblem::NoData) return UnknownBecause("the file has no data");
+    if (decoded.Problem != LayoutProblem::None) {
+        Recoverability damaged;
+        damaged.verdict = Verdict::Damaged;
+        damaged.reason = decoded.Problem == LayoutProblem::ExtensionMismatch
+                             ? "an extension record of the file belongs to another file now"
+                             : "the file's record is damaged";
+        return damaged;
+    }
+    const StreamLayout& layout = decoded.Layout;
+    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
+    VolumeFacts facts;
+    facts.clusterSize = geometry.ClusterBytes();
+    facts.clusterCount = geometry.ClusterCount();
+    facts.bitmap = &state.Bitmap;
+    facts.ownership = &state.Ownership;
+    facts.bitmapProblem = state.BitmapProblem;
+    FileLayout file;
+    file.resident = layout.Resident;
+    file.size = static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0));
+    file.compressed = layout.CompressionUnitClusters != 0;
+    file.runs = layout.Runs;
+    file.runsComplete = layout.RunsComplete;
+    Recoverability result = JudgeRecoverability(file, facts, options.WithOwners);
+
+    if (options.Content == nullptr || result.verdict != Verdict::Intact) return result;
+    std::vector<std::byte> first;
+    if (!FirstBytes(state, layout, first)) {
+        result.verdict = Verdict::Damaged;
+        result.reason = "the file's first cluster could not be read";
+        return result;
+    }
+    const ContentCheck check = options.Content->Check(name, first);
+    if (check.match == ContentMatch::DoesNotMatch) {
+        result.verdict = Verdict::ContentMismatch;
+        result.reason = "its first bytes are " + check.detectedType;
+    }
+    return result;
+}
+
+} // namespace velmora

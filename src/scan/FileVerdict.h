@@ -1,0 +1,25 @@
+#pragma once
+
+#include "scan/ContentTypeCheck.h"
+#include "scan/Recoverability.h"
+#include "scan/ScanState.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmora {
+
+struct VerdictOptions {
+    bool WithOwners = false; // list the in-use records that hold the file's clusters
+    // Reads the file's first bytes and compares them with the type `name` says; null: no
+    // check, which costs no read.
+    const ContentTypeChecker* Content = nullptr;
+};
+
+// The verdict of the listed file whose record lies at `recordOffset` of the loaded MFT,
+// judged from the record as the scan saw it, $Bitmap and the runs of the records in use.
+// `name` is the file's name in UTF-8 (its extension names the type the content check expects).
+Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
+                               const VerdictOptions& options = {});
+
+} // namespace velmora

@@ -1,0 +1,32 @@
+#include "scan/LoadedRecords.h"
+
+#include "volume/SectorReader.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+std::span<const std::byte> LoadedRecord(const MFTLayout& mft, std::uint64_t number)
+{
+    const auto size = static_cast<std::uint64_t>(std::max(mft.MFTRecordSize, 0));
+    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
+                                                mft.MFTBuffer.size());
+    if (size == 0 || number >= loaded / size) return {};
+    return std::span<const std::byte>(mft.MFTBuffer).subspan(static_cast<std::size_t>(number * size),
+                                                             static_cast<std::size_t>(size));
+}
+
+RecordSource LoadedRecordSource(const ScanState& state)
+{
+    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
+    RecordSource source;
+    source.ClusterBytes = static_cast<std::int64_t>(geometry.BytesPerSector) * geometry.SectorsPerCluster;
+    source.RecordAt = [&state](std::uint64_t number) { return LoadedRecord(state.MFT, number); };
+    source.ReadClusters = [&state](std::int64_t lcn, std::span<std::byte> bytes) {
+        const std::int64_t sector = ClusterToSector(state.ScannedVolume.Geometry, lcn);
+        return sector >= 0 && static_cast<bool>(ReadSectors(state.ScannedVolume, static_cast<std::uint64_t>(sector), bytes));
+    };
+    return source;
+}
+
+} // namespace velmora

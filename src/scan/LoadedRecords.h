@@ -1,0 +1,19 @@
+#pragma once
+
+#include "scan/ScanState.h"
+#include "volume/StreamLayout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace velmora {
+
+// Record `number` raw, as the scan loaded it; empty when it lies past what was loaded.
+std::span<const std::byte> LoadedRecord(const MFTLayout& mft, std::uint64_t number);
+
+// Reaches other records in the loaded MFT and whole clusters of the scanned volume, for
+// decoding a file's streams. `state` must outlive the source.
+RecordSource LoadedRecordSource(const ScanState& state);
+
+} // namespace velmora

@@ -1,0 +1,223 @@
+#include "FakeDevices.h"
+#include "FixtureManifest.h"
+#include "RunCommand.h"
+#include "ScanRun.h"
+#include "platform/FileVolumeDevice.h"
+#include "scan/FileVerdict.h"
+#include "scan/LoadedRecords.h"
+#include "volume/LittleEndianReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+std::string SectionOf(const test::ManifestFile& file)
+{
+    std::string section = "C:" + file.Folder();
+    std::replace(section.begin(), section.end(), '/', '\\');
+    return section;
+}
+
+const test::ManifestFile& ManifestEntry(const test::FixtureManifest& fixture, const std::string& path)
+{
+    const auto found = std::find_if(fixture.files.begin(), fixture.files.end(),
+                                    [&](const test::ManifestFile& f) { return f.path == path; });
+    if (found == fixture.files.end()) throw std::runtime_error("not in the manifest: " + path);
+    return *found;
+}
+
+Recoverability Judge(const test::ScanRun& run, const test::ManifestFile& file, const VerdictOptions& options = {})
+{
+    const auto listed = run.Entry(SectionOf(file), file.Name());
+    if (!listed) throw std::runtime_error("not listed: " + file.path);
+    return JudgeListedFile(run.state, listed->entry.RecordOffset, file.Name(), options);
+}
+
+// The verdict volume was filled to its last cluster before each deletion, so a file
+// written after one took exactly the clusters the deletion freed.
+struct Case {
+    const char* path;
+    Verdict verdict;        // from $Bitmap and the records in use
+    Verdict checkedVerdict; // with the content check
+    unsigned percent;
+};
+
+TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
+{
+    const Case cases[] = {
+        {"/Kept/left-alone.txt", Verdict::Intact, Verdict::Intact, 0},
+        {"/Kept/note.txt", Verdict::Intact, Verdict::Intact, 0}, // resident
+        {"/Taken/full.bin", Verdict::Overwritten, Verdict::Overwritten, 100},
+        {"/Taken/part.bin", Verdict::PartlyOverwritten, Verdict::PartlyOverwritten, 38}, // 3 of 8 clusters
+        {"/Photos/photo.jpg", Verdict::Intact, Verdict::ContentMismatch, 0},
+        {"/Photos/cover.pdf", Verdict::Intact, Verdict::Intact, 0},
+    };
+    const auto fixture = test::Fixture("verdict");
+    test::ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    EXPECT_EQ(run.state.BitmapProblem, "");
+    ContentTypeChecker checker;
+    ASSERT_TRUE(checker.Ready());
+    VerdictOptions withContent;
+    withContent.Content = &checker;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const test::ManifestFile& file = ManifestEntry(fixture, c.path);
+        const Recoverability judged = Judge(run, file);
+        EXPECT_EQ(judged.verdict, c.verdict) << judged.reason;
+        EXPECT_EQ(judged.OverwrittenPercent(), c.percent);
+        // The Sleuth Kit's count of the bytes in allocated clusters, from the manifest.
+        const std::string tsk = file.Value("overwritten-bytes");
+        EXPECT_EQ(judged.overwrittenBytes, tsk.empty() ? 0 : std::stoull(tsk));
+        EXPECT_EQ(judged.storedBytes, static_cast<std::uint64_t>(file.size));
+        const Recoverability checked = Judge(run, file, withContent);
+        EXPECT_EQ(checked.verdict, c.checkedVerdict) << checked.reason;
+        if (c.checkedVerdict == Verdict::ContentMismatch) {
+            EXPECT_EQ(checked.reason, "its first bytes are application/pdf");
+        }
+    }
+}
+
+// What The Sleuth Kit reads as allocated (blkls -a) is what the scan's $Bitmap says,
+// cluster by cluster, on every fixture volume.
+TEST(VerdictFixture, BitmapAgreesWithTheSleuthKit)
+{
+    const std::string blkls = "/usr/bin/blkls";
+    if (!std::filesystem::exists(blkls)) GTEST_SKIP() << "blkls (The Sleuth Kit) is not installed";
+    for (const auto& fixture : test::AllFixtures()) {
+        SCOPED_TRACE(fixture.volume);
+        test::ScanRun run;
+        run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+        ASSERT_EQ(run.state.BitmapProblem, "");
+        const VolumeBitmap& bitmap = run.state.Bitmap;
+        ASSERT_EQ(bitmap.ClusterCount(), run.state.ScannedVolume.Geometry.ClusterCount());
+
+        const auto listing = test::RunCommand(blkls, {"-a", "-l", fixture.ImagePath()});
+        ASSERT_EQ(listing.exitCode, 0) << listing.err;
+        std::vector<bool> allocated(bitmap.ClusterCount(), false);
+        std::istringstream lines(listing.out);
+        const std::regex line(R"(^([0-9]+)\|a$)");
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch m;
+            if (!std::regex_match(text, m, line)) continue;
+            const auto cluster = std::stoull(m[1]);
+            ASSERT_LT(cluster, allocated.size()) << "blkls lists a cluster past the volume";
+            allocated[cluster] = true;
+        }
+        std::size_t differ = 0;
+        for (std::uint64_t cluster = 0; cluster < allocated.size(); ++cluster)
+            if ((bitmap.AllocatedIn({cluster, 1}) == 1) != allocated[cluster] && ++differ <= 5)
+                ADD_FAILURE() << "cluster " << cluster << ": blkls says " << (allocated[cluster] ? "allocated" : "free");
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+// Where $Bitmap's record and data lie in the verdict image, found by the reader itself
+// on an undamaged copy.
+struct BitmapPlace {
+    std::uint64_t recordOffset = 0; // in the image
+    std::uint64_t firstByte = 0;    // of its data, in the image
+    std::uint64_t dataBytes = 0;
+};
+
+BitmapPlace FindBitmap(const test::FixtureManifest& fixture)
+{
+    test::ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+    const auto clusterBytes = static_cast<std::uint64_t>(fixture.bytesPerSector * fixture.sectorsPerCluster);
+    BitmapPlace place;
+    place.recordOffset = static_cast<std::uint64_t>(fixture.mftCluster) * clusterBytes + 6 * static_cast<std::uint64_t>(fixture.mftRecordSize);
+    const LayoutResult layout = DecodeStreamLayout(LoadedRecord(run.state.MFT, 6), 6, u"", LoadedRecordSource(run.state));
+    EXPECT_EQ(layout.Problem, LayoutProblem::None);
+    EXPECT_FALSE(layout.Layout.Runs.empty());
+    if (!layout.Layout.Runs.empty()) place.firstByte = static_cast<std::uint64_t>(layout.Layout.Runs.front().LCN) * clusterBytes;
+    place.dataBytes = static_cast<std::uint64_t>(layout.Layout.Size);
+    return place;
+}
+
+std::vector<std::byte> ReadImage(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> bytes(chars.size());
+    std::memcpy(bytes.data(), chars.data(), chars.size());
+    return bytes;
+}
+
+// The offset of the first attribute of `type` in a record of the image.
+std::size_t AttributeAt(std::span<const std::byte> record, std::uint32_t type)
+{
+    const LittleEndianReader reader(record);
+    std::size_t position = reader.U16(0x14).value_or(0);
+    while (auto found = reader.U32(position)) {
+        if (*found == type || *found == 0xFFFFFFFF) return *found == type ? position : 0;
+        position += reader.U32(position + 4).value_or(record.size());
+    }
+    return 0;
+}
+
+struct DamageCase {
+    const char* behaviour;
+    std::function<void(test::RecordingDevice&, const BitmapPlace&)> damage;
+    std::string reason; // the start of BitmapProblem
+};
+
+// A $Bitmap that cannot be used leaves the verdict Unknown, with the reason; the scan
+// lists the same files.
+TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
+{
+    const auto fixture = test::Fixture("verdict");
+    const BitmapPlace place = FindBitmap(fixture);
+    const std::uint64_t clusters = static_cast<std::uint64_t>(fixture.totalSectors / fixture.sectorsPerCluster);
+    const DamageCase cases[] = {
+        {"record 6 damaged",
+         [](test::RecordingDevice& device, const BitmapPlace& at) {
+             std::memcpy(device.Bytes().data() + at.recordOffset, "BAAD", 4);
+         },
+         "record 6 ($Bitmap) is damaged"},
+        {"short",
+         [](test::RecordingDevice& device, const BitmapPlace& at) {
+             const auto record = std::span(device.Bytes()).subspan(at.recordOffset, 1024);
+             const std::size_t data = AttributeAt(record, 0x80);
+             ASSERT_NE(data, 0u);
+             record[data + 0x30] = std::byte{16}; // the data size: 16 bytes, 128 clusters
+             for (int i = 1; i < 8; ++i) record[data + 0x30 + i] = std::byte{0};
+         },
+         "$Bitmap covers 128 of the volume's " + std::to_string(clusters) + " clusters"},
+        {"unreadable",
+         [](test::RecordingDevice& device, const BitmapPlace& at) {
+             device.refuse = [at](std::uint64_t offset, std::size_t size) {
+                 return offset < at.firstByte + at.dataBytes && at.firstByte < offset + size;
+             };
+         },
+         "$Bitmap could not be read at byte "},
+    };
+    test::ScanRun clean;
+    clean.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+    const auto cleanListing = clean.Listing();
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        auto device = std::make_shared<test::RecordingDevice>(ReadImage(fixture.ImagePath()));
+        c.damage(*device, place);
+        test::ScanRun run;
+        run.Find(device);
+        ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+        EXPECT_EQ(run.state.BitmapProblem.rfind(c.reason, 0), 0u) << run.state.BitmapProblem;
+        EXPECT_EQ(run.Listing().size(), cleanListing.size()) << "the scan goes on";
+
+        const Recoverability alone = Judge(run, ManifestEntry(fixture, "/Kept/left-alone.txt"));
+        EXPECT_EQ(alone.verdict, Verdict::Unknown);
+        EXPECT_EQ(alone.reason, run.state.BitmapProblem);
+        EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Kept/note.txt")).verdict, Verdict::Intact) << "resident";
+    }
+}
+
+} // namespace
+} // namespace velmora
