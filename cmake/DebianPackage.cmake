@@ -19,8 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.corvantis.example/velmora/)
 # icons, is loaded at run time and so named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-# udisks2 lets the window read a disk the user may not open, after polkit asks.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2")
+# udisks2 lets the window read a disk the user may not open, after polkit asks; Qt's
+# translations put its own dialogs in the chosen language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udisks2, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

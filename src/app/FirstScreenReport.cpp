@@ -1,5 +1,7 @@
 #include "app/FirstScreenReport.h"
 
+#include "ui/LanguageText.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QStringList>
@@ -13,7 +15,7 @@ QString FirstScreenReport(const QWidget& window)
     for (const QComboBox* list : window.findChildren<QComboBox*>())
         for (int i = 0; i < list->count(); ++i) lines << "choice: " + list->itemText(i);
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
-        if (button->isVisibleTo(&window)) lines << "button: " + button->text();
+        if (button->isVisibleTo(&window)) lines << "button: " + WithoutMnemonic(button->text());
     return lines.join('\n');
 }
 

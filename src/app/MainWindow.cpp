@@ -11,6 +11,7 @@
 #include "ui/LanguageFonts.h"
 #include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
+#include "ui/QtTranslations.h"
 #include "ui/UiFont.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ void MainWindow::BuildControls()
     titleLabel->setObjectName("titleLabel");
     titleLabel->setFont(UiFont(16, true));
     titleLabel->setStyleSheet("color: rgb(102, 102, 102); background: transparent;");
-    copyrightLabel = new QLabel(QString::fromUtf8("© 2026 Corvantis. Velmora finds and restores deleted files on NTFS volumes."), headerPanel);
+    copyrightLabel = new QLabel(headerPanel);
     copyrightLabel->setObjectName("copyrightLabel");
     copyrightLabel->setFont(UiFont(13));
     aboutPanel = MakePanel(headerPanel, "aboutPanel", false);
@@ -237,6 +238,14 @@ void MainWindow::LayoutControls()
     bottom->addLayout(hint, 1);
     bottom->addWidget(statusBar);
 
+    // Tab follows the work: choose, find, pick a folder and files, then act on them.
+    QWidget* previous = driveBox;
+    for (QWidget* next : std::initializer_list<QWidget*>{findButton, folderTree, fileList, previewButton, restoreButton,
+                                                         languageButton, closeButton, aboutButton}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
     auto* window = MakeLayout<QVBoxLayout>(this, 0, 0, 0);
     window->addWidget(headerPanel);
     window->addLayout(middle, 1);
@@ -249,6 +258,7 @@ void MainWindow::ConnectControls()
     connect(previewButton, &QPushButton::clicked, this, &MainWindow::PreviewClicked);
     connect(restoreButton, &QPushButton::clicked, this, &MainWindow::RestoreClicked);
     connect(fileList, &QTreeWidget::itemDoubleClicked, this, [this] { PreviewClicked(); });
+    fileList->installEventFilter(this);
     connect(folderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { FolderSelected(node); });
     connect(aboutButton, &QPushButton::clicked, this, &MainWindow::AboutClicked);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -279,17 +289,20 @@ void MainWindow::LoadStartState()
     EnsureSettingsKey();
     state_.LanguageIndex = ReadLanguage().value_or(0);
     state_.LanguageFile = LoadStartupLanguage(state_.Scan.WorkFolder, state_.LanguageIndex);
+    UseQtTranslations(state_.LanguageIndex);
     ApplyCaptions();
 }
 
 void MainWindow::ApplyCaptions()
 {
-    findButton->setText(Text(u"Velmora", u"Find", u"Find"));
-    previewButton->setText(Text(u"Velmora", u"Preview", u"Preview"));
-    restoreButton->setText(Text(u"Velmora", u"Restore", u"Restore"));
-    aboutButton->setText(Text(u"Velmora", u"About", u"About"));
-    closeButton->setText(Text(u"Velmora", u"Close", u"Close"));
-    languageButton->setText(Text(u"Velmora", u"Language", u"Language"));
+    copyrightLabel->setText(QString::fromUtf8("© 2026 Corvantis. ") +
+                            Text(u"Velmora", u"Tagline", u"Velmora finds and restores deleted files on NTFS volumes."));
+    findButton->setText(Text(u"Velmora", u"Find", u"&Find"));
+    previewButton->setText(Text(u"Velmora", u"Preview", u"&Preview"));
+    restoreButton->setText(Text(u"Velmora", u"Restore", u"&Restore"));
+    aboutButton->setText(Text(u"Velmora", u"About", u"&About"));
+    closeButton->setText(Text(u"Velmora", u"Close", u"&Close"));
+    languageButton->setText(Text(u"Velmora", u"Language", u"&Language"));
     fileList->setHeaderLabels({Text(u"Velmora", u"File", u"File"), Text(u"Velmora", u"Size", u"Size"),
                             Text(u"Velmora", u"Created", u"Created")});
     fileList->viewport()->update();
@@ -310,6 +323,7 @@ void MainWindow::ShowHint(const HintTexts& texts)
 
 void MainWindow::ResetForFirstShow()
 {
+    driveBox->setFocus(Qt::OtherFocusReason);
     if (driveBox->count() > 0) driveBox->setCurrentIndex(0);
     tree_->Clear();
     fileList->clear();
@@ -370,6 +384,21 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+// On the file list Enter previews the row, as a double click does; Delete does nothing
+// at all: this program never deletes.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fileList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            PreviewClicked();
+            return true;
+        }
+        if (key == Qt::Key_Delete) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainWindow::RestoreAndRaise()
 {
     QWidget* active = QApplication::activeModalWidget();
@@ -385,9 +414,9 @@ void MainWindow::SetBusy(QPushButton* running, bool busy)
     for (QWidget* control : std::initializer_list<QWidget*>{driveBox, folderTree, fileList, findButton, previewButton,
                                                             restoreButton, closeButton, languageButton})
         if (control != running) control->setEnabled(!busy);
-    if (busy) running->setText(Text(u"Velmora", u"Stop", u"Stop"));
-    else if (running == findButton) running->setText(Text(u"Velmora", u"Find", u"Find"));
-    else running->setText(Text(u"Velmora", u"Restore", u"Restore"));
+    if (busy) running->setText(Text(u"Velmora", u"Stop", u"&Stop"));
+    else if (running == findButton) running->setText(Text(u"Velmora", u"Find", u"&Find"));
+    else running->setText(Text(u"Velmora", u"Restore", u"&Restore"));
 }
 
 } // namespace velmora

@@ -14,6 +14,7 @@
 #include "ui/FolderDialog.h"
 #include "ui/InformationBox.h"
 #include "ui/PreviewWindow.h"
+#include "ui/QtTranslations.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -194,14 +195,16 @@ void MainWindow::LanguageClicked()
 
 void MainWindow::LanguageChosen(int languageIndex)
 {
-    // A file that cannot be decoded keeps the language on screen, and the stored choice
-    // with it. A setting that cannot be written changes nothing on screen.
+    // The choice is stored whatever the file holds, so the next start tries it again; a
+    // file that cannot be decoded keeps the language on screen. A setting that cannot be
+    // written changes nothing on screen.
+    WriteLanguage(languageIndex);
     LanguageChange change = LoadChosenLanguage(state_.Scan.WorkFolder, languageIndex);
     if (!change.File) {
         informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), QString::fromStdString(change.Error));
         return;
     }
-    WriteLanguage(languageIndex);
+    UseQtTranslations(languageIndex);
     state_.LanguageIndex = languageIndex;
     state_.LanguageFile = std::move(*change.File);
     ApplyCaptions();
@@ -233,7 +236,7 @@ void MainWindow::AskToStop(const LanguageText& question)
 {
     // The running operation notices the lowered flag at its next step.
     const bool stop = confirmationBox_->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"), Text(question),
-                                            Text(u"Velmora", u"Yes", u"Yes"), Text(u"Velmora", u"No", u"No"));
+                                            Text(u"Velmora", u"Yes", u"&Yes"), Text(u"Velmora", u"No", u"&No"));
     if (stop) {
         state_.Scan.ScanActive = false;
         setCursor(Qt::WaitCursor);

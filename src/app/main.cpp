@@ -53,8 +53,9 @@ int main(int argc, char** argv)
     }
 
     velmora::ApplyAuricStyle(application);
+    // No display name: Qt would append it to every window title, and each box's title is
+    // meant to read as it is given.
     QApplication::setApplicationName("Velmora");
-    QApplication::setApplicationDisplayName("Velmora");
     QApplication::setApplicationVersion(QString::fromUtf8(velmora::Version.data(), velmora::Version.size()));
     // Ties the window to its desktop entry, which gives it its name and icon on Wayland.
     QApplication::setDesktopFileName("io.github.corvantis.Velmora");

@@ -6,11 +6,11 @@ namespace {
 
 // Preview runs long in French and Spanish, Restore in German, About in Italian.
 constexpr LanguageEntry Languages[LanguageCount] = {
-    {"English", "English.lng", 10, 10, 10, u""},
-    {"French", "French.lng", 8, 10, 10, u"French translation by Camille Marchetti"},
-    {"German", "German.lng", 10, 7, 10, u""},
-    {"Italian", "Italiano.lng", 10, 10, 8, u"Italian translation by Giulia Ferraro"},
-    {"Spanish", "Spanish.lng", 8, 10, 10, u""},
+    {"English", "English.lng", 10, 10, 10, u"", "en"},
+    {"French", "French.lng", 8, 10, 10, u"French translation by Camille Marchetti", "fr"},
+    {"German", "German.lng", 10, 7, 10, u"", "de"},
+    {"Italian", "Italiano.lng", 10, 10, 8, u"Italian translation by Giulia Ferraro", "it"},
+    {"Spanish", "Spanish.lng", 8, 10, 10, u"", "es"},
 };
 
 } // namespace

@@ -20,6 +20,7 @@ struct LanguageEntry {
     int RestorePoints;
     int AboutPoints;
     std::u16string_view Credit; // the About box's translator credit; fixed English, often empty
+    std::string_view LocaleName; // ISO 639 code, for the toolkit's own texts
 };
 
 // The entry of a LanguageIndex. A number outside 0..4 can only come from the settings;

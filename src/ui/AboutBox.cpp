@@ -94,7 +94,7 @@ AboutBox::AboutBox(const LanguageFile& language, int languageIndex, QWidget* par
 
 void AboutBox::ApplyLanguage(const LanguageFile& language, int languageIndex)
 {
-    setWindowTitle(Text(language, u"Velmora", u"About", u"About"));
+    setWindowTitle(WithoutMnemonic(Text(language, u"Velmora", u"About", u"&About")));
     creditsLabel->setText(QString::fromStdU16String(std::u16string(LanguageFor(languageIndex).Credit)));
     SetRightAlignedText(homePageLabel, Text(language, u"About", u"Homepage", u"Homepage:"), 68);
     SetRightAlignedText(supportLabel, Text(language, u"About", u"Support", u"Support:"), 50);

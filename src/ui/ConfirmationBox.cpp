@@ -38,9 +38,9 @@ void ConfirmationBox::showEvent(QShowEvent* event)
 bool ConfirmationBox::Ask(const QString& caption, const QString& text, const QString& yesText, const QString& noText)
 {
     setWindowTitle(caption);
-    messageLabel->setText(text);
     yesButton->setText(yesText);
     noButton->setText(noText);
+    ShowMessageText(*this, *messageLabel, text, {yesButton, noButton});
     if (const auto answer = nextAnswer_.Take(caption, text)) {
         Choice = *answer;
         return Choice;

@@ -24,7 +24,7 @@ InformationBox::InformationBox(QWidget* parent) : QDialog(parent, BoxWindowFlags
 void InformationBox::ShowInformation(const QString& caption, const QString& text)
 {
     setWindowTitle(caption);
-    messageLabel->setText(text);
+    ShowMessageText(*this, *messageLabel, text, {okButton});
     if (nextAnswer_.Take(caption, text)) return;
     exec();
 }

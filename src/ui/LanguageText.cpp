@@ -15,4 +15,15 @@ QString Text(const LanguageFile& language, const LanguageText& text)
     return Text(language, text.Section, text.Key, text.English);
 }
 
+QString WithoutMnemonic(const QString& caption)
+{
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i; // the marked letter, or the second "&" of "&&"
+        plain += caption[i];
+    }
+    return plain;
+}
+
 } // namespace velmora

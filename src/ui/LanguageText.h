@@ -15,4 +15,8 @@ QString Text(const LanguageFile& language, std::u16string_view section, std::u16
              std::u16string_view english);
 QString Text(const LanguageFile& language, const LanguageText& text);
 
+// A button's caption where it is no button (a window title, a report): "&Find" as "Find",
+// "&&" as "&".
+QString WithoutMnemonic(const QString& caption);
+
 } // namespace velmora

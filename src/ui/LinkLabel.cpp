@@ -11,7 +11,8 @@ LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
     QFont link = UiFont(13);
     link.setUnderline(true);
     setFont(link);
-    setStyleSheet("color: blue; background: transparent;");
+    // Only the label itself: a rule without a selector would colour its tooltip as well.
+    setStyleSheet("velmora--LinkLabel { color: blue; background: transparent; }");
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -1,6 +1,7 @@
 #include "FixtureManifest.h"
 #include "MainWindowDriver.h"
 #include "ScanRun.h"
+#include "Sha256.h"
 #include "Screenshot.h"
 #include "SyntheticVolume.h"
 #include "language/Messages.h"
@@ -9,17 +10,21 @@
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/InformationBox.h"
+#include "ui/PreviewWindow.h"
 #include "ui/LanguageText.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +56,7 @@ void CollectTree(const QTreeWidgetItem* item, const QString& prefix, std::map<QS
 void ExpectIdle(const Window& window)
 {
     EXPECT_FALSE(window.State().Scan.ScanActive);
-    EXPECT_EQ(window.Button("findButton")->text(), "Find");
+    EXPECT_EQ(window.Button("findButton")->text(), "&Find");
     for (const char* name : {"driveBox", "folderTree", "fileList", "findButton", "previewButton", "restoreButton",
                              "aboutButton", "closeButton", "languageButton"})
         EXPECT_TRUE(window.Control<QWidget>(name)->isEnabled()) << name;
@@ -115,7 +120,7 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
         QTimer::singleShot(0, [&] {
             window.form->close();
             closeRefused = window.form->isVisible();
-            EXPECT_EQ(window.Button("findButton")->text(), "Stop");
+            EXPECT_EQ(window.Button("findButton")->text(), "&Stop");
             EXPECT_FALSE(window.Button("closeButton")->isEnabled());
             ConfirmationBox::SetNextAnswer(yes);
             window.Click("findButton");
@@ -174,19 +179,62 @@ TEST(MainWindow, ChoosingALanguageChangesCaptionsFontsAndTheHint)
     const QString hintBefore = window.Control<QLabel>("hintLabel")->text();
     window.Control<QAction>("germanAction")->trigger();
     EXPECT_EQ(ReadLanguage(), 2);
-    EXPECT_NE(window.Button("findButton")->text(), "Find");
+    EXPECT_EQ(window.Control<QLabel>("copyrightLabel")->text(),
+              QString::fromUtf8("© 2026 Corvantis. ") +
+                  Text(window.State().LanguageFile, u"Velmora", u"Tagline", u"")) << "the tagline in German too";
+    EXPECT_TRUE(window.Control<QLabel>("copyrightLabel")->text().contains("Dateien"));
+    EXPECT_NE(window.Button("findButton")->text(), "&Find");
     EXPECT_NE(restore->font().pixelSize(), restoreBefore.pixelSize()) << "Restore is smaller in German";
     EXPECT_NE(window.Control<QLabel>("hintLabel")->text(), hintBefore) << "the hint advanced";
     window.Control<QAction>("englishAction")->trigger();
-    EXPECT_EQ(window.Button("findButton")->text(), "Find");
+    EXPECT_EQ(window.Button("findButton")->text(), "&Find");
     EXPECT_EQ(restore->font().pixelSize(), restoreBefore.pixelSize());
 
     // A stored number that names no language starts in English and stays stored.
     WriteLanguage(7);
     Window seven("/nonexistent.img");
-    EXPECT_EQ(seven.Button("findButton")->text(), "Find");
+    EXPECT_EQ(seven.Button("findButton")->text(), "&Find");
     EXPECT_EQ(seven.State().LanguageIndex, 7);
     EXPECT_EQ(ReadLanguage(), 7);
+    WriteLanguage(0);
+}
+
+// Qt's own texts follow the chosen language: the folder dialog's buttons, for one.
+TEST(MainWindow, QtsOwnDialogsSpeakTheChosenLanguage)
+{
+    Window window("/nonexistent.img");
+    const struct {
+        const char* action;
+        QString cancel;
+    } cases[] = {{"frenchAction", "Annuler"}, {"germanAction", "Abbrechen"}, {"italianAction", "Annulla"},
+                 {"spanishAction", "Cancelar"}, {"englishAction", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        window.Control<QAction>(c.action)->trigger();
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), c.cancel);
+    }
+}
+
+// A language file that cannot be read warns and keeps the screen as it was, while the
+// choice itself is stored for the next start.
+TEST(MainWindow, AFailedLanguageKeepsTheScreenAndStoresTheChoice)
+{
+    WriteLanguage(0);
+    Window window("/nonexistent.img");
+    QTemporaryDir work;
+    QDir(work.path()).mkpath("Languages");
+    {
+        std::ofstream broken((work.path() + "/Languages/French.lng").toStdString(), std::ios::binary);
+        broken << "[Velmora]\nFind=\xff\xfe\xfd\n";
+    }
+    window.State().Scan.WorkFolder = work.path().toStdString();
+    InformationBox::AnswerNextWithOk();
+    window.Control<QAction>("frenchAction")->trigger();
+    ASSERT_TRUE(InformationBox::Answered());
+    EXPECT_EQ(InformationBox::Answered()->Caption, "Warning");
+    EXPECT_EQ(window.Button("findButton")->text(), "&Find");
+    EXPECT_EQ(window.State().LanguageIndex, 0);
+    EXPECT_EQ(ReadLanguage(), 1);
     WriteLanguage(0);
 }
 
@@ -309,6 +357,84 @@ TEST(MainWindow, F1OpensTheHelpOnceFromEveryControl)
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString(VELMORA_BIN_DIR) + "/help/index.html"));
     }
+}
+
+// The focus starts in the drive box and Tab goes drive box, Find, tree, list, then the buttons.
+TEST(MainWindow, FocusStartsOnTheDriveBoxAndTabFollowsTheWork)
+{
+    Window window("/nonexistent.img");
+    EXPECT_EQ(window.form->focusWidget(), window.Control<QWidget>("driveBox"));
+    const QStringList expected = {"driveBox", "findButton", "folderTree", "fileList", "previewButton",
+                                  "restoreButton", "languageButton", "closeButton", "aboutButton"};
+    QStringList tabbed;
+    QWidget* at = window.Control<QWidget>("driveBox");
+    do {
+        if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(window.form.get()) && expected.contains(at->objectName()))
+            tabbed << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != window.Control<QWidget>("driveBox") && tabbed.size() < expected.size());
+    EXPECT_EQ(tabbed, expected);
+}
+
+// Every button of the window has an Alt key of its own in every language; Stop, which
+// stands in for Find and Restore, has one of its own too.
+TEST(MainWindow, EveryButtonHasItsOwnMnemonicInEveryLanguage)
+{
+    Window window("/nonexistent.img");
+    for (const char* language : {"englishAction", "frenchAction", "germanAction", "italianAction", "spanishAction"}) {
+        SCOPED_TRACE(language);
+        window.Control<QAction>(language)->trigger();
+        std::set<QString> keys;
+        QStringList captions;
+        for (const char* name : {"findButton", "previewButton", "restoreButton", "languageButton", "closeButton", "aboutButton"})
+            captions << window.Button(name)->text();
+        captions << Text(window.State().LanguageFile, u"Velmora", u"Stop", u"&Stop");
+        for (const QString& caption : captions) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+            EXPECT_FALSE(mnemonic.isEmpty()) << caption.toStdString();
+            EXPECT_TRUE(keys.insert(mnemonic.toString()).second) << "shared: " << caption.toStdString();
+        }
+        EXPECT_NE(QKeySequence::mnemonic(Text(window.State().LanguageFile, u"Velmora", u"Yes", u"&Yes")),
+                  QKeySequence::mnemonic(Text(window.State().LanguageFile, u"Velmora", u"No", u"&No")));
+    }
+    window.Control<QAction>("englishAction")->trigger();
+    // Alt and the letter press the button.
+    window.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.form.get()));
+    bool clicked = false;
+    QObject::connect(window.Button("previewButton"), &QPushButton::clicked, [&] { clicked = true; });
+    QTest::keyClick(window.form.get(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked; }, 2000)) << "a mnemonic clicks as the button animates";
+}
+
+// Enter on a row previews it; Delete leaves the list, the results and the volume alone.
+TEST(MainWindow, EnterPreviewsTheRowAndDeleteDeletesNothing)
+{
+    const auto fixture = test::Fixture("basic");
+    Window window(fixture.ImagePath());
+    window.Click("findButton");
+    window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
+    QTreeWidget* list = window.FileList();
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    const int rows = list->topLevelItemCount();
+    const std::size_t entries = window.State().Scan.Results.EntryCount();
+    const std::string imageSha = test::Sha256OfFile(fixture.ImagePath());
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        bool shown = false;
+        test::ModalAnswer<PreviewWindow> answer([&](PreviewWindow& preview) {
+            shown = true;
+            preview.accept();
+        });
+        QTest::keyClick(list, key);
+        EXPECT_TRUE(shown) << key;
+    }
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(list->topLevelItemCount(), rows);
+    EXPECT_EQ(window.State().Scan.Results.EntryCount(), entries);
+    EXPECT_EQ(test::Sha256OfFile(fixture.ImagePath()), imageSha);
 }
 
 TEST(MainWindow, StartsWithTheFirstDriveAndTheNote)

@@ -150,7 +150,7 @@ TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
     EXPECT_EQ(window.OutputSha("naïve café.txt"), window.Manifest("/naïve café.txt").sha256);
     EXPECT_EQ(window.OutputSha("ab.txt"), window.Manifest("/a=b.txt").sha256);
     EXPECT_EQ(QDir(window.out.path()).entryList(QDir::Files).size(), 3);
-    EXPECT_EQ(window.Button("restoreButton")->text(), "Restore");
+    EXPECT_EQ(window.Button("restoreButton")->text(), "&Restore");
     EXPECT_TRUE(window.Button("findButton")->isEnabled());
     EXPECT_FALSE(window.State().Scan.ScanActive);
 }
@@ -193,7 +193,7 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
     std::filesystem::remove((window.out.path() + "/fragmented.log").toStdString());
     window.form->SetPumpInterval(0);
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(window.Button("restoreButton")->text(), "Stop");
+        EXPECT_EQ(window.Button("restoreButton")->text(), "&Stop");
         ConfirmationBox::SetNextAnswer(true);
         window.Click("restoreButton");
     });
@@ -204,7 +204,7 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
     ASSERT_TRUE(InformationBox::Answered());
     EXPECT_EQ(InformationBox::Answered()->Text, "0 files restored!");
     EXPECT_FALSE(std::filesystem::exists((window.out.path() + "/fragmented.log").toStdString()));
-    EXPECT_EQ(window.Button("restoreButton")->text(), "Restore");
+    EXPECT_EQ(window.Button("restoreButton")->text(), "&Restore");
     EXPECT_FALSE(window.State().Scan.ScanActive);
 }
 

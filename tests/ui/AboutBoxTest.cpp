@@ -1,4 +1,5 @@
 #include "ui/AboutBox.h"
+#include "ui/AuricStyle.h"
 
 #include "language/LanguageFile.h"
 #include "ui/LinkLabel.h"
@@ -7,7 +8,9 @@
 #include "LayoutChecks.h"
 #include "OpenedUrls.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QToolTip>
 #include <QPushButton>
 #include <QUrlQuery>
 
@@ -21,6 +24,29 @@ using test::Find;
 using test::OpenedUrls;
 
 QLabel* Label(const AboutBox& box, const char* name) { return Find<QLabel>(box, name); }
+
+// The links' tooltips read as every Auric tooltip does, dark on light, not in the link's blue.
+TEST(AboutBoxTest, LinkTooltipsAreReadable)
+{
+    ApplyAuricStyle(*qApp);
+    AboutBox box(LanguageFile(), 0);
+    box.show();
+    for (const char* name : {"homePageLink", "supportLink"}) {
+        SCOPED_TRACE(name);
+        QLabel* link = Label(box, name);
+        EXPECT_EQ(link->palette().color(link->foregroundRole()), QColor(Qt::blue)) << "the link itself stays blue";
+        QToolTip::showText(link->mapToGlobal(QPoint(2, 2)), link->toolTip(), link);
+        QWidget* tip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "qtooltip_label" && widget->isVisible()) tip = widget;
+        ASSERT_NE(tip, nullptr);
+        tip->ensurePolished();
+        EXPECT_EQ(tip->palette().color(tip->foregroundRole()), QColor("#3b2f1c"));
+        EXPECT_EQ(tip->palette().color(tip->backgroundRole()), QColor("#fff8e1"));
+        QToolTip::hideText();
+    }
+    qApp->setStyleSheet(QString());
+}
 
 TEST(AboutBoxTest, ControlsSitWhereTheyBelong)
 {

@@ -95,7 +95,8 @@ protected:
         SCOPED_TRACE(std::string(control) + " \"" + Printable(text) + "\" at " + std::to_string(font.pixelSize()) + " px");
         const QRect room = TextRoom(text, font);
         const QFontMetrics metrics(font);
-        EXPECT_LE(metrics.horizontalAdvance(text), room.width());
+        // The "&" of a mnemonic is drawn as the underline of its letter, not as itself.
+        EXPECT_LE(metrics.size(Qt::TextShowMnemonic, text).width(), room.width());
         EXPECT_LE(metrics.height(), room.height());
     }
 

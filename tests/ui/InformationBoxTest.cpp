@@ -68,6 +68,49 @@ TEST(InformationBoxTest, EveryWayOfClosingEndsTheBox)
     }
 }
 
+// A long message makes the box taller or wider, never cuts it; the next short one gets
+// the usual box back.
+TEST(InformationBoxTest, TheBoxGrowsToItsText)
+{
+    const QString path = "/home/user/.local/share/velmora/Languages/" + QString(60, 'x') + ".lng";
+    const struct {
+        const char* name;
+        QString text;
+        bool wider, taller;
+    } cases[] = {
+        {"many lines", "The language file could not be read.\n" + QString("Its bytes are not UTF-8 text. ").repeated(8), false, true},
+        {"a path wider than any box", "Cannot open " + path, true, false},
+        {"a word wider than the usual box", "Cannot open " + QString(50, 'x'), true, false},
+        {"short", "Drive not found!", false, false},
+    };
+    InformationBox box;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSize shownSize;
+        QRect label, button;
+        test::ModalAnswer<InformationBox> answer([&](InformationBox& shown) {
+            shownSize = shown.size();
+            label = Find<QLabel>(shown, "messageLabel")->geometry();
+            button = Find<QPushButton>(shown, "okButton")->geometry();
+            const QLabel* message = Find<QLabel>(shown, "messageLabel");
+            const QRect needed = message->fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
+                                                                     Qt::AlignCenter | Qt::TextWordWrap, message->text());
+            EXPECT_EQ(message->text().remove(QChar(0x200B)), c.text) << "the text itself, at most with breaks";
+            EXPECT_LE(needed.height(), label.height());
+            EXPECT_LE(needed.width(), label.width());
+            ClickButton(Find<QPushButton>(shown, "okButton"));
+        });
+        box.ShowInformation("Warning", c.text);
+        ASSERT_TRUE(answer.Answered());
+        EXPECT_EQ(shownSize.width() > 294, c.wider);
+        EXPECT_EQ(shownSize.height() > 171, c.taller);
+        EXPECT_TRUE(QRect(QPoint(0, 0), shownSize).contains(label));
+        EXPECT_GT(button.top(), label.bottom()) << "the button sits under the text";
+        EXPECT_LE(button.bottom(), shownSize.height());
+        EXPECT_NEAR(button.center().x(), shownSize.width() / 2, 2);
+    }
+}
+
 // The seam answers one showing, of any box, without a window, and keeps what it said.
 TEST(InformationBoxTest, AnsweredBeforehandReturnsAtOnceAndOnlyOnce)
 {
