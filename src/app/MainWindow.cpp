@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QStyle>
 #include <QTreeWidget>
@@ -108,6 +109,7 @@ void MainWindow::BuildControls()
     driveBox->setObjectName("driveBox");
     driveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     driveBox->setMinimumContentsLength(12);
+    openImageButton = MakeButton(drivePanel, "openImageButton", "Open &image...");
     folderTree = new QTreeWidget(folderPanel);
     folderTree->setObjectName("folderTree");
     folderTree->setHeaderHidden(true);
@@ -164,9 +166,9 @@ void MainWindow::BuildControls()
     statusCountsPanel = new QLabel(statusBar);
     statusCountsPanel->setObjectName("statusCountsPanel");
     statusCountsPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    statusEmptyPanel = new QLabel(statusBar);
-    statusEmptyPanel->setObjectName("statusEmptyPanel");
-    statusEmptyPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusNotePanel = new QLabel(statusBar);
+    statusNotePanel->setObjectName("statusNotePanel");
+    statusNotePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // The gauge covers the counts while it runs.
     progressBar = new QProgressBar(statusCountsPanel);
     progressBar->setObjectName("progressBar");
@@ -206,7 +208,9 @@ void MainWindow::LayoutControls()
     header->addWidget(aboutPanel);
     header->setContentsMargins(15, 4, 0, 4);
 
-    MakeLayout<QHBoxLayout>(drivePanel, 10, 8, 0)->addWidget(driveBox);
+    auto* drive = MakeLayout<QVBoxLayout>(drivePanel, 10, 8, 6);
+    drive->addWidget(driveBox);
+    drive->addWidget(openImageButton, 0, Qt::AlignLeft);
     auto* folders = MakeLayout<QVBoxLayout>(folderPanel, 0, 0, 0);
     folders->addWidget(drivePanel);
     folders->addWidget(folderTree, 1);
@@ -224,9 +228,8 @@ void MainWindow::LayoutControls()
 
     MakeLayout<QHBoxLayout>(progressBar->parentWidget(), 1, 1, 0)->addWidget(progressBar);
     auto* status = MakeLayout<QHBoxLayout>(statusBar, 0, 0, 0);
-    status->addWidget(statusCountsPanel, 8);
-    status->addWidget(statusEmptyPanel, 1);
-    status->addStretch(7);
+    status->addWidget(statusCountsPanel, 1);
+    status->addWidget(statusNotePanel, 1);
     auto* hint = new QHBoxLayout;
     hint->setSpacing(10);
     hint->addWidget(hintLabel, 5);
@@ -240,7 +243,7 @@ void MainWindow::LayoutControls()
 
     // Tab follows the work: choose, find, pick a folder and files, then act on them.
     QWidget* previous = driveBox;
-    for (QWidget* next : std::initializer_list<QWidget*>{findButton, folderTree, fileList, previewButton, restoreButton,
+    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, fileList, previewButton, restoreButton,
                                                          languageButton, closeButton, aboutButton}) {
         setTabOrder(previous, next);
         previous = next;
@@ -261,6 +264,7 @@ void MainWindow::ConnectControls()
     fileList->installEventFilter(this);
     connect(folderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { FolderSelected(node); });
     connect(aboutButton, &QPushButton::clicked, this, &MainWindow::AboutClicked);
+    connect(openImageButton, &QPushButton::clicked, this, &MainWindow::OpenImageClicked);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(languageButton, &QPushButton::clicked, this, &MainWindow::LanguageClicked);
     connect(hintLink, &LinkLabel::clicked, this, &MainWindow::HintLinkClicked);
@@ -282,8 +286,11 @@ QString MainWindow::Text(const LanguageText& text) const { return velmora::Text(
 void MainWindow::LoadStartState()
 {
     state_.Scan.WorkFolder = WorkFolder();
-    drives_ = ListDrives(volumePaths_);
-    for (const DriveEntry& drive : drives_) driveBox->addItem(QString::fromStdString(drive.Text));
+    drives_ = FixedDrives();
+    for (const WindowDrive& drive : drives_) driveBox->addItem(QString::fromStdString(drive.Entry.Text));
+    QStringList sources;
+    for (const std::string& path : volumePaths_) sources << QString::fromStdString(path);
+    AddSources(sources);
     tree_ = std::make_unique<TreeViewFolderTree>(*folderTree, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
     state_.Scan.Results = ResultStore::LoadFrom(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
     EnsureSettingsKey();
@@ -303,10 +310,12 @@ void MainWindow::ApplyCaptions()
     aboutButton->setText(Text(u"Velmora", u"About", u"&About"));
     closeButton->setText(Text(u"Velmora", u"Close", u"&Close"));
     languageButton->setText(Text(u"Velmora", u"Language", u"&Language"));
+    openImageButton->setText(Text(u"Velmora", u"OpenImage", u"Open &image..."));
     fileList->setHeaderLabels({Text(u"Velmora", u"File", u"File"), Text(u"Velmora", u"Size", u"Size"),
                             Text(u"Velmora", u"Created", u"Created")});
     fileList->viewport()->update();
     statusCountsPanel->clear();
+    statusNotePanel->clear();
     const LanguageButtonFonts fonts = ButtonFonts(state_.LanguageIndex);
     previewButton->setFont(fonts.Preview);
     restoreButton->setFont(fonts.Restore);
@@ -411,7 +420,7 @@ void MainWindow::RestoreAndRaise()
 
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{driveBox, folderTree, fileList, findButton, previewButton,
+    for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, fileList, findButton, previewButton,
                                                             restoreButton, closeButton, languageButton})
         if (control != running) control->setEnabled(!busy);
     if (busy) running->setText(Text(u"Velmora", u"Stop", u"&Stop"));

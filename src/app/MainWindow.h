@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/SourceDrives.h"
 #include "app/FileTypeIcons.h"
 #include "app/TimeText.h"
 #include "app/TreeViewFolderTree.h"
@@ -13,6 +14,7 @@
 #include "ui/UrlOpener.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -64,6 +66,10 @@ public slots:
     void FolderSelected(QTreeWidgetItem* node);
     void HintLinkClicked();
     void CheckAllClicked();
+    void OpenImageClicked();
+    // Sources named by a second start or the image dialog: their volumes join the drive
+    // box (a source listed already is not listed twice), the first of them chosen.
+    void AddSources(const QStringList& sourcePaths);
     void UncheckAllClicked();
     // The hand-over of a second start: come back from the taskbar and to the front,
     // the open modal box first.
@@ -98,7 +104,8 @@ private:
     static constexpr int StoredSizeRole = Qt::UserRole + 2;
     void SetSizeCell(QTreeWidgetItem& item, const std::string& sizeText) const;
     void SetCheckAll(bool checked);
-    void ShowWarning(const LanguageText& message);
+    // The warning's text and, on a second line when there is one, why.
+    void ShowWarning(const LanguageText& message, const std::string& reason = {});
     // The Stop question of a running scan or restore.
     void AskToStop(const LanguageText& question);
     // After a scan that found no folder to show.
@@ -129,6 +136,7 @@ private:
     QFrame* folderPanel;
     QFrame* drivePanel;
     QComboBox* driveBox;
+    QPushButton* openImageButton;
     QTreeWidget* folderTree;
     QFrame* buttonPanel;
     QPushButton* findButton; // says Stop while a scan runs
@@ -145,7 +153,7 @@ private:
     QProgressBar* progressBar;
     QFrame* statusBar;
     QLabel* statusCountsPanel;
-    QLabel* statusEmptyPanel; // the status bar's second panel, empty as the layout has it
+    QLabel* statusNotePanel; // what the scan had to read instead of damaged structures
     QMenu* fileListMenu;
     QAction* checkAllAction;
     QAction* uncheckAllAction;
@@ -154,7 +162,7 @@ private:
 
     AppState state_;
     std::vector<std::string> volumePaths_;
-    std::vector<DriveEntry> drives_;
+    std::vector<WindowDrive> drives_;
     std::unique_ptr<TreeViewFolderTree> tree_;
     std::unique_ptr<InformationBox> informationBox_;
     std::unique_ptr<ConfirmationBox> confirmationBox_;

@@ -8,10 +8,13 @@
 #include "recovery/PreviewText.h"
 #include "recovery/RestoreEngine.h"
 #include "scan/FindCommand.h"
+#include "source/SourceMessages.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/FolderDialog.h"
+#include "ui/ImageDialog.h"
+#include "ui/LanguageText.h"
 #include "ui/InformationBox.h"
 #include "ui/PreviewWindow.h"
 #include "ui/QtTranslations.h"
@@ -19,12 +22,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
 
 // What the main window's buttons, menus and lists do.
@@ -42,13 +48,21 @@ void MainWindow::FindClicked()
     // exists but reads as no volume at all.
     Volume volume;
     const int index = driveBox->currentIndex();
-    const std::string devicePath = index >= 0 ? drives_[static_cast<std::size_t>(index)].DevicePath : "/";
+    const WindowDrive* drive = index >= 0 ? &drives_[static_cast<std::size_t>(index)] : nullptr;
+    const std::string devicePath = drive ? drive->Entry.DevicePath : "/";
     volume.DriveName = driveBox->currentText().left(2).toStdString();
-    volume.Device = std::make_shared<FileVolumeDevice>(devicePath);
+    if (drive && drive->Device) {
+        // A volume inside its source: a partition's byte range, a container's contents.
+        volume.Device = drive->Device;
+        volume.DeviceBytes = drive->Entry.SizeBytes;
+    } else {
+        volume.Device = std::make_shared<FileVolumeDevice>(devicePath);
+    }
 
     mountPoint_ = MountPointOf(devicePath);
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
     sincePump_.start();
+    const std::uint64_t deviceBytes = volume.DeviceBytes;
     const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
     tree_->SortByName();
     if (result.Check == VolumeCheck::Passed) {
@@ -59,7 +73,18 @@ void MainWindow::FindClicked()
         else
             tree_->ExpandFirstNode();
     }
-    if (const LanguageText* warning = VolumeCheckWarning(result.Check)) ShowWarning(*warning);
+    if (result.Check == VolumeCheck::Passed) {
+        QStringList notes;
+        for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume)) notes << QString::fromStdString(note);
+        statusNotePanel->setText(notes.join(' '));
+        statusNotePanel->setToolTip(notes.join('\n'));
+    }
+    if (const LanguageText* warning = VolumeCheckWarning(result.Check)) {
+        // What the source holds comes first: a damaged boot sector is no news on ext4.
+        std::string reason = drive ? drive->Reason : std::string();
+        if (reason.empty()) reason = VolumeProblemReason(result.Problem, deviceBytes);
+        ShowWarning(*warning, reason);
+    }
     liveFolders_.reset();
 }
 
@@ -216,6 +241,38 @@ void MainWindow::HintLinkClicked()
     if (auto address = hints_.LinkAddress()) urlOpener_(AddressUrl(*address));
 }
 
+void MainWindow::OpenImageClicked()
+{
+    if (state_.Scan.ScanActive) return;
+    // Images are told apart by their content; the names only help the user find them.
+    const QString filters = Text(u"Velmora", u"DiskImages", u"Disk images") +
+                            " (*.img *.raw *.dd *.bin *.iso *.001 *.E01 *.e01 *.vhd *.vhdx *.vmdk *.qcow2 *.qcow);;" +
+                            Text(u"Velmora", u"AllFiles", u"All files") + " (*)";
+    const QString image = ImageDialog::Choose(this, WithoutMnemonic(Text(u"Velmora", u"OpenImage", u"Open &image...")),
+                                              QDir::homePath(), filters);
+    if (!image.isEmpty()) AddSources({image});
+}
+
+void MainWindow::AddSources(const QStringList& sourcePaths)
+{
+    std::vector<std::string> added;
+    for (const QString& path : sourcePaths) {
+        const std::string source = path.toStdString();
+        const bool listed = std::any_of(drives_.begin(), drives_.end(), [&](const WindowDrive& drive) {
+            return drive.Entry.DevicePath == source || drive.SourcePath == source;
+        });
+        if (!listed && std::find(added.begin(), added.end(), source) == added.end()) added.push_back(source);
+    }
+    const int first = driveBox->count();
+    for (WindowDrive& drive : SourceDrives(added, drives_.size())) {
+        driveBox->addItem(QString::fromStdString(drive.Entry.Text));
+        if (!drive.Reason.empty())
+            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
+        drives_.push_back(std::move(drive));
+    }
+    if (driveBox->count() > first && !state_.Scan.ScanActive) driveBox->setCurrentIndex(first);
+}
+
 void MainWindow::SetCheckAll(bool checked)
 {
     if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0) return;
@@ -227,9 +284,11 @@ void MainWindow::CheckAllClicked() { SetCheckAll(true); }
 
 void MainWindow::UncheckAllClicked() { SetCheckAll(false); }
 
-void MainWindow::ShowWarning(const LanguageText& message)
+void MainWindow::ShowWarning(const LanguageText& message, const std::string& reason)
 {
-    informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), Text(message));
+    QString text = Text(message);
+    if (!reason.empty()) text += '\n' + QString::fromStdString(reason);
+    informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), text);
 }
 
 void MainWindow::AskToStop(const LanguageText& question)

@@ -6,6 +6,8 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -47,7 +49,9 @@ int main(int argc, char** argv)
 
     // A second start hands over to the running instance, which comes to the front.
     velmora::SingleInstance instance;
-    if (instance.HandOverToRunningInstance()) {
+    QStringList sources;
+    for (const std::string& path : commandLine.Volumes) sources << QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    if (instance.HandOverToRunningInstance(sources)) {
         QThread::msleep(500);
         return 0;
     }
@@ -65,6 +69,8 @@ int main(int argc, char** argv)
     instance.Listen();
     QObject::connect(&instance, &velmora::SingleInstance::restoreRequested, &mainWindow,
                      &velmora::MainWindow::RestoreAndRaise);
+    QObject::connect(&instance, &velmora::SingleInstance::sourcesHandedOver, &mainWindow,
+                     &velmora::MainWindow::AddSources);
     mainWindow.show();
     if (commandLine.QuitWhenShown)
         QTimer::singleShot(0, &mainWindow, [&] {

@@ -270,7 +270,7 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
         const auto shown = InformationBox::Answered();
         ASSERT_TRUE(shown) << "no warning came";
         EXPECT_EQ(shown->Caption, "Warning");
-        EXPECT_EQ(shown->Text, c.warning);
+        EXPECT_EQ(shown->Text.section('\n', 0, 0), c.warning) << "the first line; the second says why";
         ExpectIdle(window);
         EXPECT_EQ(window.FolderTree()->topLevelItemCount(), 0);
     }
@@ -359,12 +359,13 @@ TEST(MainWindow, F1OpensTheHelpOnceFromEveryControl)
     }
 }
 
-// The focus starts in the drive box and Tab goes drive box, Find, tree, list, then the buttons.
+// The focus starts in the drive box and Tab goes drive box (and its Open image), Find, tree,
+// list, then the buttons.
 TEST(MainWindow, FocusStartsOnTheDriveBoxAndTabFollowsTheWork)
 {
     Window window("/nonexistent.img");
     EXPECT_EQ(window.form->focusWidget(), window.Control<QWidget>("driveBox"));
-    const QStringList expected = {"driveBox", "findButton", "folderTree", "fileList", "previewButton",
+    const QStringList expected = {"driveBox", "openImageButton", "findButton", "folderTree", "fileList", "previewButton",
                                   "restoreButton", "languageButton", "closeButton", "aboutButton"};
     QStringList tabbed;
     QWidget* at = window.Control<QWidget>("driveBox");
@@ -386,7 +387,8 @@ TEST(MainWindow, EveryButtonHasItsOwnMnemonicInEveryLanguage)
         window.Control<QAction>(language)->trigger();
         std::set<QString> keys;
         QStringList captions;
-        for (const char* name : {"findButton", "previewButton", "restoreButton", "languageButton", "closeButton", "aboutButton"})
+        for (const char* name : {"openImageButton", "findButton", "previewButton", "restoreButton", "languageButton",
+                                 "closeButton", "aboutButton"})
             captions << window.Button(name)->text();
         captions << Text(window.State().LanguageFile, u"Velmora", u"Stop", u"&Stop");
         for (const QString& caption : captions) {

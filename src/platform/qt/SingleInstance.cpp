@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace velmora {
@@ -14,6 +15,8 @@ namespace velmora {
 namespace {
 
 constexpr qsizetype FrameSize = sizeof(qint32);
+// Room for a few hundred long paths; a peer sending more is dropped.
+constexpr qsizetype MaxSourcesFrameSize = 1 << 20;
 
 // A peer that has not closed by then is dropped, so a silent one holds nothing for long.
 constexpr int PeerTimeoutMs = 2000;
@@ -22,11 +25,36 @@ constexpr int PeerTimeoutMs = 2000;
 // behind it. A refused connection answers at once; this only bounds a stuck one.
 constexpr int LiveCheckTimeoutMs = 200;
 
-QByteArray RestoreFrame()
+QByteArray MessageFrame(qint32 message)
 {
     QByteArray frame(FrameSize, '\0');
-    qToLittleEndian<qint32>(SingleInstance::RestoreMessage, frame.data());
+    qToLittleEndian<qint32>(message, frame.data());
     return frame;
+}
+
+QByteArray RestoreFrame() { return MessageFrame(SingleInstance::RestoreMessage); }
+
+QByteArray SourcesFrame(const QStringList& sourcePaths)
+{
+    QByteArray frame = MessageFrame(SingleInstance::OpenSourcesMessage);
+    for (const QString& path : sourcePaths) frame += path.toUtf8() + '\0';
+    return frame;
+}
+
+// The paths of a sources frame; nothing when the frame is not one, names none, or a path
+// holds a NUL byte of its own or no valid UTF-8.
+std::optional<QStringList> SourcesOf(const QByteArray& frame)
+{
+    if (frame.size() <= FrameSize || !frame.startsWith(MessageFrame(SingleInstance::OpenSourcesMessage)) ||
+        !frame.endsWith('\0'))
+        return std::nullopt;
+    QStringList paths;
+    for (const QByteArray& bytes : frame.sliced(FrameSize, frame.size() - FrameSize - 1).split('\0')) {
+        const QString path = QString::fromUtf8(bytes);
+        if (bytes.isEmpty() || path.toUtf8() != bytes) return std::nullopt;
+        paths << path;
+    }
+    return paths;
 }
 
 } // namespace
@@ -46,12 +74,12 @@ QString SingleInstance::DefaultName()
     return name;
 }
 
-bool SingleInstance::HandOverToRunningInstance(int timeoutMs)
+bool SingleInstance::HandOverToRunningInstance(const QStringList& sourcePaths, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(name_, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeoutMs)) return false;
-    const QByteArray frame = RestoreFrame();
+    const QByteArray frame = sourcePaths.isEmpty() ? RestoreFrame() : SourcesFrame(sourcePaths);
     const bool sent = socket.write(frame) == frame.size() && socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
@@ -88,12 +116,18 @@ void SingleInstance::AcceptPeers()
         auto received = std::make_shared<QByteArray>();
         connect(peer, &QLocalSocket::readyRead, this, [peer, received, drop] {
             received->append(peer->readAll());
-            if (received->size() > FrameSize) drop();
+            if (received->size() > MaxSourcesFrameSize ||
+                (received->size() > FrameSize && !received->startsWith(MessageFrame(OpenSourcesMessage))))
+                drop();
         });
         // The frame counts once the peer has closed, so nothing may follow it.
         connect(peer, &QLocalSocket::disconnected, this, [this, peer, received] {
             if (peer->bytesAvailable() > 0) received->append(peer->readAll());
             if (*received == RestoreFrame()) emit restoreRequested();
+            if (const auto paths = SourcesOf(*received)) {
+                emit restoreRequested();
+                emit sourcesHandedOver(*paths);
+            }
             peer->deleteLater();
         });
         QTimer::singleShot(PeerTimeoutMs, peer, drop);

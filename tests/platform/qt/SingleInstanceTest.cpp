@@ -123,6 +123,46 @@ TEST(SingleInstanceTest, IgnoresEverythingButTheRestoreFrame)
     }
 }
 
+// A second start with sources hands their paths over; a sources frame that is not well
+// formed opens nothing and raises nothing.
+TEST(SingleInstanceTest, HandsOverTheSourcesASecondStartNames)
+{
+    const QString name = UniqueName();
+    SingleInstance running(name);
+    ASSERT_TRUE(running.Listen());
+    QSignalSpy restores(&running, &SingleInstance::restoreRequested);
+    QSignalSpy sources(&running, &SingleInstance::sourcesHandedOver);
+
+    const QStringList paths = {"/images/disk.E01", QString::fromUtf8("/home/zoë/my disk.img")};
+    ASSERT_TRUE(SingleInstance(name).HandOverToRunningInstance(paths));
+    ASSERT_TRUE(WaitForSignals(sources, 1));
+    EXPECT_EQ(sources.takeFirst().at(0).toStringList(), paths);
+    EXPECT_EQ(restores.count(), 1) << "the window comes to the front too";
+    restores.clear();
+
+    const QByteArray open = Frame(SingleInstance::OpenSourcesMessage);
+    const struct {
+        const char* name;
+        QByteArray frame;
+    } malformed[] = {
+        {"no path", open},
+        {"no final NUL", open + "/a.img"},
+        {"an empty path", open + QByteArray("/a.img\0\0", 8)},
+        {"not UTF-8", open + QByteArray("/\xff.img\0", 7)},
+        {"too long", open + QByteArray(2 << 20, 'a') + QByteArray(1, '\0')},
+    };
+    for (const auto& c : malformed) {
+        Send(name, {c.frame});
+        // A plain hand-over after the bad one: the counts show whether the bad one counted.
+        ASSERT_TRUE(SingleInstance(name).HandOverToRunningInstance()) << c.name;
+        ASSERT_TRUE(WaitForSignals(restores, 1)) << c.name;
+        RunEventLoop(100);
+        EXPECT_EQ(restores.count(), 1) << c.name;
+        EXPECT_EQ(sources.count(), 0) << c.name;
+        restores.clear();
+    }
+}
+
 TEST(SingleInstanceTest, ASilentPeerDoesNotHoldUpHandOvers)
 {
     const QString name = UniqueName();

@@ -1,0 +1,96 @@
+#include "app/SourceDrives.h"
+
+#include "platform/MountPoint.h"
+#include "source/Source.h"
+#include "source/SourceMessages.h"
+#include "source/VolumeChoice.h"
+
+#include <variant>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t MaxDesignators = 'Z' - 'C' + 1;
+
+std::string Designator(std::size_t index) { return std::string(1, static_cast<char>('C' + index)) + ":"; }
+
+WindowDrive Unreadable(std::size_t index, const std::string& path, const std::string& reason)
+{
+    WindowDrive drive;
+    drive.Entry.Designator = Designator(index);
+    drive.Entry.DevicePath = path;
+    drive.SourcePath = path;
+    drive.Entry.Text = drive.Entry.Designator + "\\  " + path + "  (" + reason + ")";
+    drive.Reason = reason;
+    return drive;
+}
+
+WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVolume& volume, std::string reason)
+{
+    WindowDrive drive;
+    drive.Entry.Designator = Designator(index);
+    // A partition of a block device is its own device node: the mount check and the
+    // folder dialog look for that one.
+    drive.Entry.DevicePath = source.Path;
+    drive.SourcePath = source.Path;
+    if (source.Format == SourceFormat::BlockDevice && volume.PartitionNumber > 0)
+        drive.Entry.DevicePath = PartitionDevicePath(source.Path, volume.PartitionNumber).value_or(source.Path);
+    drive.Entry.Label = volume.Label;
+    drive.Entry.SizeBytes = volume.SizeBytes;
+    const std::string name =
+        volume.PartitionNumber > 0 ? source.Path + " #" + std::to_string(volume.PartitionNumber) : source.Path;
+    // "Nothing recognised" on a whole source may still be NTFS with a damaged boot sector,
+    // which the scan reads from its backup; the entry says so only when something else is there.
+    const bool somethingElse = volume.FileSystem != FileSystemKind::None || volume.PartitionNumber > 0 ||
+                               source.Table.Scheme != PartitionScheme::None;
+    drive.Entry.Text = reason.empty() || !somethingElse
+                           ? DriveEntryText(drive.Entry.Designator, name, volume.Label, volume.SizeBytes)
+                           : drive.Entry.Designator + "\\  " + name + "  (" + reason + ")";
+    drive.Device = volume.Device;
+    drive.Reason = std::move(reason);
+    return drive;
+}
+
+} // namespace
+
+std::vector<WindowDrive> FixedDrives()
+{
+    std::vector<WindowDrive> drives;
+    for (DriveEntry& entry : ListDrives({})) {
+        WindowDrive drive;
+        drive.SourcePath = entry.DevicePath;
+        drive.Entry = std::move(entry);
+        drives.push_back(std::move(drive));
+    }
+    return drives;
+}
+
+std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken)
+{
+    std::vector<WindowDrive> drives;
+    for (const std::string& path : sourcePaths) {
+        if (taken + drives.size() >= MaxDesignators) break;
+        auto opening = OpenSource(path, VolumeProbing::Labels);
+        if (const auto* error = std::get_if<SourceError>(&opening)) {
+            drives.push_back(Unreadable(taken + drives.size(), path, SourceErrorReason(*error, path)));
+            continue;
+        }
+        const Source& source = std::get<Source>(opening);
+        const std::vector<const SourceVolume*> ntfs = NTFSVolumes(source);
+        for (const SourceVolume* volume : ntfs) {
+            if (taken + drives.size() >= MaxDesignators) break;
+            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, {}));
+        }
+        if (!ntfs.empty()) continue;
+        // No NTFS inside: the volume a scan would try, with what it holds instead.
+        const auto chosen = ChooseVolume(source, std::nullopt);
+        if (const auto* volume = std::get_if<SourceVolume>(&chosen))
+            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, NotNTFSReason(source, *volume)));
+        else
+            drives.push_back(Unreadable(taken + drives.size(), path, "Not NTFS"));
+    }
+    return drives;
+}
+
+} // namespace velmora

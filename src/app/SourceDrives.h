@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/DriveList.h"
+#include "volume/VolumeDevice.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// A drive box entry of the window with what the scan reads for it.
+struct WindowDrive {
+    DriveEntry Entry;
+    std::string SourcePath; // what the user named: the image or disk the volume lies in
+    // The volume inside its source (a partition, a container's contents); null when the
+    // path itself is read, as for the machine's own volumes.
+    std::shared_ptr<const VolumeDevice> Device;
+    // Why this source or volume cannot be scanned, to show with the entry; empty when it can.
+    std::string Reason;
+};
+
+// The machine's own NTFS volumes as entries of the window.
+std::vector<WindowDrive> FixedDrives();
+
+// One entry for each NTFS volume in each source (a device, an image, a container),
+// designated after the `taken` ones: "E:\ (NTFS)  /images/disk.E01 #2  Windows  237 GB".
+// A source that cannot be opened, or holds no NTFS volume, gets one entry saying why.
+std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken);
+
+} // namespace velmora

@@ -1,0 +1,175 @@
+// The window over the sources a user names: disk images with partition tables,
+// containers, and sources it cannot scan, each with its reason.
+
+#include "FixtureManifest.h"
+#include "MainWindowDriver.h"
+#include "SyntheticVolume.h"
+#include "ui/ImageDialog.h"
+#include "ui/InformationBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmora {
+namespace {
+
+using Window = test::MainWindowDriver;
+
+std::string SourceFixture(const std::string& name) { return test::FixtureDir() + "/sources/" + name; }
+
+QStringList EntriesOf(const Window& window, const std::string& path)
+{
+    QStringList entries;
+    const QComboBox* box = window.Control<QComboBox>("driveBox");
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i).contains(QString::fromStdString(path))) entries << box->itemText(i);
+    return entries;
+}
+
+void Choose(const Window& window, const QString& entry)
+{
+    auto* box = window.Control<QComboBox>("driveBox");
+    box->setCurrentIndex(box->findText(entry));
+}
+
+// The deleted files a scan of `entry` lists, section and key each.
+std::size_t ScannedEntries(const std::string& path, const QString& entryPart)
+{
+    Window window(path);
+    for (const QString& entry : EntriesOf(window, path))
+        if (entry.contains(entryPart)) Choose(window, entry);
+    window.Click("findButton");
+    return window.State().Scan.Results.EntryCount();
+}
+
+// Each NTFS volume of a partitioned disk or a container is an entry of its own, and
+// scans as the volume itself does.
+TEST(SourceWindow, EachNTFSVolumeOfASourceIsAnEntryAndScansAsTheVolume)
+{
+    const struct {
+        const char* source;
+        QStringList entries; // the part of each entry after the path
+        const char* scanned; // the entry scanned
+        const char* same;    // the fixture volume it holds
+    } cases[] = {
+        {"gpt-disk.img", {" #2  Basic", " #3  Demo"}, "#2", "basic"},
+        {"mbr-disk.img", {" #1  Sector4K", " #5  Cluster512", " #6  Cluster64K"}, "#5", "cluster512"},
+        {"basic.qcow2", {"  Basic"}, "basic.qcow2", "basic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string path = SourceFixture(c.source);
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " was not made";
+        Window window(path);
+        const QStringList entries = EntriesOf(window, path);
+        ASSERT_EQ(entries.size(), c.entries.size()) << entries.join(" | ").toStdString();
+        for (int i = 0; i < entries.size(); ++i) {
+            EXPECT_TRUE(entries[i].contains("(NTFS)  " + QString::fromStdString(path) + c.entries[i]))
+                << entries[i].toStdString();
+        }
+        EXPECT_EQ(ScannedEntries(path, c.scanned), ScannedEntries(test::Fixture(c.same).ImagePath(), ""));
+    }
+}
+
+std::string TempFile(const QTemporaryDir& folder, const char* name, const std::vector<std::byte>& bytes)
+{
+    const std::string path = folder.filePath(name).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// A source that cannot be scanned says why in its entry, and Find says it again under
+// its warning.
+TEST(SourceWindow, ASourceThatCannotBeScannedSaysWhy)
+{
+    QTemporaryDir folder;
+    const std::string missing = folder.filePath("missing.img").toStdString();
+    std::vector<std::byte> withTable(64 * 1024);
+    // An MBR with one Linux partition and nothing on it.
+    withTable[446 + 4] = std::byte{0x83};
+    withTable[446 + 8] = std::byte{1};
+    withTable[446 + 12] = std::byte{100};
+    withTable[510] = std::byte{0x55};
+    withTable[511] = std::byte{0xAA};
+    const struct {
+        const char* name;
+        std::string path;
+        QString reason;
+        QString warning;
+    } cases[] = {
+        {"missing", missing, "No such file or device", "Drive not found!"},
+        {"a disk without NTFS", TempFile(folder, "linux.img", withTable), "Not NTFS", "Access to boot sector denied!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window(c.path);
+        const QStringList entries = EntriesOf(window, c.path);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries[0].contains(c.reason)) << entries[0].toStdString();
+        InformationBox::AnswerNextWithOk();
+        window.Click("findButton");
+        ASSERT_TRUE(InformationBox::Answered());
+        const QStringList lines = InformationBox::Answered()->Text.split('\n');
+        ASSERT_EQ(lines.size(), 2) << InformationBox::Answered()->Text.toStdString();
+        EXPECT_EQ(lines[0], c.warning);
+        EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
+    }
+}
+
+// "Open image..." adds the volumes of the image chosen, once, and chooses the first.
+TEST(SourceWindow, OpenImageAddsTheImagesVolumes)
+{
+    const std::string image = SourceFixture("gpt-disk.img");
+    if (!std::filesystem::exists(image)) GTEST_SKIP() << image << " was not made";
+    Window window("/nonexistent.img");
+    auto* box = window.Control<QComboBox>("driveBox");
+    const int before = box->count();
+    for (const QString& answer : {QString(), QString::fromStdString(image), QString::fromStdString(image)}) {
+        SCOPED_TRACE(answer.isEmpty() ? "cancelled" : "chosen");
+        ImageDialog::SetNextAnswer(answer);
+        window.Click("openImageButton");
+        ASSERT_TRUE(ImageDialog::Answered());
+        EXPECT_EQ(ImageDialog::Answered()->Caption, "Open image...");
+        for (const char* pattern : {"*.img", "*.E01", "*.vhd", "*.vhdx", "*.vmdk", "*.qcow2", "*.001", "(*)"})
+            EXPECT_TRUE(ImageDialog::Answered()->Text.contains(pattern)) << pattern;
+        EXPECT_EQ(box->count(), answer.isEmpty() ? before : before + 2) << "listed once";
+    }
+    EXPECT_EQ(box->currentIndex(), before);
+    EXPECT_TRUE(box->currentText().contains(QString::fromStdString(image) + " #2"));
+    window.Click("findButton");
+    EXPECT_GT(window.State().Scan.Results.EntryCount(), 0u);
+}
+
+// A damaged boot sector is read from its backup, and the status bar says so.
+TEST(SourceWindow, TheStatusBarTellsWhenABackupWasUsed)
+{
+    QTemporaryDir folder;
+    const std::string image = folder.filePath("noboot.img").toStdString();
+    std::filesystem::copy_file(test::Fixture("basic").ImagePath(), image);
+    {
+        std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(512, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    Window window(image);
+    const QStringList entries = EntriesOf(window, image);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(entries[0].contains("(Not NTFS")) << "it may be NTFS with a damaged boot sector";
+    window.Click("findButton");
+    EXPECT_GT(window.State().Scan.Results.EntryCount(), 0u);
+    EXPECT_TRUE(window.Control<QLabel>("statusNotePanel")->text().contains("backup")) << "the note";
+
+    // A sound volume leaves the note empty.
+    Window sound(test::Fixture("basic").ImagePath());
+    sound.Click("findButton");
+    EXPECT_TRUE(sound.Control<QLabel>("statusNotePanel")->text().isEmpty());
+}
+
+} // namespace
+} // namespace velmora
