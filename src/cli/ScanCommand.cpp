@@ -83,6 +83,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
         buffer += ",\"leftOut\":{\"temporary\":" + std::to_string(left.Temporary) +
                   ",\"empty\":" + std::to_string(left.Empty) + ",\"systemName\":" + std::to_string(left.SystemName) +
                   ",\"neverUsed\":" + std::to_string(left.NeverUsed) + "}";
+        buffer += ",\"damagedCount\":" + std::to_string(result.Counts.DamagedCount);
         buffer += ",\"files\":[";
     }
     bool first = true;
@@ -159,6 +160,8 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
         buffer += "Left out: " + std::to_string(left.Temporary) + " temporary, " + std::to_string(left.Empty) +
                   " empty, " + std::to_string(left.SystemName) + " with a system name, " +
                   std::to_string(left.NeverUsed) + " never used.\n";
+        if (result.Counts.DamagedCount > 0)
+            buffer += std::to_string(result.Counts.DamagedCount) + " deleted records were damaged and are not listed.\n";
         if (options.Only)
             buffer += "Shown: " + std::to_string(shown) + " of them, the " +
                       (*options.Only == VerdictFilter::Intact ? "intact" : "recoverable") + " ones.\n";

@@ -1,5 +1,7 @@
 #include "platform/DriveList.h"
 
+#include "text/Decimal.h"
+
 #include <blkid/blkid.h>
 
 #include <algorithm>
@@ -30,12 +32,7 @@ std::string ReadLine(const fs::path& path)
     return line;
 }
 
-std::uint64_t ParseNumber(const std::string& text)
-{
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} ? value : 0;
-}
+std::uint64_t ParseNumber(const std::string& text) { return ParseDecimal<std::uint64_t>(text).value_or(0); }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -1,6 +1,6 @@
 #include "platform/FileVolumeDevice.h"
 
-#include "platform/PageMemory.h"
+#include "volume/PageMemory.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,6 @@
 #include "platform/MemoryFlush.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <vector>
@@ -11,14 +9,6 @@ namespace velmora {
 
 namespace {
 constexpr std::size_t BlockSize = 1024 * 1024;
-}
-
-std::int32_t MemoryFlushBlocks(std::uint64_t availableBytes)
-{
-    const double blocks = std::nearbyint(static_cast<double>(availableBytes) * 0.7 / BlockSize);
-    if (blocks <= 0) return 0;
-    if (blocks >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(blocks);
 }
 
 void MemoryFlush(std::int32_t blocks, const std::function<void()>& pump)

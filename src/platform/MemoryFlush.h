@@ -10,7 +10,4 @@ namespace velmora {
 // that follows a trimmed heap to start from. `pump` runs once per block in each loop.
 void MemoryFlush(std::int32_t blocks, const std::function<void()>& pump);
 
-// Blocks for a flush: 70% of the available memory in MiB, rounded half to even.
-std::int32_t MemoryFlushBlocks(std::uint64_t availableBytes);
-
 } // namespace velmora

@@ -56,21 +56,19 @@ UniqueFd CreateOutputFile(int folder, const std::string& name)
 
 void RemoveOutputFile(int folder, const std::string& name) { ::unlinkat(folder, name.c_str(), 0); }
 
-bool WriteAll(int fd, std::span<const std::byte> bytes)
+int WriteAll(int fd, std::span<const std::byte> bytes)
 {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
+            const int error = errno;
+            if (error == EINTR) continue;
+            return error;
         }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
+        if (written == 0) return EIO;
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
-    return true;
+    return 0;
 }
 
 bool FolderCannotTakeFiles(int error)

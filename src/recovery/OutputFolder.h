@@ -51,8 +51,9 @@ UniqueFd CreateOutputFile(int folder, const std::string& name);
 // Removes the file `name` of `folder` (an output that was not finished).
 void RemoveOutputFile(int folder, const std::string& name);
 
-// Writes all of `bytes`, going on after short writes; false with errno set on a failure.
-bool WriteAll(int fd, std::span<const std::byte> bytes);
+// Writes all of `bytes`, going on after short writes. Returns 0, or the error number of
+// the write that failed, taken before anything else can change errno.
+int WriteAll(int fd, std::span<const std::byte> bytes);
 
 // Whether a failed create means the folder can take no file at all (full, read-only,
 // failing), so trying further names or files is pointless.

@@ -1,11 +1,11 @@
 #include "recovery/PreviewText.h"
 
 #include "scan/ResultEntry.h"
+#include "text/Decimal.h"
 #include "volume/RecordDecoder.h"
 #include "volume/SectorReader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 namespace velmora {
@@ -15,12 +15,7 @@ namespace {
 constexpr std::uint8_t FirstShownNonResidentByte = 31;
 constexpr std::int64_t PreviewClusters = 2;
 
-bool ReadsAsZero(std::string_view sizeText)
-{
-    std::int64_t size = 0;
-    const auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
-    return error != std::errc{} || end != sizeText.data() + sizeText.size() || size == 0;
-}
+bool ReadsAsZero(std::string_view sizeText) { return ParseDecimal<std::int64_t>(sizeText).value_or(0) == 0; }
 
 std::u16string ResidentText(const DecodedRecord& file)
 {

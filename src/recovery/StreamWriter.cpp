@@ -120,8 +120,8 @@ private:
 
 bool Writer::Emit(std::span<const std::byte> bytes)
 {
-    if (!WriteAll(out_, bytes)) {
-        result_.WriteError = errno ? errno : EIO;
+    if (const int error = WriteAll(out_, bytes)) {
+        result_.WriteError = error;
         return false;
     }
     if (sha_) sha_->Add(bytes);

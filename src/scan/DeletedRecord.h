@@ -1,9 +1,10 @@
 #pragma once
 
 #include "scan/FileTime.h"
-#include "scan/RecordAttributes.h"
 #include "scan/RecordFingerprints.h"
+#include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/UpdateSequence.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ namespace velmora {
 // everything of the scan's per-record work that needs no other record and no host.
 struct DeletedRecord {
     enum class Outcome : std::uint8_t {
-        NotADeletedFile, // in use, not a record, damaged, or a folder
+        NotADeletedFile, // in use, not a record, or a folder
+        Damaged,         // a deleted record whose fixups or attribute chain cannot be read
         Stopped,         // a Stop came during the attribute walk
         Unlisted,        // a deleted file that counts but is not listed
         Listed,
@@ -42,26 +44,24 @@ template <typename Step>
 DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
                                    LocalTimeConverter& times, Step&& step)
 {
-    constexpr std::uint16_t InUseFlag = 0x0001;
     using Outcome = DeletedRecord::Outcome;
     DeletedRecord found;
-    if (loaded[0] != std::byte{'F'} || loaded[1] != std::byte{'I'}) return found;
-    if (*LittleEndianReader(loaded).U8(0x16) & InUseFlag) return found;
+    if (!HasRecordSignature(loaded) || IsRecordInUse(LittleEndianReader(loaded))) return found;
     scratch.assign(loaded.begin(), loaded.end());
     const std::span<std::byte> record(scratch);
     const LittleEndianReader header(record);
-    const std::size_t firstAttribute = *header.U16(0x14);
-    if (firstAttribute > record.size()) return found;
+    found.Result = Outcome::Damaged;
     // The fixups go first, so the walk reads attribute headers that cross a stride end
     // as they were written.
     if (!ApplyUpdateSequence(record)) return found;
 
     RecordAttributes attributes;
-    switch (WalkAttributes(record, firstAttribute, attributes, step)) {
-    case AttributeWalk::Stopped: found.Result = Outcome::Stopped; return found;
-    case AttributeWalk::Damaged: return found;
-    case AttributeWalk::Complete: break;
+    switch (FindRecordAttributes(record, attributes, step)) {
+    case WalkOutcome::Stopped: found.Result = Outcome::Stopped; return found;
+    case WalkOutcome::Damaged: return found;
+    case WalkOutcome::Ok: break;
     }
+    found.Result = Outcome::NotADeletedFile;
     if (attributes.IsFolder) return found;
     found.Result = Outcome::Unlisted;
 
@@ -77,12 +77,14 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     found.NameKept = true;
 
     if (attributes.StandardInformation != NoAttribute)
-        if (auto created = header.U64(attributes.StandardInformation + 0x18)) found.Created = times.Convert(*created);
+        if (auto created = header.U64(attributes.StandardInformation + StandardInformationField::Created))
+            found.Created = times.Convert(*created);
 
     if (attributes.Data != NoAttribute) {
-        found.Resident = header.U8(attributes.Data + 0x08) == 0;
-        found.Size = *found.Resident ? header.U16(attributes.Data + 0x10).value_or(0)
-                                    : static_cast<std::int64_t>(header.U64(attributes.Data + 0x30).value_or(0));
+        found.Resident = header.U8(attributes.Data + AttributeField::NonResident) == 0;
+        found.Size = *found.Resident
+                         ? header.U16(attributes.Data + AttributeField::ValueLength).value_or(0)
+                         : static_cast<std::int64_t>(header.U64(attributes.Data + AttributeField::RealSize).value_or(0));
     }
     found.SizeRead = true;
     found.Why = LeftOut::Empty;

@@ -2,9 +2,10 @@
 
 #include "scan/DeletedRecord.h"
 #include "scan/ReadAhead.h"
-#include "scan/RecordAttributes.h"
 #include "scan/ResultEntry.h"
+#include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
 #include "volume/StreamLayout.h"
 #include "volume/UpdateSequence.h"
@@ -17,9 +18,7 @@ namespace velmora {
 
 namespace {
 
-constexpr std::uint16_t InUseFlag = 0x0001;
 constexpr std::uint64_t PrefetchDistance = 16 * 1024;
-constexpr std::uint32_t FileNameType = 0x30;
 
 enum class PathResult { Built, Skip, Stopped };
 
@@ -123,6 +122,10 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     using Outcome = DeletedRecord::Outcome;
     if (found.Result == Outcome::Stopped) return Examined::Stopped;
     if (found.Result == Outcome::NotADeletedFile) return Examined::Skipped;
+    if (found.Result == Outcome::Damaged) {
+        ++counts_.DamagedCount;
+        return Examined::Skipped;
+    }
     switch (found.Why) {
     case DeletedRecord::LeftOut::NeverUsed: ++counts_.LeftOut.NeverUsed; break;
     case DeletedRecord::LeftOut::SystemName: ++counts_.LeftOut.SystemName; break;
@@ -134,15 +137,11 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     DecodedRecord& file = state_.CurrentFile;
     if (found.NameKept) file.FName = found.Name.Name;
     std::string dateTime;
-    if (found.Created) {
-        file.FDateTime = ToDateTimeValue(*found.Created);
-        dateTime = host_.FormatDateTime(*found.Created);
-    }
+    if (found.Created) dateTime = host_.FormatDateTime(*found.Created);
     if (found.Resident) file.Resident = *found.Resident;
     if (found.SizeRead) file.FSize = found.Size;
     if (found.Result != Outcome::Listed) return Examined::Skipped;
 
-    file.ParentMFTRec = static_cast<std::int64_t>(found.Name.ParentRecord);
     switch (BuildFolderPath(found.Name, file.FPath)) {
     case PathResult::Stopped: return Examined::Stopped;
     case PathResult::Skip: return Examined::Skipped;
@@ -193,10 +192,10 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
         ApplyUpdateSequence(record);
 
         RecordAttributes attributes;
-        switch (WalkAttributes(record, *header.U16(0x14), attributes, [this] { return Continue(); })) {
-        case AttributeWalk::Stopped: return PathResult::Stopped;
-        case AttributeWalk::Damaged: return PathResult::Skip;
-        case AttributeWalk::Complete: break;
+        switch (FindRecordAttributes(record, attributes, [this] { return Continue(); })) {
+        case WalkOutcome::Stopped: return PathResult::Stopped;
+        case WalkOutcome::Damaged: return PathResult::Skip;
+        case WalkOutcome::Ok: break;
         }
         FileNameFields folder;
         if (attributes.FileName == NoAttribute ? !ReadNameThroughList(record, parent, folder)
@@ -205,8 +204,8 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
 
         // The record still describes the folder the reference meant when its sequence
         // number matches, or is one higher on a record freed since (NTFS raises it then).
-        const std::uint16_t current = *header.U16(0x10);
-        const bool inUse = *header.U8(0x16) & InUseFlag;
+        const std::uint16_t current = header.U16(RecordField::SequenceNumber).value_or(0);
+        const bool inUse = IsRecordInUse(header);
         const bool sameFolder = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
         length += folder.Name.size() + 1;
         if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) {
@@ -236,11 +235,10 @@ bool DeletedRecordScan::ReadNameThroughList(std::span<const std::byte> record, s
         const std::int64_t sector = ClusterToSector(geometry, lcn);
         return sector >= 0 && ReadSectors(state_.ScannedVolume, static_cast<std::uint64_t>(sector), bytes);
     };
-    extensionScratch_ = ExtensionHolding(record, number, FileNameType, source).value_or(std::vector<std::byte>{});
+    extensionScratch_ = ExtensionHolding(record, number, AttributeType::FileName, source).value_or(std::vector<std::byte>{});
     if (extensionScratch_.empty()) return false;
     RecordAttributes attributes;
-    const auto first = LittleEndianReader(extensionScratch_).U16(0x14).value_or(0);
-    if (WalkAttributes(extensionScratch_, first, attributes, [] { return true; }) != AttributeWalk::Complete ||
+    if (FindRecordAttributes(extensionScratch_, attributes, [] { return true; }) != WalkOutcome::Ok ||
         attributes.FileName == NoAttribute)
         return false;
     return ReadFileName(extensionScratch_, attributes.FileName, folder);

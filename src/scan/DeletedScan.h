@@ -34,6 +34,8 @@ struct ScanCounts {
     std::int32_t DeletedCount = 0; // the listed files: the lines of the results
     std::int32_t LostFolderCount = 0;
     LeftOutCounts LeftOut;
+    // Deleted records whose fixups or attribute chain could not be read: not listed.
+    std::int32_t DamagedCount = 0;
 };
 
 // Walks the loaded MFT record by record and stores every deleted file, with its rebuilt

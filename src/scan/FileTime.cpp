@@ -9,7 +9,6 @@ namespace {
 constexpr std::int64_t TicksPerSecond = 10'000'000;
 constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
 constexpr std::int64_t SecondsPerDay = 86'400;
-constexpr std::int64_t DaysFrom1899To1970 = 25'569; // 30 Dec 1899 to 1 Jan 1970
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
@@ -32,24 +31,7 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = FloorDiv(year, 400);
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146'097 + dayOfEra - 719'468;
-}
-
 } // namespace
-
-double ToDateTimeValue(const LocalDateTime& local)
-{
-    const double days = static_cast<double>(DaysFromCivil(local.Year, local.Month, local.Day) + DaysFrom1899To1970);
-    const double seconds = local.Hour * 3600.0 + local.Minute * 60.0 + local.Second + local.Millisecond / 1000.0;
-    return days + seconds / SecondsPerDay;
-}
 
 long LocalTimeConverter::OffsetSeconds(std::int64_t unixSeconds)
 {

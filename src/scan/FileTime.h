@@ -14,9 +14,6 @@ struct LocalDateTime {
     bool operator==(const LocalDateTime&) const = default;
 };
 
-// Days since 30 December 1899, the fraction giving the time of day.
-double ToDateTimeValue(const LocalDateTime& local);
-
 // "YYYY-MM-DD hh:mm:ss" (ISO 8601 with a blank between date and time).
 std::string IsoDateTimeText(const LocalDateTime& local);
 

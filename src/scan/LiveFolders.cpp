@@ -2,15 +2,15 @@
 
 #include "scan/DeletedScan.h"
 #include "text/NameCase.h"
-#include "scan/RecordAttributes.h"
+#include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/UpdateSequence.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr std::uint16_t InUseFlag = 0x0001;
 constexpr std::size_t MaxComponents = MaxPathLength / 2;
 constexpr std::uint64_t PrefetchBytes = 16 * 1024;
 
@@ -37,27 +37,26 @@ void LiveFolders::Build()
         if (offset + PrefetchBytes < loaded) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchBytes);
         auto record = std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize);
         const LittleEndianReader header(record);
-        if (record[0] != std::byte{'F'} || record[1] != std::byte{'I'} || !(*header.U8(0x16) & InUseFlag)) continue;
+        if (!HasRecordSignature(record) || !IsRecordInUse(header)) continue;
         // One walk: where the names are, and whether this is a folder. Every name of the
-        // folder counts, its DOS alias too: a path may use either.
+        // folder counts, its DOS alias too: a path may use either. The walk reads the
+        // record before its fixups, so a chain that reads as damaged past a stride end
+        // still gives what lay before.
         std::size_t names[8];
         std::size_t nameCount = 0;
         bool folder = false;
-        for (std::size_t at = *header.U16(0x14); header.U32(at) != 0xFFFFFFFFu;) {
-            auto type = header.U8(at);
-            auto length = header.U16(at + 4);
-            if (!type || !length || *length == 0) break;
-            if (*type == 0x30 && nameCount < std::size(names)) names[nameCount++] = at;
-            if (*type == 0x90 || *type == 0xA0) folder = true;
-            if (*type > 0xA0) break;
-            at += *length;
-        }
+        WalkAttributes(record, [&](std::uint8_t type, std::size_t at) {
+            if (type == AttributeType::FileName && nameCount < std::size(names)) names[nameCount++] = at;
+            if (type == AttributeType::IndexRoot || type == AttributeType::IndexAllocation) folder = true;
+            return true;
+        });
         if (!folder) continue;
         // Names normally lie before the first stride's end; only then may the fixups be skipped.
         bool fixed = false;
         for (std::size_t i = 0; i < nameCount; ++i) {
-            const std::size_t nameEnd = names[i] + 0x5A + 2 * std::size_t{header.U8(names[i] + 0x58).value_or(255)};
-            if (!fixed && (names[i] + 0x58 >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
+            const std::size_t nameLengthAt = names[i] + FileNameField::NameLength;
+            const std::size_t nameEnd = names[i] + FileNameField::Name + 2 * std::size_t{header.U8(nameLengthAt).value_or(255)};
+            if (!fixed && (nameLengthAt >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
                 if (!ApplyUpdateSequence(record)) break;
                 fixed = true;
             }

@@ -1,6 +1,8 @@
 #include "scan/LoadBudget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace velmora {
 
@@ -60,6 +62,15 @@ std::int64_t FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clust
         load = Bytes(ClusterSum(extents), clusterBytes);
     }
     return load;
+}
+
+std::int32_t MemoryFlushBlocks(std::uint64_t availableBytes)
+{
+    constexpr double BlockBytes = 1024 * 1024;
+    const double blocks = std::nearbyint(static_cast<double>(availableBytes) * 0.7 / BlockBytes);
+    if (blocks <= 0) return 0;
+    if (blocks >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(blocks);
 }
 
 } // namespace velmora

@@ -23,4 +23,8 @@ std::int64_t MFTLoadLimit(std::int64_t mftBytes, std::uint64_t availableMemory);
 std::int64_t FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clusterBytes,
                             std::uint64_t availableMemory);
 
+// 1 MiB blocks for the memory flush before a load: 70% of the available memory in MiB,
+// rounded half to even.
+std::int32_t MemoryFlushBlocks(std::uint64_t availableBytes);
+
 } // namespace velmora

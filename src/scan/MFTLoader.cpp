@@ -1,6 +1,5 @@
 #include "scan/MFTLoader.h"
 
-#include "platform/MemoryFlush.h"
 #include "scan/LoadBudget.h"
 #include "volume/SectorReader.h"
 

@@ -2,6 +2,7 @@
 
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordDecoder.h"
+#include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
 #include "volume/UpdateSequence.h"
 
@@ -12,8 +13,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr std::size_t UpdateSequenceCountOffset = 0x06;
 
 // Record 0 read from the cluster `cluster` (the MFT's or its mirror's) and decoded into
 // `currentFile`; the record size, or nothing when the record is unusable.
@@ -29,7 +28,7 @@ std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cl
 
     // The record size follows from the update sequence, one entry per 512-byte stride,
     // so a volume with 4096-byte sectors gets its 4 KiB records right.
-    const std::size_t updateSequenceCount = *LittleEndianReader(record).U16(UpdateSequenceCountOffset);
+    const std::size_t updateSequenceCount = *LittleEndianReader(record).U16(RecordField::UpdateSequenceCount);
     const std::size_t recordSize = RecordSizeFromUpdateSequence(updateSequenceCount);
     if (recordSize == 0 || recordSize > static_cast<std::size_t>(MaxMFTRecordSize)) return std::nullopt;
 

@@ -1,20 +1,10 @@
 #include "scan/ResultEntry.h"
 
+#include "text/Decimal.h"
+
 #include <charconv>
 
 namespace velmora {
-
-namespace {
-
-std::optional<std::int64_t> ParseInt64(std::string_view text)
-{
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 std::string MakeEntryValue(std::int64_t recordOffset, std::int64_t size, std::string_view dateTimeText)
 {
@@ -38,8 +28,8 @@ std::optional<ResultEntry> ParseEntryValue(std::string_view value)
     const auto second = value.find('#', first + 1);
     const auto sizeEnd = second == std::string_view::npos ? value.size() : second;
 
-    auto offset = ParseInt64(value.substr(0, first));
-    auto size = ParseInt64(value.substr(first + 1, sizeEnd - first - 1));
+    auto offset = ParseDecimal<std::int64_t>(value.substr(0, first));
+    auto size = ParseDecimal<std::int64_t>(value.substr(first + 1, sizeEnd - first - 1));
     if (!offset || !size) return std::nullopt;
 
     ResultEntry entry{*offset, *size, {}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PageMemory.h"
+#include "volume/PageMemory.h"
 
 #include <cstddef>
 #include <memory>

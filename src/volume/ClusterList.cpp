@@ -1,20 +1,8 @@
 #include "volume/ClusterList.h"
 
-#include <charconv>
+#include "text/Decimal.h"
 
 namespace velmora {
-
-namespace {
-
-std::optional<std::int32_t> ParseInt32(std::string_view text)
-{
-    std::int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 std::string ClusterList::Entry(std::size_t index) const
 {
@@ -33,8 +21,8 @@ std::optional<ClusterRun> ClusterList::ParseEntry(std::string_view entry)
 {
     const auto equals = entry.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    auto lcn = ParseInt32(entry.substr(0, equals));
-    auto count = ParseInt32(entry.substr(equals + 1));
+    auto lcn = ParseDecimal<std::int32_t>(entry.substr(0, equals));
+    auto count = ParseDecimal<std::int32_t>(entry.substr(equals + 1));
     if (!lcn || !count) return std::nullopt;
     return ClusterRun{*lcn, *count};
 }

@@ -1,6 +1,8 @@
 #include "volume/RecordDecoder.h"
 
+#include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/RunList.h"
 #include "volume/UpdateSequence.h"
 
@@ -8,35 +10,6 @@
 #include <optional>
 
 namespace velmora {
-
-namespace {
-
-constexpr std::uint8_t DataAttributeType = 0x80;
-constexpr std::size_t AttributeHeaderSize = 0x10;
-
-// Finds the data attribute of the record: the last unnamed one, else the last named one.
-// The walk ends at the first type byte above 0x80 (the end marker included), at a zero
-// length, or where the next header would not fit the record.
-std::optional<std::size_t> FindDataAttribute(const LittleEndianReader& record)
-{
-    std::optional<std::size_t> unnamed, named;
-    std::size_t position = record.U16(0x14).value_or(0);
-    while (true) {
-        auto type = record.U8(position);
-        auto length = record.U16(position + 0x04);
-        if (!type || *type > DataAttributeType || !length || *length == 0) break;
-        if (*type == DataAttributeType && record.Has(position, AttributeHeaderSize)) {
-            if (*record.U8(position + 0x09) == 0)
-                unnamed = position;
-            else
-                named = position;
-        }
-        position += *length;
-    }
-    return unnamed ? unnamed : named;
-}
-
-} // namespace
 
 DecodeOutcome DecodeMFTRecord(std::span<std::byte> mftBuffer, std::int64_t recordOffset,
                               std::int32_t recordSize, DecodedRecord& currentFile)
@@ -55,19 +28,23 @@ DecodeOutcome DecodeMFTRecord(std::span<std::byte> mftBuffer, std::int64_t recor
     if (!ApplyUpdateSequence(recordBytes)) return DecodeOutcome::Unusable;
 
     const LittleEndianReader record(recordBytes);
-    auto data = FindDataAttribute(record);
-    if (!data) return DecodeOutcome::NoData;
+    // A chain damaged behind the data attribute still leaves it readable.
+    RecordAttributes attributes;
+    FindRecordAttributes(recordBytes, attributes, [] { return true; });
+    if (attributes.Data == NoAttribute || !record.Has(attributes.Data, AttributeField::HeaderSize))
+        return DecodeOutcome::NoData;
+    const std::size_t data = attributes.Data;
 
-    if (*record.U8(*data + 0x08) == 0) {
+    if (*record.U8(data + AttributeField::NonResident) == 0) {
         currentFile.Resident = true;
-        auto valueLength = record.U16(*data + 0x10);
-        auto valueOffset = record.U16(*data + 0x14);
+        auto valueLength = record.U16(data + AttributeField::ValueLength);
+        auto valueOffset = record.U16(data + AttributeField::ValueOffset);
         if (!valueLength || !valueOffset) {
             currentFile.ResidentBuf.clear();
             return DecodeOutcome::ResidentData;
         }
         // A value that reaches past the record keeps only the bytes inside it.
-        const std::size_t start = std::min(*data + *valueOffset, recordBytes.size());
+        const std::size_t start = std::min(data + *valueOffset, recordBytes.size());
         const std::size_t length = std::min<std::size_t>(*valueLength, recordBytes.size() - start);
         currentFile.ResidentBuf.assign(recordBytes.begin() + static_cast<std::ptrdiff_t>(start),
                                        recordBytes.begin() + static_cast<std::ptrdiff_t>(start + length));
@@ -76,11 +53,11 @@ DecodeOutcome DecodeMFTRecord(std::span<std::byte> mftBuffer, std::int64_t recor
         return DecodeOutcome::ResidentData;
     }
 
-    auto realSize = record.U64(*data + 0x30);
-    auto runListOffset = record.U16(*data + 0x20);
+    auto realSize = record.U64(data + AttributeField::RealSize);
+    auto runListOffset = record.U16(data + AttributeField::RunListOffset);
     if (!realSize || !runListOffset) return DecodeOutcome::NonResidentData;
     currentFile.FSize = static_cast<std::int64_t>(*realSize);
-    DecodeRunList(recordBytes, *data + *runListOffset, currentFile.ClusterList);
+    DecodeRunList(recordBytes, data + *runListOffset, currentFile.ClusterList);
     return DecodeOutcome::NonResidentData;
 }
 

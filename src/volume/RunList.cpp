@@ -1,6 +1,7 @@
 #include "volume/RunList.h"
 
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 
 #include <cstdint>
 #include <limits>
@@ -11,7 +12,7 @@ namespace {
 constexpr unsigned MaxFieldBytes = 8;
 }
 
-void DecodeRunList(std::span<const std::byte> record, std::size_t offset, ClusterList& runs)
+RunListOutcome DecodeRunList(std::span<const std::byte> record, std::size_t offset, ClusterList& runs)
 {
     const LittleEndianReader reader(record);
     std::uint32_t runningLCN = 0; // 32-bit and wrapping, as the cluster model is
@@ -19,11 +20,12 @@ void DecodeRunList(std::span<const std::byte> record, std::size_t offset, Cluste
 
     while (true) {
         auto header = reader.U8(position);
-        if (!header || *header == 0) return;
-        const unsigned offsetBytes = *header >> 4;
-        const unsigned lengthBytes = *header & 0x0F;
-        if (offsetBytes > MaxFieldBytes || lengthBytes > MaxFieldBytes) return;
-        if (!reader.Has(position + 1, lengthBytes + offsetBytes)) return;
+        if (!header) return {RunListProblem::PastRecord, position};
+        if (*header == 0) return {};
+        const unsigned offsetBytes = *header >> RunOffsetSizeShift;
+        const unsigned lengthBytes = *header & RunLengthSizeMask;
+        if (offsetBytes > MaxFieldBytes || lengthBytes > MaxFieldBytes) return {RunListProblem::FieldTooWide, position};
+        if (!reader.Has(position + 1, lengthBytes + offsetBytes)) return {RunListProblem::PastRecord, position};
 
         std::int32_t count = 0;
         if (lengthBytes > 0) {
@@ -35,7 +37,7 @@ void DecodeRunList(std::span<const std::byte> record, std::size_t offset, Cluste
             const std::int64_t delta = *reader.Signed(position + 1 + lengthBytes, offsetBytes);
             runningLCN += static_cast<std::uint32_t>(delta);
         }
-        if (offsetBytes == 0 || lengthBytes == 0) return;
+        if (offsetBytes == 0 || lengthBytes == 0) return {RunListProblem::SparseRun, position};
 
         runs.Add({static_cast<std::int32_t>(runningLCN), count});
         position += 1 + lengthBytes + offsetBytes;

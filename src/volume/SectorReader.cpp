@@ -1,6 +1,7 @@
 #include "volume/SectorReader.h"
 
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,12 +18,6 @@ constexpr std::int32_t MaxBytesPerSector = 4096;
 constexpr int BootReadAttempts = 8;
 constexpr std::uint8_t LargestPlainSectorsPerCluster = 0x80;
 
-constexpr std::size_t BytesPerSectorOffset = 0x0B;
-constexpr std::size_t SectorsPerClusterOffset = 0x0D;
-constexpr std::size_t TotalSectorsOffset = 0x28;
-constexpr std::size_t MFTClusterOffset = 0x30;
-constexpr std::size_t MFTMirrorClusterOffset = 0x38;
-
 // An 8-byte count or cluster number; values of 2^63 and more are damage, not a size.
 std::optional<std::int64_t> GeometryField(const LittleEndianReader& boot, std::size_t offset)
 {
@@ -31,31 +26,35 @@ std::optional<std::int64_t> GeometryField(const LittleEndianReader& boot, std::s
     return static_cast<std::int64_t>(*value);
 }
 
-// The geometry of one boot sector, or nothing when it is unusable. BytesPerSector is
-// what the sector says, whatever size it was read with.
-std::optional<VolumeGeometry> DecodeBootSector(std::span<const std::byte> sector)
+// The geometry of one boot sector into `geometry`, or why it is unusable. BytesPerSector
+// is what the sector says, whatever size it was read with.
+BootSectorRead DecodeBootSector(std::span<const std::byte> sector, VolumeGeometry& geometry)
 {
+    const auto unusable = [](BootSectorProblem problem, std::size_t field) { return BootSectorRead{problem, field}; };
     const LittleEndianReader boot(sector);
-    VolumeGeometry geometry;
-    const auto bytesPerSector = boot.U16(BytesPerSectorOffset);
-    if (!bytesPerSector || *bytesPerSector < MinBytesPerSector) return std::nullopt;
+    const auto bytesPerSector = boot.U16(BootSectorField::BytesPerSector);
+    if (!bytesPerSector || *bytesPerSector < MinBytesPerSector)
+        return unusable(BootSectorProblem::SectorTooSmall, BootSectorField::BytesPerSector);
     geometry.BytesPerSector = *bytesPerSector;
 
     // Zero sectors per cluster would map every cluster to sector 0.
-    geometry.SectorsPerCluster = DecodeSectorsPerCluster(*boot.U8(SectorsPerClusterOffset));
-    if (geometry.SectorsPerCluster == 0 ||
-        std::int64_t{geometry.SectorsPerCluster} * geometry.BytesPerSector > MaxClusterBytes)
-        return std::nullopt;
+    geometry.SectorsPerCluster = DecodeSectorsPerCluster(boot.U8(BootSectorField::SectorsPerCluster).value_or(0));
+    if (geometry.SectorsPerCluster == 0)
+        return unusable(BootSectorProblem::NoSectorsPerCluster, BootSectorField::SectorsPerCluster);
+    if (std::int64_t{geometry.SectorsPerCluster} * geometry.BytesPerSector > MaxClusterBytes)
+        return unusable(BootSectorProblem::ClusterTooLarge, BootSectorField::SectorsPerCluster);
 
-    const auto totalSectors = GeometryField(boot, TotalSectorsOffset);
-    const auto mftCluster = GeometryField(boot, MFTClusterOffset);
-    if (!totalSectors || !mftCluster || *mftCluster == 0) return std::nullopt;
+    const auto totalSectors = GeometryField(boot, BootSectorField::TotalSectors);
     // Every byte offset inside the volume must fit 63 bits.
-    if (*totalSectors > std::numeric_limits<std::int64_t>::max() / geometry.BytesPerSector) return std::nullopt;
+    if (!totalSectors || *totalSectors > std::numeric_limits<std::int64_t>::max() / geometry.BytesPerSector)
+        return unusable(BootSectorProblem::VolumeTooLarge, BootSectorField::TotalSectors);
+    const auto mftCluster = GeometryField(boot, BootSectorField::MFTCluster);
+    if (!mftCluster) return unusable(BootSectorProblem::MFTClusterTooLarge, BootSectorField::MFTCluster);
+    if (*mftCluster == 0) return unusable(BootSectorProblem::NoMFTCluster, BootSectorField::MFTCluster);
     geometry.TotalSectors = *totalSectors;
     geometry.MFTCluster = *mftCluster;
-    geometry.MFTMirrorCluster = GeometryField(boot, MFTMirrorClusterOffset).value_or(0);
-    return geometry;
+    geometry.MFTMirrorCluster = GeometryField(boot, BootSectorField::MFTMirrorCluster).value_or(0);
+    return {};
 }
 
 // Sector 0 read with the first size from 512 to 4096 bytes that the device answers.
@@ -78,8 +77,8 @@ std::optional<VolumeGeometry> ReadBackupBootSector(const Volume& volume)
         std::vector<std::byte> sector(static_cast<std::size_t>(size));
         const std::uint64_t lastSector = volume.DeviceBytes / static_cast<std::uint64_t>(size) - 1;
         if (!volume.Device->ReadAt(lastSector * static_cast<std::uint64_t>(size), sector)) continue;
-        const auto geometry = DecodeBootSector(sector);
-        if (geometry && geometry->BytesPerSector == size) return geometry;
+        VolumeGeometry geometry;
+        if (DecodeBootSector(sector, geometry) && geometry.BytesPerSector == size) return geometry;
     }
     return std::nullopt;
 }
@@ -106,21 +105,30 @@ std::uint64_t SectorByteOffset(std::uint64_t sector, std::int32_t bytesPerSector
     return sector * static_cast<std::uint64_t>(bytesPerSector);
 }
 
-bool ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer)
+SectorRead ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer)
 {
     // The device zeroes what a successful read did not reach; every other way out zeroes
     // the whole buffer, so the buffer is written once on the fast path.
     const std::int32_t bytesPerSector = volume.Geometry.BytesPerSector;
-    const bool accepted = volume.Geometry.TotalSectors >= 0 &&
-                          sector <= static_cast<std::uint64_t>(volume.Geometry.TotalSectors) && bytesPerSector > 0 &&
-                          buffer.size() % static_cast<std::size_t>(bytesPerSector) == 0 && volume.Device;
-    if (accepted && (buffer.empty() || volume.Device->ReadAt(SectorByteOffset(sector, bytesPerSector), buffer)))
-        return true;
-    std::fill(buffer.begin(), buffer.end(), std::byte{0});
-    return false;
+    SectorRead outcome;
+    if (bytesPerSector <= 0) {
+        outcome.Problem = SectorReadProblem::NoGeometry;
+    } else {
+        outcome.At = SectorByteOffset(sector, bytesPerSector);
+        if (!volume.Device)
+            outcome.Problem = SectorReadProblem::NoDevice;
+        else if (volume.Geometry.TotalSectors < 0 || sector > static_cast<std::uint64_t>(volume.Geometry.TotalSectors))
+            outcome.Problem = SectorReadProblem::BeyondVolume;
+        else if (buffer.size() % static_cast<std::size_t>(bytesPerSector) != 0)
+            outcome.Problem = SectorReadProblem::NotWholeSectors;
+        else if (!buffer.empty() && !volume.Device->ReadAt(outcome.At, buffer))
+            outcome.Problem = SectorReadProblem::DeviceFailed;
+    }
+    if (!outcome) std::fill(buffer.begin(), buffer.end(), std::byte{0});
+    return outcome;
 }
 
-bool ReadBootSector(Volume& volume)
+BootSectorRead ReadBootSector(Volume& volume)
 {
     VolumeGeometry& geometry = volume.Geometry;
     geometry.SectorsPerCluster = 0;
@@ -130,18 +138,20 @@ bool ReadBootSector(Volume& volume)
     volume.UsedBackupBootSector = false;
 
     const auto sector = ReadFirstSector(volume);
-    if (!sector) return false;
-    if (const auto decoded = DecodeBootSector(*sector)) {
-        geometry = *decoded;
-        return true;
+    if (!sector) return {BootSectorProblem::Unreadable, 0};
+    VolumeGeometry decoded;
+    const BootSectorRead primary = DecodeBootSector(*sector, decoded);
+    if (primary) {
+        geometry = decoded;
+        return primary;
     }
     if (const auto backup = volume.Device ? ReadBackupBootSector(volume) : std::nullopt) {
         geometry = *backup;
         volume.UsedBackupBootSector = true;
-        return true;
+        return {};
     }
     volume.Problem = VolumeProblem::BootSectorDamaged;
-    return false;
+    return primary;
 }
 
 } // namespace velmora

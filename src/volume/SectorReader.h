@@ -1,5 +1,6 @@
 #pragma once
 
+#include "volume/ReadOutcome.h"
 #include "volume/Volume.h"
 
 #include <cstddef>
@@ -17,8 +18,8 @@ std::uint64_t SectorByteOffset(std::uint64_t sector, std::int32_t bytesPerSector
 // Reads buffer.size() bytes starting at the first byte of `sector`. The buffer is zeroed
 // first, so whatever happens it holds zeros wherever nothing was read. Sectors beyond
 // TotalSectors are refused without touching the device; so is a byte count that is not
-// a whole number of sectors.
-bool ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer);
+// a whole number of sectors. A failure says why, at the byte offset of `sector`.
+SectorRead ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer);
 
 // The largest cluster NTFS formats (2 MiB); a boot sector claiming more is damaged.
 inline constexpr std::int64_t MaxClusterBytes = std::int64_t{2} << 20;
@@ -30,8 +31,9 @@ std::int32_t DecodeSectorsPerCluster(std::uint8_t value);
 
 // Reads sector 0 and decodes the geometry; when that is unusable and the device's size
 // is known, the backup boot sector NTFS keeps in the volume's last sector is read instead
-// (UsedBackupBootSector says so). False when no read size from 512 to 4096 bytes
-// succeeds, or when no usable geometry was found (Problem is then BootSectorDamaged).
-bool ReadBootSector(Volume& volume);
+// (UsedBackupBootSector says so). Fails when no read size from 512 to 4096 bytes
+// succeeds, or when no usable geometry was found (Problem is then BootSectorDamaged):
+// the outcome names what makes sector 0 unusable, at the field's offset in it.
+BootSectorRead ReadBootSector(Volume& volume);
 
 } // namespace velmora

@@ -1,25 +1,28 @@
 #include "volume/UpdateSequence.h"
 
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 
 namespace velmora {
 
-bool ApplyUpdateSequence(std::span<std::byte> record)
+FixupOutcome ApplyUpdateSequence(std::span<std::byte> record)
 {
     const LittleEndianReader reader(record);
-    auto arrayOffset = reader.U16(0x04);
-    auto count = reader.U16(0x06);
-    if (!arrayOffset || !count) return false;
-    if (*count <= 1) return true;
+    auto arrayOffset = reader.U16(RecordField::UpdateSequenceOffset);
+    auto count = reader.U16(RecordField::UpdateSequenceCount);
+    if (!arrayOffset || !count) return {FixupProblem::HeaderOutsideRecord, RecordField::UpdateSequenceOffset};
+    if (*count <= 1) return {};
 
     const std::size_t entries = *count;
-    if (!reader.Has(*arrayOffset, 2 * entries)) return false;
-    if ((entries - 1) * UpdateSequenceStride > record.size()) return false;
+    if (!reader.Has(*arrayOffset, 2 * entries)) return {FixupProblem::ArrayOutsideRecord, *arrayOffset};
+    if ((entries - 1) * UpdateSequenceStride > record.size())
+        return {FixupProblem::StridesPastRecord, RecordField::UpdateSequenceCount};
     // An array lying over a stride end that it restores would rewrite itself as it is
     // applied, and every further application would change the record again.
     for (std::size_t i = 1; i < entries; ++i) {
         const std::size_t target = UpdateSequenceStride * i - 2;
-        if (target + 2 > *arrayOffset && target < *arrayOffset + 2 * entries) return false;
+        if (target + 2 > *arrayOffset && target < *arrayOffset + 2 * entries)
+            return {FixupProblem::ArrayOverStrideEnd, target};
     }
 
     for (std::size_t i = 1; i < entries; ++i) {
@@ -28,7 +31,7 @@ bool ApplyUpdateSequence(std::span<std::byte> record)
         record[target] = record[source];
         record[target + 1] = record[source + 1];
     }
-    return true;
+    return {};
 }
 
 std::size_t RecordSizeFromUpdateSequence(std::size_t count)

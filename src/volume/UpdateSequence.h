@@ -1,5 +1,7 @@
 #pragma once
 
+#include "volume/ReadOutcome.h"
+
 #include <cstddef>
 #include <span>
 
@@ -10,10 +12,10 @@ inline constexpr std::size_t UpdateSequenceStride = 512;
 
 // Applies a file record's update-sequence fixups in place: entry i (from 1) is copied
 // over the last two bytes of stride i. Entry 0 is not compared with what it replaces,
-// and applying the fixups twice changes nothing more. Returns false, and changes nothing,
-// when the array or a stride would reach outside the record, or the array lies over a
-// stride end that it restores.
-bool ApplyUpdateSequence(std::span<std::byte> record);
+// and applying the fixups twice changes nothing more. Fails, and changes nothing, when
+// the array or a stride would reach outside the record, or the array lies over a stride
+// end that it restores; the outcome gives the offset in the record where that shows.
+FixupOutcome ApplyUpdateSequence(std::span<std::byte> record);
 
 // Record size that an update sequence of `count` entries describes: (count - 1) strides.
 // Zero when the count is below 2.

@@ -5,7 +5,7 @@
 // nothing may be written beside the restore folder, and every deleted file that the
 // change cannot have touched must still be listed and restored byte for byte.
 
-#include "BoundedRun.h"
+#include "RunCommand.h"
 #include "FixtureManifest.h"
 #include "ScanListing.h"
 #include "Sha256.h"
@@ -29,14 +29,16 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using test::BoundedResult;
+using test::CommandResult;
 using test::FixtureManifest;
 using test::ManifestFile;
-using test::RunBounded;
+using test::RunCommand;
 
 const std::string Cli = test::BinDir() + "/velmora-cli";
 const std::string PreviewAll = test::BinDir() + "/velmora_preview_all";
 constexpr std::size_t Batch = 25;
+// A damaged volume's scan, preview or restore that runs longer than this hangs.
+constexpr std::chrono::seconds HangLimit{20};
 
 // Mutants and restored files come and go by the thousand: on a disk mounted with
 // "discard" every removal waits for the device, so a memory file system is used when it
@@ -174,7 +176,7 @@ Mutant ReadDescription(const fs::path& tsv)
     return mutant;
 }
 
-void ExpectEndedNormally(const BoundedResult& run, const std::string& what)
+void ExpectEndedNormally(const CommandResult& run, const std::string& what)
 {
     // restore says 3 when some file is not exact
     EXPECT_TRUE(run.Exited() && run.exitCode >= 0 && run.exitCode <= 3)
@@ -189,14 +191,14 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
     // Compared byte for byte afterwards: stronger than a hash and cheaper on 2 cores.
     const std::string before = ReadWhole(mutant.image);
 
-    const BoundedResult scan = RunBounded(Cli, {"scan", image, "--json"});
+    const CommandResult scan = RunCommand(Cli, {"scan", image, "--json"}, HangLimit);
     ExpectEndedNormally(scan, "scan");
-    const BoundedResult preview = RunBounded(PreviewAll, {image});
+    const CommandResult preview = RunCommand(PreviewAll, {image}, HangLimit);
     ExpectEndedNormally(preview, "preview");
 
     fs::remove_all(work);
     fs::create_directories(work / "out");
-    const BoundedResult restore = RunBounded(Cli, {"restore", image, "--out", (work / "out").string()});
+    const CommandResult restore = RunCommand(Cli, {"restore", image, "--out", (work / "out").string()}, HangLimit);
     ExpectEndedNormally(restore, "restore");
     std::vector<std::string> beside;
     for (const auto& entry : fs::directory_iterator(work)) beside.push_back(entry.path().filename().string());
@@ -259,8 +261,8 @@ std::size_t CheckFamily(const FixtureManifest& manifest, const std::string& fami
     for (std::size_t first = 0;; first += Batch) {
         const fs::path batch = root / "batch";
         fs::remove_all(batch);
-        const BoundedResult made =
-            RunBounded(Python(), {VELMORA_MAKE_MUTANTS, manifest.ImagePath(), test::FixtureDir() + "/" + manifest.volume + ".manifest",
+        const CommandResult made =
+            RunCommand(Python(), {VELMORA_MAKE_MUTANTS, manifest.ImagePath(), test::FixtureDir() + "/" + manifest.volume + ".manifest",
                                   batch.string(), "--family", family, "--first", std::to_string(first), "--count",
                                   std::to_string(Batch)},
                        std::chrono::seconds(120));
@@ -330,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedVolume, ::testing::ValuesIn(Cases), Ca
 TEST(DamagedVolumeChains, AHundredThousandFoldersDeepAndLoops)
 {
     const TempFolder root;
-    const BoundedResult made = RunBounded(Python(), {VELMORA_MAKE_MUTANTS, "--deep-chain", root.Path().string()},
+    const CommandResult made = RunCommand(Python(), {VELMORA_MAKE_MUTANTS, "--deep-chain", root.Path().string()},
                                           std::chrono::seconds(120));
     ASSERT_EQ(made.exitCode, 0) << made.Describe();
     const FixtureManifest manifest = test::LoadManifest((root.Path() / "deep-chain.manifest").string());

@@ -176,6 +176,7 @@ std::optional<ScanListing> ParseScanListing(const std::string& json, std::string
         ScanListing listing;
         listing.deletedCount = Field<std::int64_t>(**root, "deletedCount");
         listing.lostFolderCount = Field<std::int64_t>(**root, "lostFolderCount");
+        listing.damagedCount = Field<std::int64_t>(**root, "damagedCount");
         for (const Value& entry : *Field<std::shared_ptr<Array>>(**root, "files")) {
             const auto* file = std::get_if<std::shared_ptr<Object>>(&entry.data);
             if (!file) throw std::runtime_error("a file that is not an object");

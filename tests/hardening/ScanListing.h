@@ -18,6 +18,7 @@ struct ListedFile {
 struct ScanListing {
     std::int64_t deletedCount = 0;
     std::int64_t lostFolderCount = 0;
+    std::int64_t damagedCount = 0;
     std::vector<ListedFile> files;
 };
 

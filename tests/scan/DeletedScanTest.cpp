@@ -243,7 +243,7 @@ TEST_F(DeletedScan, DamagedParentChainsEndInALostFolder)
     EXPECT_TRUE(run.Entry("C:\\Folder 3\\", "too-deep.txt"));
 }
 
-TEST_F(DeletedScan, SkipsRecordsThatCannotBeRead)
+TEST_F(DeletedScan, DamagedRecordsAreCountedAndNotListed)
 {
     SyntheticVolume volume;
     volume.File(30, 5, u"good.txt", 10);
@@ -259,6 +259,9 @@ TEST_F(DeletedScan, SkipsRecordsThatCannotBeRead)
     const auto listing = run.Listing();
     ASSERT_EQ(listing.size(), 1u);
     EXPECT_EQ(listing[0].name, "good.txt");
+    // Bad fixups and a zero-length attribute are damage; an unloaded parent is not.
+    EXPECT_EQ(run.result.Counts.DamagedCount, 2);
+    EXPECT_EQ(run.result.Counts.DeletedCount, 1);
 }
 
 TEST_F(DeletedScan, AResultsFileBesideTheProgramIsLoadedFirst)

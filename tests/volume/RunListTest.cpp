@@ -22,7 +22,10 @@ TEST(DecodeRunList, DecodesAbsoluteRunsAsText)
         const char* name;
         std::vector<std::byte> runList;
         std::vector<std::string> entries;
+        RunListProblem end = RunListProblem::None;
+        std::uint64_t endAt = 0; // checked when the list ends on a problem
     };
+    using enum RunListProblem;
     const Case cases[] = {
         {"one run", Bytes({0x21, 0x10, 0xE8, 0x03, 0x00}), {"1000=16"}},
         {"negative one-byte offset", Bytes({0x31, 0x10, 0x00, 0x10, 0x00, 0x11, 0x08, 0x80, 0x00}),
@@ -30,21 +33,25 @@ TEST(DecodeRunList, DecodesAbsoluteRunsAsText)
         {"offset -1", Bytes({0x11, 0x04, 0x64, 0x11, 0x04, 0xFF, 0x00}), {"100=4", "99=4"}},
         {"two-byte offset 0x8000 is -32768", Bytes({0x31, 0x01, 0x00, 0x00, 0x01, 0x21, 0x01, 0x00, 0x80, 0x00}),
          {"65536=1", "32768=1"}},
-        {"sparse run ends the list", Bytes({0x11, 0x10, 0x20, 0x01, 0x08, 0x11, 0x04, 0x10, 0x00}), {"32=16"}},
+        {"sparse run ends the list", Bytes({0x11, 0x10, 0x20, 0x01, 0x08, 0x11, 0x04, 0x10, 0x00}), {"32=16"}, SparseRun, 3},
         {"empty list", Bytes({0x00, 0x21, 0x10, 0xE8, 0x03}), {}},
-        {"zero length nibble ends after it", Bytes({0x10, 0x05, 0x21, 0x10, 0xE8, 0x03, 0x00}), {}},
+        {"zero length nibble ends after it", Bytes({0x10, 0x05, 0x21, 0x10, 0xE8, 0x03, 0x00}), {}, SparseRun, 0},
         {"length wider than 32 bits is 0", Bytes({0x15, 0x01, 0x00, 0x00, 0x00, 0x01, 0x0A, 0x00}), {"10=0"}},
         {"length over 2^31 - 1 is 0", Bytes({0x14, 0x00, 0x00, 0x00, 0x80, 0x0A, 0x00}), {"10=0"}},
         {"running LCN wraps in 32 bits", Bytes({0x41, 0x01, 0xFF, 0xFF, 0xFF, 0x7F, 0x11, 0x01, 0x01, 0x00}),
          {"2147483647=1", "-2147483648=1"}},
-        {"offset field wider than 8 bytes ends", Bytes({0x91, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x00}), {}},
-        {"length field wider than 8 bytes ends", Bytes({0x19, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x01, 0x00}), {}},
+        {"offset field wider than 8 bytes ends", Bytes({0x91, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x00}), {}, FieldTooWide, 0},
+        {"length field wider than 8 bytes ends", Bytes({0x19, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x01, 0x00}), {}, FieldTooWide, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClusterList list;
-        DecodeRunList(c.runList, 0, list);
+        const RunListOutcome outcome = DecodeRunList(c.runList, 0, list);
         EXPECT_EQ(Entries(list), c.entries);
+        EXPECT_EQ(outcome.Problem, c.end);
+        if (c.end != None) {
+            EXPECT_EQ(outcome.At, c.endAt);
+        }
     }
 }
 
@@ -53,11 +60,13 @@ TEST(DecodeRunList, StopsAtTheEndOfTheRecord)
     // No terminating zero, and the second run's fields would reach past the end.
     const auto record = Bytes({0x21, 0x10, 0xE8, 0x03, 0x31, 0x01, 0x00});
     ClusterList list;
-    DecodeRunList(record, 0, list);
+    const RunListOutcome cut = DecodeRunList(record, 0, list);
     EXPECT_EQ(Entries(list), std::vector<std::string>{"1000=16"});
+    EXPECT_EQ(cut.Problem, RunListProblem::PastRecord);
+    EXPECT_EQ(cut.At, 4u);
 
     ClusterList none;
-    DecodeRunList(record, 100, none);
+    EXPECT_EQ(DecodeRunList(record, 100, none).Problem, RunListProblem::PastRecord);
     EXPECT_TRUE(none.Empty());
 }
 

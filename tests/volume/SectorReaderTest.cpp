@@ -64,7 +64,9 @@ TEST(ReadSectors, ReadsUpToTotalSectorsAndRefusesBeyondWithoutOpening)
     EXPECT_EQ(f.device->reads[0].offset, 100u * 512);
 
     std::fill(buffer.begin(), buffer.end(), std::byte{0x11});
-    EXPECT_FALSE(ReadSectors(f.volume, 101, buffer));
+    const SectorRead beyond = ReadSectors(f.volume, 101, buffer);
+    EXPECT_EQ(beyond.Problem, SectorReadProblem::BeyondVolume);
+    EXPECT_EQ(beyond.At, 101u * 512);
     EXPECT_TRUE(AllZero(buffer));
     EXPECT_EQ(f.device->reads.size(), 1u) << "a refused sector must not reach the device";
 }
@@ -144,37 +146,42 @@ TEST(ClusterToSector, MultipliesIn64Bits)
     EXPECT_EQ(ClusterToSector(geometry, 100'000'000), 12'800'000'000);
 }
 
-TEST(ReadBootSector, DecodesOrRefusesTheGeometry)
+TEST(ReadBootSector, DecodesOrRefusesTheGeometryAndSaysWhy)
 {
+    using enum BootSectorProblem;
     struct Case {
         const char* name;
         BootFields fields;
-        bool usable;
+        BootSectorProblem problem;
+        std::uint64_t at; // the offending field's offset in the boot sector
         VolumeGeometry expected;
     };
     const Case cases[] = {
-        {"ordinary volume", {}, true, {512, 8, 32767, 4}},
-        {"4096-byte sectors", {4096, 1, 8191, 6}, true, {4096, 1, 8191, 6}},
-        {"64 KiB clusters", {512, 128, 65535, 2}, true, {512, 128, 65535, 2}},
-        {"256 bytes per sector", {256, 8, 32767, 4}, false, {512, 0, 0, 0}},
-        {"MFT cluster 0", {512, 8, 32767, 0}, false, {512, 0, 0, 0}},
-        {"no sectors per cluster", {512, 0, 32767, 4}, false, {512, 0, 0, 0}},
-        {"128 sectors per cluster is a count", {512, 0x80, 65535, 2}, true, {512, 128, 65535, 2}},
-        {"0xF4 is 2^12 sectors: 2 MiB clusters", {512, 0xF4, 1 << 20, 2}, true, {512, 4096, 1 << 20, 2}},
-        {"0xF7 with 4 KiB sectors: 2 MiB clusters", {4096, 0xF7, 1 << 20, 2}, true, {4096, 512, 1 << 20, 2}},
-        {"0xF3 would be 4 MiB clusters", {512, 0xF3, 1 << 20, 2}, false, {512, 0, 0, 0}},
-        {"0x81 would be 2^127 sectors", {512, 0x81, 1 << 20, 2}, false, {512, 0, 0, 0}},
-        {"total sectors 2^31", {512, 8, 0x80000000, 4}, true, {512, 8, 0x80000000, 4}},
-        {"total sectors above 2^32: 3 TiB", {512, 8, 0x180000000, 4}, true, {512, 8, 0x180000000, 4}},
-        {"MFT cluster above 2^32", {512, 8, 0x800000000, 0x100000004}, true, {512, 8, 0x800000000, 0x100000004}},
-        {"total sectors 2^63 is damage", {512, 8, 0x8000000000000000, 4}, false, {512, 0, 0, 0}},
-        {"a byte count past 2^63 is damage", {512, 8, 0x0100000000000000, 4}, false, {512, 0, 0, 0}},
+        {"ordinary volume", {}, None, 0, {512, 8, 32767, 4}},
+        {"4096-byte sectors", {4096, 1, 8191, 6}, None, 0, {4096, 1, 8191, 6}},
+        {"64 KiB clusters", {512, 128, 65535, 2}, None, 0, {512, 128, 65535, 2}},
+        {"256 bytes per sector", {256, 8, 32767, 4}, SectorTooSmall, 0x0B, {512, 0, 0, 0}},
+        {"MFT cluster 0", {512, 8, 32767, 0}, NoMFTCluster, 0x30, {512, 0, 0, 0}},
+        {"no sectors per cluster", {512, 0, 32767, 4}, NoSectorsPerCluster, 0x0D, {512, 0, 0, 0}},
+        {"128 sectors per cluster is a count", {512, 0x80, 65535, 2}, None, 0, {512, 128, 65535, 2}},
+        {"0xF4 is 2^12 sectors: 2 MiB clusters", {512, 0xF4, 1 << 20, 2}, None, 0, {512, 4096, 1 << 20, 2}},
+        {"0xF7 with 4 KiB sectors: 2 MiB clusters", {4096, 0xF7, 1 << 20, 2}, None, 0, {4096, 512, 1 << 20, 2}},
+        {"0xF3 would be 4 MiB clusters", {512, 0xF3, 1 << 20, 2}, ClusterTooLarge, 0x0D, {512, 0, 0, 0}},
+        {"0x81 would be 2^127 sectors", {512, 0x81, 1 << 20, 2}, NoSectorsPerCluster, 0x0D, {512, 0, 0, 0}},
+        {"total sectors 2^31", {512, 8, 0x80000000, 4}, None, 0, {512, 8, 0x80000000, 4}},
+        {"total sectors above 2^32: 3 TiB", {512, 8, 0x180000000, 4}, None, 0, {512, 8, 0x180000000, 4}},
+        {"MFT cluster above 2^32", {512, 8, 0x800000000, 0x100000004}, None, 0, {512, 8, 0x800000000, 0x100000004}},
+        {"total sectors 2^63 is damage", {512, 8, 0x8000000000000000, 4}, VolumeTooLarge, 0x28, {512, 0, 0, 0}},
+        {"a byte count past 2^63 is damage", {512, 8, 0x0100000000000000, 4}, VolumeTooLarge, 0x28, {512, 0, 0, 0}},
+        {"MFT cluster 2^63 is damage", {512, 8, 32767, 0x8000000000000000}, MFTClusterTooLarge, 0x30, {512, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(BootSector(c.fields, 4096), {999, 99, 99, 99});
-        EXPECT_EQ(ReadBootSector(f.volume), c.usable);
-        EXPECT_EQ(f.volume.Problem, c.usable ? VolumeProblem::None : VolumeProblem::BootSectorDamaged);
+        const BootSectorRead read = ReadBootSector(f.volume);
+        EXPECT_EQ(read.Problem, c.problem);
+        EXPECT_EQ(read.At, c.at);
+        EXPECT_EQ(f.volume.Problem, read ? VolumeProblem::None : VolumeProblem::BootSectorDamaged);
         EXPECT_EQ(f.volume.Geometry.BytesPerSector, c.expected.BytesPerSector);
         EXPECT_EQ(f.volume.Geometry.SectorsPerCluster, c.expected.SectorsPerCluster);
         EXPECT_EQ(f.volume.Geometry.TotalSectors, c.expected.TotalSectors);
@@ -196,7 +203,7 @@ TEST(ReadBootSector, UnreadableVolumeFailsAfterEightAttempts)
 {
     Fixture f(BootSector({}));
     f.device->refuse = [](std::uint64_t, std::size_t) { return true; };
-    EXPECT_FALSE(ReadBootSector(f.volume));
+    EXPECT_EQ(ReadBootSector(f.volume).Problem, BootSectorProblem::Unreadable);
     EXPECT_EQ(f.device->reads.size(), 8u);
     EXPECT_EQ(f.volume.Geometry.BytesPerSector, 4096);
 }
@@ -227,7 +234,7 @@ TEST(ReadBootSector, ADamagedBootSectorIsReadFromItsBackup)
         image[3] = std::byte{'X'}; // sector 0: no geometry at all
         Fixture f(image);
         if (c.knownSize) f.volume.DeviceBytes = image.size();
-        EXPECT_EQ(ReadBootSector(f.volume), c.usable);
+        EXPECT_EQ(static_cast<bool>(ReadBootSector(f.volume)), c.usable);
         EXPECT_EQ(f.volume.UsedBackupBootSector, c.usable);
         EXPECT_EQ(f.volume.Problem, c.usable ? VolumeProblem::None : VolumeProblem::BootSectorDamaged);
         if (c.usable) {

@@ -19,10 +19,11 @@ TEST(ApplyUpdateSequence, AnArrayOverAStrideEndItRestoresIsRefused)
         const char* what;
         std::size_t recordSize;
         std::size_t arrayOffset;
+        std::uint64_t strideEnd; // where the outcome says the clash lies
     };
     const Case cases[] = {
-        {"entry 1 lies on the end of stride 2", 1026, 1020},
-        {"entry 2 lies on the end of stride 1", 1024, 506},
+        {"entry 1 lies on the end of stride 2", 1026, 1020, 1022},
+        {"entry 2 lies on the end of stride 1", 1024, 506, 510},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -31,7 +32,9 @@ TEST(ApplyUpdateSequence, AnArrayOverAStrideEndItRestoresIsRefused)
         PutLE(record, 0x04, c.arrayOffset, 2);
         PutLE(record, 0x06, 3, 2);
         const auto before = record;
-        EXPECT_FALSE(ApplyUpdateSequence(record));
+        const FixupOutcome outcome = ApplyUpdateSequence(record);
+        EXPECT_EQ(outcome.Problem, FixupProblem::ArrayOverStrideEnd);
+        EXPECT_EQ(outcome.At, c.strideEnd);
         EXPECT_EQ(record, before);
     }
 }

@@ -1,4 +1,4 @@
-#include "platform/PageMemory.h"
+#include "volume/PageMemory.h"
 
 #include <array>
 #include <atomic>
