@@ -2,9 +2,9 @@
 #include "cli/RestoreCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/VolumesCommand.h"
+#include "text/Decimal.h"
 #include "Version.h"
 
-#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -63,10 +63,9 @@ bool TakePartition(std::vector<std::string>& args, std::optional<int>& partition
         if (*it != "--partition") continue;
         if (partition || it + 1 == args.end()) return false;
         const std::string& number = *(it + 1);
-        int value = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (error != std::errc() || end != number.data() + number.size() || value < 0) return false;
-        partition = value;
+        const auto value = velmora::ParseDecimal<int>(number);
+        if (!value || *value < 0) return false;
+        partition = *value;
         it = args.erase(it, it + 2) - 1;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "recovery/FileListRows.h"
 
-#include <charconv>
+#include "text/Decimal.h"
 
 namespace velmora {
 
@@ -12,8 +12,7 @@ std::vector<FileRow> FileListRows(const ResultStore& results, std::u16string_vie
         FileRow row{std::move(line.Key), {}, {}};
         const std::string_view value = line.Value;
         if (const auto first = value.find('#'); first != std::string_view::npos) {
-            if (std::from_chars(value.data(), value.data() + first, row.RecordOffset).ptr != value.data() + first)
-                row.RecordOffset = 0;
+            row.RecordOffset = ParseDecimal<decltype(row.RecordOffset)>(value.substr(0, first)).value_or(0);
             const std::string_view rest = value.substr(first + 1);
             const auto second = rest.find('#');
             row.SizeText = rest.substr(0, second);

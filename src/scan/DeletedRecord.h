@@ -77,7 +77,7 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     found.NameKept = true;
 
     if (attributes.StandardInformation != NoAttribute)
-        if (auto created = header.U64(attributes.StandardInformation + StandardInformationField::Created))
+        if (auto created = header.U64(attributes.StandardInformation + ResidentValueStart + StandardInformationField::Created))
             found.Created = times.Convert(*created);
 
     if (attributes.Data != NoAttribute) {

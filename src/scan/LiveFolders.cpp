@@ -45,8 +45,9 @@ void LiveFolders::Build()
         std::size_t names[8];
         std::size_t nameCount = 0;
         bool folder = false;
-        WalkAttributes(record, [&](std::uint8_t type, std::size_t at) {
-            if (type == AttributeType::FileName && nameCount < std::size(names)) names[nameCount++] = at;
+        WalkAttributes(record, [&](const AttributeHeader& attribute) {
+            const std::uint32_t type = attribute.Type;
+            if (type == AttributeType::FileName && nameCount < std::size(names)) names[nameCount++] = attribute.Position;
             if (type == AttributeType::IndexRoot || type == AttributeType::IndexAllocation) folder = true;
             return true;
         });
@@ -54,8 +55,9 @@ void LiveFolders::Build()
         // Names normally lie before the first stride's end; only then may the fixups be skipped.
         bool fixed = false;
         for (std::size_t i = 0; i < nameCount; ++i) {
-            const std::size_t nameLengthAt = names[i] + FileNameField::NameLength;
-            const std::size_t nameEnd = names[i] + FileNameField::Name + 2 * std::size_t{header.U8(nameLengthAt).value_or(255)};
+            const std::size_t value = names[i] + ResidentValueStart;
+            const std::size_t nameLengthAt = value + FileNameField::NameLength;
+            const std::size_t nameEnd = value + FileNameField::Name + 2 * std::size_t{header.U8(nameLengthAt).value_or(255)};
             if (!fixed && (nameLengthAt >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
                 if (!ApplyUpdateSequence(record)) break;
                 fixed = true;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one walk over a file record's attributes, and what the scan and the decoder read
-// on it. Header-only and allocation-free: the scan runs it for every record of the MFT.
+// The one walk over a file record's attributes, and what the scan, the decoders and the
+// live-folder index read on it. Header-only and allocation-free: the scan runs it for
+// every record of the MFT.
 
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
@@ -15,30 +16,39 @@ namespace velmora {
 
 enum class WalkOutcome : std::uint8_t {
     Ok,      // the end marker, or the first attribute past the types Velmora reads
-    Damaged, // a header reaches past the record, or has a length of zero
+    Damaged, // a header or an attribute reaches past the record, or is shorter than a header
     Stopped, // the visitor asked to stop
 };
 
 // Attributes of a type above this hold nothing Velmora reads; the walk ends after the
 // first of them, so the records a damaged chain would lead on from are never read.
-inline constexpr std::uint8_t LastAttributeTypeRead = AttributeType::IndexAllocation;
+inline constexpr std::uint32_t LastAttributeTypeRead = AttributeType::IndexAllocation;
 
-// Calls visit(type, position) for each attribute of `record` in chain order, from the
-// first attribute the header names; a visitor returns false to stop. Every header it is
-// given has its type and length inside the record and a nonzero length; nothing more.
+// One attribute as the walk met it: the whole of it, Length bytes from Position, lies
+// inside the record, and Length is at least a resident header.
+struct AttributeHeader {
+    std::uint32_t Type = 0;
+    std::size_t Position = 0;
+    std::uint32_t Length = 0;
+};
+
+// Calls visit(header) for each attribute of `record` in chain order, from the first
+// attribute the record header names; a visitor returns false to stop.
 template <typename Visit>
 WalkOutcome WalkAttributes(std::span<const std::byte> record, Visit&& visit)
 {
     const LittleEndianReader reader(record);
     std::size_t position = reader.U16(RecordField::FirstAttribute).value_or(record.size());
     for (;;) {
+        const auto type = reader.U32(position + AttributeField::Type);
+        if (!type) return WalkOutcome::Damaged;
         // The end marker ends the walk whatever follows it.
-        if (reader.U32(position + AttributeField::Type) == AttributeEndMarker) return WalkOutcome::Ok;
-        const auto length = reader.U16(position + AttributeField::Length);
-        if (!length || *length == 0) return WalkOutcome::Damaged;
-        const std::uint8_t type = *reader.U8(position + AttributeField::Type);
-        if (!visit(type, position)) return WalkOutcome::Stopped;
-        if (type > LastAttributeTypeRead) return WalkOutcome::Ok;
+        if (*type == AttributeEndMarker) return WalkOutcome::Ok;
+        const auto length = reader.U32(position + AttributeField::Length);
+        if (!length || *length < AttributeField::ResidentHeaderSize || !reader.Has(position, *length))
+            return WalkOutcome::Damaged;
+        if (!visit(AttributeHeader{*type, position, *length})) return WalkOutcome::Stopped;
+        if (*type > LastAttributeTypeRead) return WalkOutcome::Ok;
         position += *length;
     }
 }
@@ -61,12 +71,13 @@ WalkOutcome FindRecordAttributes(std::span<const std::byte> record, RecordAttrib
 {
     const LittleEndianReader reader(record);
     std::size_t dosName = NoAttribute, namedData = NoAttribute;
-    const WalkOutcome outcome = WalkAttributes(record, [&](std::uint8_t type, std::size_t position) {
+    const WalkOutcome outcome = WalkAttributes(record, [&](const AttributeHeader& attribute) {
         if (!step()) return false;
-        switch (type) {
+        const std::size_t position = attribute.Position;
+        switch (attribute.Type) {
         case AttributeType::StandardInformation: found.StandardInformation = position; break;
         case AttributeType::FileName:
-            if (reader.U8(position + FileNameField::NameSpace) == DosNameSpace) dosName = position;
+            if (reader.U8(position + ResidentValueStart + FileNameField::NameSpace) == DosNameSpace) dosName = position;
             else found.FileName = position;
             break;
         case AttributeType::Data:
@@ -95,14 +106,15 @@ struct FileNameFields {
 inline bool ReadFileName(std::span<const std::byte> record, std::size_t attribute, FileNameFields& fields)
 {
     const LittleEndianReader reader(record);
-    const auto parent = reader.U64(attribute + FileNameField::ParentReference);
-    const auto length = reader.U8(attribute + FileNameField::NameLength);
-    if (!parent || !length || !reader.Has(attribute + FileNameField::Name, 2 * std::size_t{*length})) return false;
+    const std::size_t value = attribute + ResidentValueStart;
+    const auto parent = reader.U64(value + FileNameField::ParentReference);
+    const auto length = reader.U8(value + FileNameField::NameLength);
+    if (!parent || !length || !reader.Has(value + FileNameField::Name, 2 * std::size_t{*length})) return false;
     fields.ParentRecord = *parent & ReferenceRecordMask;
     fields.ParentSequence = static_cast<std::uint16_t>(*parent >> ReferenceSequenceShift);
     fields.Name.resize(*length);
     for (std::size_t i = 0; i < *length; ++i)
-        fields.Name[i] = static_cast<char16_t>(*reader.U16(attribute + FileNameField::Name + 2 * i));
+        fields.Name[i] = static_cast<char16_t>(*reader.U16(value + FileNameField::Name + 2 * i));
     return true;
 }
 

@@ -1,12 +1,9 @@
 #include "volume/DataRuns.h"
 
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 
 namespace velmora {
-
-namespace {
-constexpr unsigned MaxFieldBytes = 8;
-}
 
 DecodedRuns DecodeDataRuns(std::span<const std::byte> record, std::size_t offset)
 {
@@ -14,27 +11,29 @@ DecodedRuns DecodeDataRuns(std::span<const std::byte> record, std::size_t offset
     DecodedRuns decoded;
     std::int64_t lcn = 0;
     std::size_t position = offset;
-    for (;;) {
-        auto header = reader.U8(position);
-        if (!header) break;
-        if (*header == 0) return decoded;
-        const unsigned lengthBytes = *header & 0x0F;
-        const unsigned offsetBytes = *header >> 4;
-        if (lengthBytes == 0 || lengthBytes > MaxFieldBytes || offsetBytes > MaxFieldBytes ||
-            !reader.Has(position + 1, lengthBytes + offsetBytes))
-            break;
-        const auto count = reader.Signed(position + 1, lengthBytes);
-        if (!count || *count <= 0) break;
-        DataRun run{DataRun::Hole, *count};
-        if (offsetBytes > 0) {
-            const std::int64_t delta = *reader.Signed(position + 1 + lengthBytes, offsetBytes);
-            if (__builtin_add_overflow(lcn, delta, &lcn) || lcn < 0) break;
-            run.LCN = lcn;
+    // The first problem met, or None at the end marker.
+    const auto problem = [&]() -> RunListProblem {
+        for (;;) {
+            auto header = reader.U8(position);
+            if (!header) return RunListProblem::PastRecord;
+            if (*header == 0) return RunListProblem::None;
+            const unsigned lengthBytes = *header & RunLengthSizeMask;
+            const unsigned offsetBytes = *header >> RunOffsetSizeShift;
+            if (lengthBytes > MaxRunFieldBytes || offsetBytes > MaxRunFieldBytes) return RunListProblem::FieldTooWide;
+            if (!reader.Has(position + 1, lengthBytes + offsetBytes)) return RunListProblem::PastRecord;
+            const auto count = reader.Signed(position + 1, lengthBytes);
+            if (!count || *count <= 0) return RunListProblem::NoLength;
+            DataRun run{DataRun::Hole, *count};
+            if (offsetBytes > 0) {
+                const std::int64_t delta = *reader.Signed(position + 1 + lengthBytes, offsetBytes);
+                if (__builtin_add_overflow(lcn, delta, &lcn) || lcn < 0) return RunListProblem::ClusterOutOfRange;
+                run.LCN = lcn;
+            }
+            decoded.Runs.push_back(run);
+            position += 1 + lengthBytes + offsetBytes;
         }
-        decoded.Runs.push_back(run);
-        position += 1 + lengthBytes + offsetBytes;
-    }
-    decoded.Complete = false;
+    }();
+    if (problem != RunListProblem::None) decoded.Ended = {problem, position};
     return decoded;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "volume/ReadOutcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,10 +21,11 @@ struct DataRun {
 
 struct DecodedRuns {
     std::vector<DataRun> Runs;
-    // False when the list broke off before its end marker: a field wider than 8 bytes,
-    // a run reaching past the record, a length of 0 or an LCN below 0. Runs holds what
-    // came before.
-    bool Complete = true;
+    // What ended the list before its end marker, at the offset of the run's header byte:
+    // a field wider than 8 bytes, a run reaching past the record, a length of 0 or an LCN
+    // below 0. Runs holds what came before.
+    RunListOutcome Ended;
+    bool Complete() const { return static_cast<bool>(Ended); }
 };
 
 // Decodes the run list at `offset` inside `record` with 64-bit LCNs: a run without an

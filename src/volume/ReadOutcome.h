@@ -47,10 +47,12 @@ enum class FixupProblem : std::uint8_t {
 using FixupOutcome = ReadOutcome<FixupProblem>;
 
 enum class RunListProblem : std::uint8_t {
-    None,         // the end marker
-    SparseRun,    // a run without an offset (or without a length) ends the decoding
-    FieldTooWide, // a length or offset field of more than 8 bytes
-    PastRecord,   // the list reaches past the record without an end marker
+    None,              // the end marker
+    SparseRun,         // a run without an offset (or without a length) ends the decoding
+    FieldTooWide,      // a length or offset field of more than 8 bytes
+    PastRecord,        // the list reaches past the record without an end marker
+    NoLength,          // a run of no clusters (or a negative count)
+    ClusterOutOfRange, // the run would start below cluster 0 or past 2^63
 };
 using RunListOutcome = ReadOutcome<RunListProblem>;
 

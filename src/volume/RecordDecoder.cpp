@@ -31,8 +31,7 @@ DecodeOutcome DecodeMFTRecord(std::span<std::byte> mftBuffer, std::int64_t recor
     // A chain damaged behind the data attribute still leaves it readable.
     RecordAttributes attributes;
     FindRecordAttributes(recordBytes, attributes, [] { return true; });
-    if (attributes.Data == NoAttribute || !record.Has(attributes.Data, AttributeField::HeaderSize))
-        return DecodeOutcome::NoData;
+    if (attributes.Data == NoAttribute) return DecodeOutcome::NoData;
     const std::size_t data = attributes.Data;
 
     if (*record.U8(data + AttributeField::NonResident) == 0) {

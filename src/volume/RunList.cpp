@@ -8,10 +8,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr unsigned MaxFieldBytes = 8;
-}
-
 RunListOutcome DecodeRunList(std::span<const std::byte> record, std::size_t offset, ClusterList& runs)
 {
     const LittleEndianReader reader(record);
@@ -24,7 +20,7 @@ RunListOutcome DecodeRunList(std::span<const std::byte> record, std::size_t offs
         if (*header == 0) return {};
         const unsigned offsetBytes = *header >> RunOffsetSizeShift;
         const unsigned lengthBytes = *header & RunLengthSizeMask;
-        if (offsetBytes > MaxFieldBytes || lengthBytes > MaxFieldBytes) return {RunListProblem::FieldTooWide, position};
+        if (offsetBytes > MaxRunFieldBytes || lengthBytes > MaxRunFieldBytes) return {RunListProblem::FieldTooWide, position};
         if (!reader.Has(position + 1, lengthBytes + offsetBytes)) return {RunListProblem::PastRecord, position};
 
         std::int32_t count = 0;

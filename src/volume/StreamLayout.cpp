@@ -1,6 +1,8 @@
 #include "volume/StreamLayout.h"
 
+#include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
@@ -10,54 +12,6 @@ namespace velmora {
 
 namespace {
 
-// File record header
-constexpr std::size_t RecordSignatureOffset = 0x00;
-constexpr std::size_t SequenceNumberOffset = 0x10;
-constexpr std::size_t FirstAttributeOffset = 0x14;
-constexpr std::size_t RecordFlagsOffset = 0x16;
-constexpr std::size_t BaseReferenceOffset = 0x20;
-constexpr std::uint16_t InUseFlag = 0x0001;
-
-// Attribute header, common part
-constexpr std::size_t TypeOffset = 0x00;
-constexpr std::size_t LengthOffset = 0x04;
-constexpr std::size_t NonResidentOffset = 0x08;
-constexpr std::size_t NameLengthOffset = 0x09;
-constexpr std::size_t NameOffsetOffset = 0x0A;
-constexpr std::size_t AttributeFlagsOffset = 0x0C;
-constexpr std::size_t AttributeIdOffset = 0x0E;
-// resident part
-constexpr std::size_t ValueLengthOffset = 0x10;
-constexpr std::size_t ValueOffsetOffset = 0x14;
-// non-resident part
-constexpr std::size_t LowestVCNOffset = 0x10;
-constexpr std::size_t RunListOffsetOffset = 0x20;
-constexpr std::size_t CompressionUnitOffset = 0x22;
-constexpr std::size_t DataSizeOffset = 0x30;
-constexpr std::size_t ValidSizeOffset = 0x38;
-
-// Attribute list entry
-constexpr std::size_t EntryTypeOffset = 0x00;
-constexpr std::size_t EntryLengthOffset = 0x04;
-constexpr std::size_t EntryNameLengthOffset = 0x06;
-constexpr std::size_t EntryNameOffsetOffset = 0x07;
-constexpr std::size_t EntrySegmentOffset = 0x10;
-constexpr std::size_t EntryIdOffset = 0x18;
-constexpr std::size_t EntryMinimumLength = 0x1A;
-
-// $STANDARD_INFORMATION value
-constexpr std::size_t ModifiedTimeOffset = 0x08;
-constexpr std::size_t AccessedTimeOffset = 0x18;
-constexpr std::size_t FileAttributesOffset = 0x20;
-
-constexpr std::uint32_t StandardInformationType = 0x10;
-constexpr std::uint32_t AttributeListType = 0x20;
-constexpr std::uint32_t DataType = 0x80;
-constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
-constexpr std::uint16_t CompressedAttributeFlag = 0x0001;
-constexpr std::uint16_t EncryptedAttributeFlag = 0x4000;
-constexpr std::uint32_t EncryptedFileAttribute = 0x4000;
-constexpr std::uint64_t RecordNumberMask = 0xFFFF'FFFF'FFFFull;
 // An attribute list is a few KiB even for files of a million runs; more is damage.
 constexpr std::uint64_t MaxAttributeListBytes = 4u << 20;
 // NTFS compresses in units of at most 2^4 clusters; a larger exponent is damage.
@@ -81,48 +35,41 @@ std::u16string ReadName(const LittleEndianReader& reader, std::size_t at, std::s
     return name;
 }
 
-// The attributes of a record with fixups applied, in order; false when a header is
-// damaged (outside the record, or of length 0).
+// The attributes of a record with fixups applied, in order, with what the restore reads
+// of their headers; false when the chain is damaged.
 template <typename Visit>
 bool ForEachAttribute(std::span<const std::byte> record, Visit&& visit)
 {
     const LittleEndianReader reader(record);
-    std::size_t position = reader.U16(FirstAttributeOffset).value_or(0);
-    while (true) {
-        const auto type = reader.U32(position + TypeOffset);
-        if (!type) return false;
-        if (*type == EndMarker) return true;
-        const auto length = reader.U32(position + LengthOffset);
-        if (!length || *length < 0x18 || !reader.Has(position, *length)) return false;
-        Attribute attribute;
-        attribute.Position = position;
-        attribute.Type = *type;
-        attribute.Length = *length;
-        attribute.NonResident = reader.U8(position + NonResidentOffset).value_or(0) != 0;
-        attribute.Flags = reader.U16(position + AttributeFlagsOffset).value_or(0);
-        attribute.Id = reader.U16(position + AttributeIdOffset).value_or(0);
-        attribute.Name = ReadName(reader, position + reader.U16(position + NameOffsetOffset).value_or(0),
-                                  reader.U8(position + NameLengthOffset).value_or(0));
-        visit(attribute);
-        position += *length;
-    }
+    return WalkAttributes(record, [&](const AttributeHeader& header) {
+               Attribute attribute;
+               attribute.Position = header.Position;
+               attribute.Type = header.Type;
+               attribute.Length = header.Length;
+               const std::size_t at = header.Position;
+               attribute.NonResident = reader.U8(at + AttributeField::NonResident).value_or(0) != 0;
+               attribute.Flags = reader.U16(at + AttributeField::Flags).value_or(0);
+               attribute.Id = reader.U16(at + AttributeField::Id).value_or(0);
+               attribute.Name = ReadName(reader, at + reader.U16(at + AttributeField::NameOffset).value_or(0),
+                                         reader.U8(at + AttributeField::NameLength).value_or(0));
+               visit(attribute);
+               return true;
+           }) == WalkOutcome::Ok;
 }
 
 // The bytes of a resident value, cut to the attribute.
 std::span<const std::byte> ResidentValue(std::span<const std::byte> record, const Attribute& attribute)
 {
     const LittleEndianReader reader(record);
-    const auto length = reader.U32(attribute.Position + ValueLengthOffset).value_or(0);
-    const auto offset = reader.U16(attribute.Position + ValueOffsetOffset).value_or(0);
+    const auto length = reader.U32(attribute.Position + AttributeField::ValueLength).value_or(0);
+    const auto offset = reader.U16(attribute.Position + AttributeField::ValueOffset).value_or(0);
     if (offset > attribute.Length || length > attribute.Length - offset) return {};
     return record.subspan(attribute.Position + offset, length);
 }
 
 std::optional<std::vector<std::byte>> FixedCopy(std::span<const std::byte> raw)
 {
-    if (raw.size() < 0x30 || raw[RecordSignatureOffset] != std::byte{'F'} || raw[1] != std::byte{'I'} ||
-        raw[2] != std::byte{'L'} || raw[3] != std::byte{'E'})
-        return std::nullopt;
+    if (raw.size() < RecordField::HeaderSize || !HasRecordSignature(raw)) return std::nullopt;
     std::vector<std::byte> copy(raw.begin(), raw.end());
     if (!ApplyUpdateSequence(copy)) return std::nullopt;
     return copy;
@@ -152,12 +99,12 @@ Piece ReadPiece(std::span<const std::byte> record, const Attribute& attribute)
         piece.Size = piece.ValidSize = static_cast<std::int64_t>(value.size());
         return piece;
     }
-    piece.LowestVCN = static_cast<std::int64_t>(reader.U64(at + LowestVCNOffset).value_or(0));
-    piece.Runs = DecodeDataRuns(attributeBytes, reader.U16(at + RunListOffsetOffset).value_or(0));
+    piece.LowestVCN = static_cast<std::int64_t>(reader.U64(at + AttributeField::LowestVCN).value_or(0));
+    piece.Runs = DecodeDataRuns(attributeBytes, reader.U16(at + AttributeField::RunListOffset).value_or(0));
     if (piece.LowestVCN == 0) {
-        piece.Size = static_cast<std::int64_t>(reader.U64(at + DataSizeOffset).value_or(0) & INT64_MAX);
-        piece.ValidSize = static_cast<std::int64_t>(reader.U64(at + ValidSizeOffset).value_or(0) & INT64_MAX);
-        const unsigned shift = reader.U8(at + CompressionUnitOffset).value_or(0);
+        piece.Size = static_cast<std::int64_t>(reader.U64(at + AttributeField::RealSize).value_or(0) & INT64_MAX);
+        piece.ValidSize = static_cast<std::int64_t>(reader.U64(at + AttributeField::ValidSize).value_or(0) & INT64_MAX);
+        const unsigned shift = reader.U8(at + AttributeField::CompressionUnit).value_or(0);
         if (shift > 0 && (attribute.Flags & CompressedAttributeFlag))
             piece.UnitClusters = shift <= MaxCompressionUnitShift ? std::int64_t{1} << shift : -1;
     }
@@ -199,15 +146,16 @@ std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t 
 {
     const LittleEndianReader reader(list);
     std::vector<ListEntry> entries;
-    for (std::size_t at = 0; reader.Has(at, EntryMinimumLength);) {
-        const auto length = *reader.U16(at + EntryLengthOffset);
-        if (length < EntryMinimumLength || !reader.Has(at, length)) break;
-        if (*reader.U32(at + EntryTypeOffset) == type &&
-            ReadName(reader, at + *reader.U8(at + EntryNameOffsetOffset), *reader.U8(at + EntryNameLengthOffset)) ==
-                name) {
-            const std::uint64_t reference = *reader.U64(at + EntrySegmentOffset);
-            entries.push_back({reference & RecordNumberMask, static_cast<std::uint16_t>(reference >> 48),
-                               *reader.U16(at + EntryIdOffset)});
+    for (std::size_t at = 0; reader.Has(at, AttributeListField::MinimumLength);) {
+        const auto length = *reader.U16(at + AttributeListField::Length);
+        if (length < AttributeListField::MinimumLength || !reader.Has(at, length)) break;
+        if (*reader.U32(at + AttributeListField::Type) == type &&
+            ReadName(reader, at + *reader.U8(at + AttributeListField::NameOffset),
+                     *reader.U8(at + AttributeListField::NameLength)) == name) {
+            const std::uint64_t reference = *reader.U64(at + AttributeListField::Record);
+            entries.push_back({reference & ReferenceRecordMask,
+                               static_cast<std::uint16_t>(reference >> ReferenceSequenceShift),
+                               *reader.U16(at + AttributeListField::Id)});
         }
         at += length;
     }
@@ -219,10 +167,10 @@ std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t 
 bool BelongsTo(std::span<const std::byte> extension, std::uint64_t baseRecord, std::uint16_t sequence)
 {
     const LittleEndianReader reader(extension);
-    const std::uint16_t current = reader.U16(SequenceNumberOffset).value_or(0);
-    const bool inUse = reader.U16(RecordFlagsOffset).value_or(0) & InUseFlag;
+    const std::uint16_t current = reader.U16(RecordField::SequenceNumber).value_or(0);
+    const bool inUse = IsRecordInUse(reader);
     const bool sameRecord = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
-    return sameRecord && (reader.U64(BaseReferenceOffset).value_or(0) & RecordNumberMask) == baseRecord;
+    return sameRecord && (reader.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) == baseRecord;
 }
 
 StreamLayout Assemble(std::vector<Piece>& pieces)
@@ -249,7 +197,7 @@ StreamLayout Assemble(std::vector<Piece>& pieces)
             layout.Runs.push_back(run);
             expected += run.Count;
         }
-        if (!piece.Runs.Complete) {
+        if (!piece.Runs.Complete()) {
             layout.RunsComplete = false;
             break;
         }
@@ -271,9 +219,9 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
     std::optional<Attribute> list, standardInformation, lastNamed;
     std::vector<Piece> pieces;
     const bool walked = ForEachAttribute(*base, [&](const Attribute& attribute) {
-        if (attribute.Type == StandardInformationType) standardInformation = attribute;
-        if (attribute.Type == AttributeListType) list = attribute;
-        if (attribute.Type != DataType) return;
+        if (attribute.Type == AttributeType::StandardInformation) standardInformation = attribute;
+        if (attribute.Type == AttributeType::AttributeList) list = attribute;
+        if (attribute.Type != AttributeType::Data) return;
         if (attribute.Name == streamName) pieces.push_back(ReadPiece(*base, attribute));
         else if (streamName.empty()) lastNamed = attribute;
     });
@@ -290,7 +238,7 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
             return result;
         }
         std::map<std::uint64_t, std::optional<std::vector<std::byte>>> extensions;
-        for (const ListEntry& entry : EntriesOf(*listBytes, DataType, streamName)) {
+        for (const ListEntry& entry : EntriesOf(*listBytes, AttributeType::Data, streamName)) {
             std::span<const std::byte> holder = *base;
             if (entry.Segment != recordNumber) {
                 auto [found, added] = extensions.try_emplace(entry.Segment);
@@ -306,7 +254,7 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
                 holder = *found->second;
             }
             ForEachAttribute(holder, [&](const Attribute& attribute) {
-                if (attribute.Type == DataType && attribute.Id == entry.Id && attribute.Name == streamName)
+                if (attribute.Type == AttributeType::Data && attribute.Id == entry.Id && attribute.Name == streamName)
                     pieces.push_back(ReadPiece(holder, attribute));
             });
         }
@@ -321,9 +269,9 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
     result.Layout = Assemble(pieces);
     if (standardInformation && !standardInformation->NonResident) {
         const LittleEndianReader value(ResidentValue(*base, *standardInformation));
-        result.Layout.Modified = value.U64(ModifiedTimeOffset);
-        result.Layout.Accessed = value.U64(AccessedTimeOffset);
-        if (value.U32(FileAttributesOffset).value_or(0) & EncryptedFileAttribute) result.Layout.Encrypted = true;
+        result.Layout.Modified = value.U64(StandardInformationField::Modified);
+        result.Layout.Accessed = value.U64(StandardInformationField::Accessed);
+        if (value.U32(StandardInformationField::FileAttributes).value_or(0) & EncryptedFileAttribute) result.Layout.Encrypted = true;
     }
     return result;
 }
@@ -333,7 +281,7 @@ std::optional<std::vector<std::byte>> ExtensionHolding(std::span<const std::byte
 {
     std::optional<Attribute> list;
     ForEachAttribute(record, [&](const Attribute& attribute) {
-        if (attribute.Type == AttributeListType) list = attribute;
+        if (attribute.Type == AttributeType::AttributeList) list = attribute;
     });
     if (!list || !source.RecordAt) return std::nullopt;
     const auto listBytes = AttributeListBytes(record, *list, source);
@@ -352,7 +300,7 @@ std::vector<NamedStream> NamedStreams(std::span<const std::byte> record)
     const auto base = FixedCopy(record);
     if (!base) return streams;
     ForEachAttribute(*base, [&](const Attribute& attribute) {
-        if (attribute.Type != DataType || attribute.Name.empty()) return;
+        if (attribute.Type != AttributeType::Data || attribute.Name.empty()) return;
         const Piece piece = ReadPiece(*base, attribute);
         if (piece.LowestVCN == 0) streams.push_back({attribute.Name, piece.Size});
     });

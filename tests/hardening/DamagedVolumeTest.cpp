@@ -9,6 +9,7 @@
 #include "FixtureManifest.h"
 #include "ScanListing.h"
 #include "Sha256.h"
+#include "WholeFile.h"
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 using test::CommandResult;
 using test::FixtureManifest;
 using test::ManifestFile;
+using test::ReadWholeFile;
 using test::RunCommand;
 
 const std::string Cli = test::BinDir() + "/velmora-cli";
@@ -72,16 +74,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    if (std::error_code error; in) bytes.resize(static_cast<std::size_t>(fs::file_size(path, error)));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
 
 // The FNV-1a that velmora_preview_all prints, of a resident file's bytes as the preview
 // shows them: one UTF-16 unit per byte.
@@ -165,7 +157,7 @@ struct Mutant {
 
 Mutant ReadDescription(const fs::path& tsv)
 {
-    std::stringstream line(ReadWhole(tsv));
+    std::stringstream line(ReadWholeFile(tsv));
     Mutant mutant;
     std::string image;
     std::getline(line, image, '\t');
@@ -189,7 +181,7 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
     SCOPED_TRACE(mutant.image.filename().string() + ": " + mutant.change + " (may affect: " + mutant.affects + ")");
     const std::string image = mutant.image.string();
     // Compared byte for byte afterwards: stronger than a hash and cheaper on 2 cores.
-    const std::string before = ReadWhole(mutant.image);
+    const std::string before = ReadWholeFile(mutant.image);
 
     const CommandResult scan = RunCommand(Cli, {"scan", image, "--json"}, HangLimit);
     ExpectEndedNormally(scan, "scan");
@@ -204,7 +196,7 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
     for (const auto& entry : fs::directory_iterator(work)) beside.push_back(entry.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"out"}) << "restore wrote beside its folder";
 
-    EXPECT_TRUE(ReadWhole(mutant.image) == before) << "the image changed";
+    EXPECT_TRUE(ReadWholeFile(mutant.image) == before) << "the image changed";
 
     std::map<std::int64_t, test::ListedFile> listed;
     if (scan.exitCode == 0) {
@@ -236,7 +228,7 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
 
         const fs::path restored = RestoredPath(work / "out", file);
         ASSERT_TRUE(fs::is_regular_file(restored)) << "not restored: " << restored;
-        const std::string bytes = ReadWhole(restored);
+        const std::string bytes = ReadWholeFile(restored);
         EXPECT_EQ(test::Sha256OfFile(restored.string()), want.file->sha256);
 
         const auto shown = previews.find(record);

@@ -1,5 +1,7 @@
 #include "ScanListing.h"
 
+#include "text/Utf.h"
+
 #include <cctype>
 #include <map>
 #include <memory>
@@ -99,25 +101,6 @@ private:
         return value;
     }
 
-    void PutUtf8(std::string& out, char32_t c)
-    {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-
     std::string ParseString()
     {
         Expect('"');
@@ -142,7 +125,7 @@ private:
             case 't': out += '\t'; break;
             case 'u': {
                 if (at_ + 4 > text_.size()) Fail("short \\u escape");
-                PutUtf8(out, static_cast<char32_t>(std::stoul(text_.substr(at_, 4), nullptr, 16)));
+                out += ToUtf8(std::u16string(1, static_cast<char16_t>(std::stoul(text_.substr(at_, 4), nullptr, 16))));
                 at_ += 4;
                 break;
             }

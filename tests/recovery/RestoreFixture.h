@@ -5,6 +5,7 @@
 // the test says), a recording host and an output folder that goes away with the test.
 
 #include "RecordBuilder.h"
+#include "WholeFile.h"
 #include "recovery/RestoreEngine.h"
 #include "scan/RecordFingerprints.h"
 #include "scan/ResultEntry.h"
@@ -50,12 +51,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 inline void WriteWholeFile(const std::string& path, const std::string& bytes)
 {

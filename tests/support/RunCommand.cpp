@@ -1,10 +1,10 @@
 #include "RunCommand.h"
 
+#include "WholeFile.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -19,14 +19,6 @@ namespace {
 // No file the programs under test write comes near this; one that would is cut short
 // by SIGXFSZ instead of filling the disk (or memory, on tmpfs) until the time is up.
 constexpr rlim_t MaxFileBytes = rlim_t{1} << 30;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string WithExitCode(const char* variable)
 {
@@ -92,8 +84,8 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
+    result.out = ReadWholeFile(outPath);
+    result.err = ReadWholeFile(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;

@@ -1,9 +1,9 @@
 #include "Sha256.h"
 
+#include "WholeFile.h"
+
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace velmora::test {
@@ -82,10 +82,7 @@ std::string Sha256Hex(const std::string& bytes)
 
 std::string Sha256OfFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Sha256Hex(bytes);
+    return Sha256Hex(ReadWholeFile(path));
 }
 
 } // namespace velmora::test

@@ -155,8 +155,7 @@ TEST(DecodeMFTRecord, StaysInsideTheBufferAndTheRecord)
         {"update sequence strides past the record", [](auto& r) { PutLE(r, 0x06, 4, 2); }, DecodeOutcome::Unusable},
         {"first attribute past the record", [](auto& r) { PutLE(r, 0x14, 0xFFF0, 2); }, DecodeOutcome::NoData},
         {"zero attribute length", [&](auto& r) { PutLE(r, first + 4, 0, 4); }, DecodeOutcome::NoData},
-        {"attribute length past the record", [&](auto& r) { PutLE(r, first + 4, 0xFFFF, 2); },
-         DecodeOutcome::ResidentData},
+        {"attribute length past the record", [&](auto& r) { PutLE(r, first + 4, 0xFFFF, 2); }, DecodeOutcome::NoData},
         {"resident value past the record", [&](auto& r) { PutLE(r, first + 0x14, 1000, 2); },
          DecodeOutcome::ResidentData},
     };

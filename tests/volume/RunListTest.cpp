@@ -1,3 +1,4 @@
+#include "volume/DataRuns.h"
 #include "volume/RunList.h"
 
 #include "RecordBuilder.h"
@@ -68,6 +69,42 @@ TEST(DecodeRunList, StopsAtTheEndOfTheRecord)
     ClusterList none;
     EXPECT_EQ(DecodeRunList(record, 100, none).Problem, RunListProblem::PastRecord);
     EXPECT_TRUE(none.Empty());
+}
+
+// The restore's decoder: 64-bit LCNs, holes kept, and the list goes on after a hole.
+TEST(DecodeDataRuns, KeepsHolesAndSaysWhatEndedTheList)
+{
+    using enum RunListProblem;
+    constexpr std::int64_t Hole = DataRun::Hole;
+    struct Case {
+        const char* name;
+        std::vector<std::byte> runList;
+        std::vector<DataRun> runs;
+        RunListProblem end = None;
+        std::uint64_t endAt = 0; // checked when the list ends on a problem
+    };
+    const Case cases[] = {
+        {"one run", Bytes({0x21, 0x10, 0xE8, 0x03, 0x00}), {{1000, 16}}},
+        {"a hole and the list goes on", Bytes({0x21, 0x10, 0xE8, 0x03, 0x01, 0x08, 0x11, 0x04, 0x10, 0x00}),
+         {{1000, 16}, {Hole, 8}, {1016, 4}}},
+        {"LCN beyond 2^32", Bytes({0x51, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}), {{std::int64_t{1} << 32, 1}}},
+        {"no length field", Bytes({0x21, 0x10, 0xE8, 0x03, 0x10, 0x05, 0x00}), {{1000, 16}}, NoLength, 4},
+        {"negative count", Bytes({0x11, 0xFF, 0x05, 0x00}), {}, NoLength, 0},
+        {"LCN below 0", Bytes({0x11, 0x01, 0x05, 0x11, 0x01, 0xF0, 0x00}), {{5, 1}}, ClusterOutOfRange, 3},
+        {"field wider than 8 bytes", Bytes({0x91, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x00}), {}, FieldTooWide, 0},
+        {"no end marker", Bytes({0x11, 0x01, 0x05}), {{5, 1}}, PastRecord, 3},
+        {"run past the record", Bytes({0x11, 0x01, 0x05, 0x31, 0x01, 0x00}), {{5, 1}}, PastRecord, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedRuns decoded = DecodeDataRuns(c.runList, 0);
+        EXPECT_EQ(decoded.Runs, c.runs);
+        EXPECT_EQ(decoded.Ended.Problem, c.end);
+        EXPECT_EQ(decoded.Complete(), c.end == None);
+        if (c.end != None) {
+            EXPECT_EQ(decoded.Ended.At, c.endAt);
+        }
+    }
 }
 
 TEST(ClusterList, ParsesItsOwnEntries)
