@@ -13,7 +13,6 @@ void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
     while (clusters.count > 0) {
         const std::uint64_t piece = std::min(clusters.count, MaxPiece);
         runs_.push_back({clusters.first, static_cast<std::uint32_t>(piece), owner});
-        longestRun_ = std::max(longestRun_, piece);
         clusters.first += piece;
         clusters.count -= piece;
     }
@@ -21,9 +20,9 @@ void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
 
 void ClusterOwnership::Merge(ClusterOwnership&& other)
 {
-    if (runs_.empty()) runs_ = std::move(other.runs_);
-    else runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end());
-    longestRun_ = std::max(longestRun_, other.longestRun_);
+    // The larger share stays where it is, so that only the smaller one is copied.
+    if (runs_.size() < other.runs_.size()) std::swap(runs_, other.runs_);
+    runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end());
     other = {};
 }
 
@@ -31,15 +30,18 @@ void ClusterOwnership::Seal()
 {
     std::sort(runs_.begin(), runs_.end(), [](const OwnedRun& a, const OwnedRun& b) { return a.first < b.first; });
     runs_.shrink_to_fit(); // the map lives as long as the scan's results: no spare room
+    reachBefore_.resize(runs_.size());
+    std::uint64_t reach = 0;
+    for (std::size_t i = 0; i < runs_.size(); ++i) reachBefore_[i] = reach = std::max(reach, runs_[i].first + runs_[i].count);
 }
 
 void ClusterOwnership::Overlaps(ClusterExtent clusters, std::vector<OwnedOverlap>& out) const
 {
     if (clusters.count == 0) return;
-    // Runs starting before clusters.first - longestRun_ cannot reach into the query.
-    const std::uint64_t from = clusters.first > longestRun_ ? clusters.first - longestRun_ : 0;
-    auto it = std::lower_bound(runs_.begin(), runs_.end(), from,
-                               [](const OwnedRun& run, std::uint64_t first) { return run.first < first; });
+    // The first run whose reach passes the query's start: no run before it reaches in. On
+    // a sound volume runs do not overlap, and the walk below meets only runs that do.
+    const auto from = std::upper_bound(reachBefore_.begin(), reachBefore_.end(), clusters.first);
+    auto it = runs_.begin() + (from - reachBefore_.begin());
     for (; it != runs_.end() && it->first < clusters.End(); ++it) {
         const std::uint64_t start = std::max(it->first, clusters.first);
         const std::uint64_t end = std::min(it->first + it->count, clusters.End());

@@ -23,7 +23,7 @@ struct OwnedOverlap {
 
 // Which in-use record owns which clusters: the runs of every record in use, gathered while
 // the scan walks the MFT. It also catches clusters that $Bitmap still shows free after a
-// record took them. 16 bytes per run.
+// record took them. 24 bytes per run.
 class ClusterOwnership {
 public:
     void Add(ClusterExtent clusters, std::uint64_t ownerRecord);
@@ -44,8 +44,8 @@ private:
         std::uint32_t count; // long runs are split so that the count fits
         std::uint32_t owner; // record numbers fit 32 bits on every volume NTFS allows
     };
-    std::vector<OwnedRun> runs_;
-    std::uint64_t longestRun_ = 0;
+    std::vector<OwnedRun> runs_;              // by first cluster, once sealed
+    std::vector<std::uint64_t> reachBefore_; // [i]: the furthest end of runs_[0..i], for the search
 };
 
 // The volume's $Bitmap: one bit per cluster, set while the cluster is allocated.

@@ -1,6 +1,7 @@
 #include "scan/DeletedScan.h"
 
 #include "scan/DeletedRecord.h"
+#include "scan/InUseRuns.h"
 #include "scan/ReadAhead.h"
 #include "scan/ResultEntry.h"
 #include "volume/AttributeWalk.h"
@@ -68,6 +69,7 @@ private:
     LocalTimeConverter times_;
 
     std::vector<std::byte> fileScratch_;
+    std::vector<std::byte> ownerScratch_;
     std::vector<std::byte> folderScratch_;
     std::vector<std::byte> extensionScratch_;
     std::unique_ptr<ReadAhead> readAhead_;
@@ -88,6 +90,7 @@ ScanCounts DeletedRecordScan::Run()
         readAhead_ = std::make_unique<ReadAhead>(std::span(mft_.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
                                                  recordSize_, FirstUserRecord * recordSize_, loadSize_);
     int shown = 0;
+    if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, ownerScratch_, state_.Ownership); // $MFT's clusters
     for (std::uint64_t offset = recordSize_; offset + recordSize_ <= loadSize_; offset += recordSize_) {
         const int percent = static_cast<int>(offset * 100 / loadSize_);
         if (percent != shown) {
@@ -100,6 +103,7 @@ ScanCounts DeletedRecordScan::Run()
         if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
         if (Examine(offset) == Examined::Stopped) break;
     }
+    if (readAhead_) state_.Ownership.Merge(readAhead_->TakeOwnership());
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
     counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.EntryCount());
@@ -108,11 +112,16 @@ ScanCounts DeletedRecordScan::Run()
 
 DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
 {
-    if (recordOffset / recordSize_ < static_cast<std::uint64_t>(FirstUserRecord)) return Examined::Skipped;
+    const std::uint64_t number = recordOffset / recordSize_;
+    if (number < static_cast<std::uint64_t>(FirstUserRecord)) {
+        NoteInUseRuns(RecordAt(recordOffset), number, ownerScratch_, state_.Ownership);
+        return Examined::Skipped;
+    }
     if (readAhead_ && recordOffset >= readAhead_->First()) {
         if (auto found = readAhead_->Take(recordOffset, [this] { return Continue(); })) return Store(recordOffset, *found);
         if (!state_.ScanActive) return Examined::Stopped;
     }
+    NoteInUseRuns(RecordAt(recordOffset), number, ownerScratch_, state_.Ownership);
     DeletedRecord found = InspectDeletedRecord(RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); });
     return Store(recordOffset, found);
 }

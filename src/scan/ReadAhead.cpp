@@ -1,5 +1,7 @@
 #include "scan/ReadAhead.h"
 
+#include "scan/InUseRuns.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -23,10 +25,18 @@ ReadAhead::~ReadAhead()
     if (thread_.joinable()) thread_.join();
 }
 
+ClusterOwnership ReadAhead::TakeOwnership()
+{
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return std::move(owned_);
+}
+
 void ReadAhead::Run()
 {
     try {
         std::vector<std::byte> scratch;
+        std::vector<std::byte> ownerScratch;
         LocalTimeConverter times;
         const auto keepGoing = [this] { return !stop_.load(std::memory_order_relaxed); };
         for (std::size_t i = 0; i < count_; ++i) {
@@ -37,7 +47,9 @@ void ReadAhead::Run()
             if (!keepGoing()) break;
             const auto offset = static_cast<std::size_t>(first_ + i * recordSize_);
             if (i + 16 < count_) __builtin_prefetch(mft_.data() + offset + 16 * recordSize_);
-            slots_[i % Capacity] = InspectDeletedRecord(mft_.subspan(offset, recordSize_), scratch, times, keepGoing);
+            const auto record = mft_.subspan(offset, recordSize_);
+            NoteInUseRuns(record, offset / recordSize_, ownerScratch, owned_);
+            slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing);
             ready_.store(i + 1, std::memory_order_release);
         }
     } catch (...) {

@@ -162,6 +162,21 @@ TEST_F(VelmoraCliScan, OnlyKeepsTheIntactOrRecoverableFiles)
         EXPECT_EQ(RunCommand(Cli, bad).exitCode, 64) << bad.back();
 }
 
+// The JSON names the live files that took a deleted file's clusters.
+TEST_F(VelmoraCliScan, JsonNamesTheRecordsThatHoldTheClusters)
+{
+    const auto result = RunCommand(Cli, {"scan", test::Fixture("verdict").ImagePath(), "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::regex part(R"re("name":"part\.bin","recordOffset":[0-9]+,"record":74,"size":32768,"created":"[^"]+",)re"
+                          R"re("recoverability":\{"verdict":"partlyOverwritten","storedBytes":32768,"overwrittenBytes":12288,)re"
+                          R"re("overwrittenPercent":38,"reason":null,"owners":\[\{"record":[0-9]+,"name":"new-part\.bin",)re"
+                          R"re("firstCluster":[0-9]+,"clusters":3\}\]\}\})re");
+    EXPECT_TRUE(std::regex_search(result.out, part)) << result.out;
+    const std::regex full(R"re("name":"full\.bin".*?"verdict":"overwritten","storedBytes":16384,"overwrittenBytes":16384,)re"
+                          R"re("overwrittenPercent":100,"reason":null,"owners":\[\{"record":[0-9]+,"name":"new-full\.bin")re");
+    EXPECT_TRUE(std::regex_search(result.out, full)) << result.out;
+}
+
 TEST_F(VelmoraCliScan, AWarningGoesToStderrWithExitCode2)
 {
     const auto result = RunCommand(Cli, {"scan", "/nonexistent.img", "--json"});

@@ -169,12 +169,14 @@ struct DamageCase {
     std::string reason; // the start of BitmapProblem
 };
 
-// A $Bitmap that cannot be used leaves the verdict Unknown, with the reason; the scan
-// lists the same files.
+// A $Bitmap that cannot be used leaves every file that no record in use claims Unknown,
+// with the reason; the scan lists the same files, and what the records in use own still
+// counts as overwritten.
 TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
 {
     const auto fixture = test::Fixture("verdict");
     const BitmapPlace place = FindBitmap(fixture);
+    const auto clusterBytes = static_cast<std::uint64_t>(fixture.bytesPerSector * fixture.sectorsPerCluster);
     const std::uint64_t clusters = static_cast<std::uint64_t>(fixture.totalSectors / fixture.sectorsPerCluster);
     const DamageCase cases[] = {
         {"record 6 damaged",
@@ -216,6 +218,11 @@ TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
         EXPECT_EQ(alone.verdict, Verdict::Unknown);
         EXPECT_EQ(alone.reason, run.state.BitmapProblem);
         EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Kept/note.txt")).verdict, Verdict::Intact) << "resident";
+        // new-full.bin and new-part.bin are in use and own what they took.
+        EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Taken/full.bin")).verdict, Verdict::Overwritten);
+        const Recoverability part = Judge(run, ManifestEntry(fixture, "/Taken/part.bin"));
+        EXPECT_EQ(part.verdict, Verdict::PartlyOverwritten);
+        EXPECT_EQ(part.overwrittenBytes, 3 * clusterBytes);
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "scan/ClusterOwnership.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace velmora {
+
+// When the record `loaded` (raw, as in MFTBuffer) is in use, notes in `ownership` the
+// clusters its non-resident attributes hold, under its own number or, for an extension
+// record, its base record's. `scratch` takes the copy the fixups are applied to.
+void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::vector<std::byte>& scratch,
+                   ClusterOwnership& ownership);
+
+} // namespace velmora
