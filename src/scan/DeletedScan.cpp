@@ -30,7 +30,8 @@ public:
           recordSize_(static_cast<std::size_t>(state.MFT.MFTRecordSize)),
           loadSize_(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(state.MFT.MFTLoadSize, 0)),
                                             state.MFT.MFTBuffer.size())),
-          drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end())
+          drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end()),
+          volumeClusters_(state.ScannedVolume.Geometry.ClusterCount())
     {
     }
 
@@ -65,6 +66,7 @@ private:
     const std::size_t recordSize_;
     const std::uint64_t loadSize_;
     const std::u16string drive_;
+    const std::uint64_t volumeClusters_;
     ScanCounts counts_;
     LocalTimeConverter times_;
 
@@ -88,9 +90,9 @@ ScanCounts DeletedRecordScan::Run()
     // only walks folders and stores.
     if (loadSize_ / recordSize_ >= ReadAheadMinimumRecords)
         readAhead_ = std::make_unique<ReadAhead>(std::span(mft_.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
-                                                 recordSize_, FirstUserRecord * recordSize_, loadSize_);
+                                                 recordSize_, FirstUserRecord * recordSize_, loadSize_, volumeClusters_);
     int shown = 0;
-    if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, ownerScratch_, state_.Ownership); // $MFT's clusters
+    if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, volumeClusters_, ownerScratch_, state_.Ownership); // $MFT's clusters
     for (std::uint64_t offset = recordSize_; offset + recordSize_ <= loadSize_; offset += recordSize_) {
         const int percent = static_cast<int>(offset * 100 / loadSize_);
         if (percent != shown) {
@@ -114,14 +116,14 @@ DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffse
 {
     const std::uint64_t number = recordOffset / recordSize_;
     if (number < static_cast<std::uint64_t>(FirstUserRecord)) {
-        NoteInUseRuns(RecordAt(recordOffset), number, ownerScratch_, state_.Ownership);
+        NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
         return Examined::Skipped;
     }
     if (readAhead_ && recordOffset >= readAhead_->First()) {
         if (auto found = readAhead_->Take(recordOffset, [this] { return Continue(); })) return Store(recordOffset, *found);
         if (!state_.ScanActive) return Examined::Stopped;
     }
-    NoteInUseRuns(RecordAt(recordOffset), number, ownerScratch_, state_.Ownership);
+    NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
     DeletedRecord found = InspectDeletedRecord(RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); });
     return Store(recordOffset, found);
 }

@@ -4,6 +4,8 @@
 #include "volume/LittleEndianReader.h"
 #include "volume/UpdateSequence.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -23,8 +25,8 @@ constexpr std::uint32_t EndMarker = 0xFFFFFFFF;
 
 } // namespace
 
-void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::vector<std::byte>& scratch,
-                   ClusterOwnership& ownership)
+void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::uint64_t volumeClusters,
+                   std::vector<std::byte>& scratch, ClusterOwnership& ownership)
 {
     if (loaded.size() < 2 || loaded[0] != std::byte{'F'} || loaded[1] != std::byte{'I'}) return;
     if (!(LittleEndianReader(loaded).U16(RecordFlagsOffset).value_or(0) & InUseFlag)) return;
@@ -43,9 +45,12 @@ void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std:
         if (!type || *type == EndMarker || !length || *length == 0 || !reader.Has(position, *length)) return;
         const auto runList = reader.U16(position + RunListOffsetOffset);
         if (reader.U8(position + NonResidentOffset).value_or(0) != 0 && runList && *runList < *length)
-            for (const DataRun& run : DecodeDataRuns(record.subspan(position, *length), *runList).Runs)
-                if (!run.IsHole() && run.Count > 0)
-                    ownership.Add({static_cast<std::uint64_t>(run.LCN), static_cast<std::uint64_t>(run.Count)}, owner);
+            for (const DataRun& run : DecodeDataRuns(record.subspan(position, *length), *runList).Runs) {
+                // A damaged length can claim 2^63 clusters: only the volume's count.
+                const auto first = static_cast<std::uint64_t>(run.LCN);
+                if (run.IsHole() || run.Count <= 0 || first >= volumeClusters) continue;
+                ownership.Add({first, std::min(static_cast<std::uint64_t>(run.Count), volumeClusters - first)}, owner);
+            }
         position += *length;
     }
 }

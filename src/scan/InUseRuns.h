@@ -10,9 +10,10 @@
 namespace velmora {
 
 // When the record `loaded` (raw, as in MFTBuffer) is in use, notes in `ownership` the
-// clusters its non-resident attributes hold, under its own number or, for an extension
+// clusters its non-resident attributes hold on a volume of `volumeClusters` clusters
+// (what lies past its end is left out), under its own number or, for an extension
 // record, its base record's. `scratch` takes the copy the fixups are applied to.
-void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::vector<std::byte>& scratch,
-                   ClusterOwnership& ownership);
+void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::uint64_t volumeClusters,
+                   std::vector<std::byte>& scratch, ClusterOwnership& ownership);
 
 } // namespace velmora

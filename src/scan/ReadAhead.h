@@ -21,7 +21,9 @@ namespace velmora {
 // calls no host.
 class ReadAhead {
 public:
-    ReadAhead(std::span<const std::byte> mft, std::size_t recordSize, std::uint64_t first, std::uint64_t end);
+    // `volumeClusters`: the volume's size, past which no record owns clusters.
+    ReadAhead(std::span<const std::byte> mft, std::size_t recordSize, std::uint64_t first, std::uint64_t end,
+              std::uint64_t volumeClusters);
     ~ReadAhead(); // stops the thread and waits for it
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -47,6 +49,7 @@ private:
     const std::size_t recordSize_;
     const std::uint64_t first_;
     const std::size_t count_;
+    const std::uint64_t volumeClusters_;
     // Record i lives in slot i % Capacity: the thread's from the moment taken_ passes
     // i - Capacity, the scan's from the moment ready_ passes i.
     std::vector<DeletedRecord> slots_;

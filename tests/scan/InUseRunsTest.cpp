@@ -59,6 +59,13 @@ TEST(InUseRuns, NotesTheClustersOfRecordsInUse)
          {}},
         {"a record that is not one is not read",
          [&] { return RecordBuilder().Signature("BAAD").Flags(InUse).NonResident(0x80, 6 * 4096, twoRuns).Build(); }, {}},
+        {"a damaged length is cut at the volume's end, and runs past it are left out",
+         [&] {
+             // a run of 2^48 clusters at 990, then one at 990 + 100
+             return RecordBuilder().Flags(InUse).NonResident(0x80, 4096, Bytes({0x27, 0, 0, 0, 0, 0, 0, 1, 0xDE, 0x03,
+                                                                                   0x11, 0x01, 0x64, 0x00})).Build();
+         },
+         {{{990, 10}, Number}}},
         {"resident data owns nothing",
          [&] { return RecordBuilder().Flags(InUse).Resident(0x80, Bytes({1, 2, 3})).Build(); }, {}},
     };
@@ -67,7 +74,7 @@ TEST(InUseRuns, NotesTheClustersOfRecordsInUse)
         ClusterOwnership ownership;
         std::vector<std::byte> scratch;
         const auto record = c.record();
-        NoteInUseRuns(record, Number, scratch, ownership);
+        NoteInUseRuns(record, Number, 1000, scratch, ownership);
         ownership.Seal();
         std::vector<OwnedOverlap> found;
         ownership.Overlaps({0, 1000}, found);
