@@ -193,11 +193,16 @@ StreamLayout Assemble(std::vector<Piece>& pieces)
             layout.RunsComplete = false;
             break;
         }
+        bool overflowed = false;
         for (const DataRun& run : piece.Runs.Runs) {
+            // A damaged run list can hold counts whose sum no 64-bit VCN reaches.
+            if (__builtin_add_overflow(expected, run.Count, &expected)) {
+                overflowed = true;
+                break;
+            }
             layout.Runs.push_back(run);
-            expected += run.Count;
         }
-        if (!piece.Runs.Complete()) {
+        if (overflowed || !piece.Runs.Complete()) {
             layout.RunsComplete = false;
             break;
         }
