@@ -8,6 +8,7 @@
 #include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
 #include "recovery/RestoreEngine.h"
+#include "recovery/SectionFolders.h"
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
@@ -42,21 +43,6 @@ std::optional<std::string> ExistingFolder(const std::string& path)
     struct stat info {};
     if (!resolved || ::stat(resolved.get(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     return std::string(resolved.get());
-}
-
-// C:\Users\Public\ -> {"Users", "Public"}: the folders below the drive's root.
-std::vector<std::u16string> FolderComponents(std::u16string_view section, std::u16string_view drive)
-{
-    if (section.substr(0, drive.size()) == drive && section.substr(drive.size(), 1) == u"\\")
-        section.remove_prefix(drive.size() + 1);
-    std::vector<std::u16string> components;
-    while (!section.empty()) {
-        const auto slash = section.find(u'\\');
-        if (slash != 0) components.emplace_back(section.substr(0, slash));
-        if (slash == std::u16string_view::npos) break;
-        section.remove_prefix(slash + 1);
-    }
-    return components;
 }
 
 // What a written file's verdict adds to "restored": nothing for an intact one.
@@ -201,7 +187,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     } else {
         const std::u16string drive = FromUtf8(state.ScannedVolume.DriveName);
         for (const auto& section : state.Results.SectionNames()) {
-            const auto folders = FolderComponents(section, drive);
+            const auto folders = SectionFolders(section, drive);
             const auto rows = FileListRows(state.Results, section);
             for (std::size_t row = 0; row < rows.size(); ++row)
                 items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row),

@@ -81,6 +81,42 @@ private:
     UniqueFd folder_;
 };
 
+// Counts the files handled and the bytes written for the host's progress display.
+class ProgressCounter final : public RestoreHost {
+public:
+    ProgressCounter(RestoreHost& host, const RestoreProgress& total) : host_(host), progress_(total) {}
+
+    void PumpEvents() override { host_.PumpEvents(); }
+    void SetGauge(int percent) override { host_.SetGauge(percent); }
+    void BytesWritten(std::int64_t bytes) override
+    {
+        progress_.BytesDone += bytes;
+        host_.ShowProgress(progress_);
+    }
+    void FileDone()
+    {
+        ++progress_.FilesDone;
+        host_.ShowProgress(progress_);
+    }
+
+private:
+    RestoreHost& host_;
+    RestoreProgress progress_;
+};
+
+// The files and the bytes the scan listed for them.
+RestoreProgress ListedTotal(const ScanState& state, const std::vector<RestoreItem>& items)
+{
+    RestoreProgress total;
+    total.FilesTotal = static_cast<std::int64_t>(items.size());
+    for (const RestoreItem& item : items) {
+        const auto value = state.Results.Read(item.Section, item.Key);
+        const auto entry = value ? ParseEntryValue(*value) : std::nullopt;
+        if (entry && entry->Size > 0 && entry->Size <= INT64_MAX - total.BytesTotal) total.BytesTotal += entry->Size;
+    }
+    return total;
+}
+
 class Restore {
 public:
     Restore(ScanState& state, RestoreHost& host, int root, const RestoreOptions& options)
@@ -266,7 +302,10 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
     }
 
     state.ScanActive = true;
-    Restore restore(state, host, root.Get(), options);
+    const RestoreProgress total = ListedTotal(state, items);
+    host.ShowProgress(total);
+    ProgressCounter progress(host, total);
+    Restore restore(state, progress, root.Get(), options);
     int shown = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
         host.PumpEvents();
@@ -281,6 +320,7 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
             host.SetGauge(percent);
         }
         result.Reports[i] = restore.Item(items[i]);
+        progress.FileDone();
         const ItemOutcome outcome = result.Reports[i].Outcome;
         if (outcome == ItemOutcome::WriteFailed) {
             result.WriteFailed = true;

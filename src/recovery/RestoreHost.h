@@ -1,6 +1,17 @@
 #pragma once
 
+#include <cstdint>
+
 namespace velmora {
+
+// How far a restore has come: files handled and bytes written of the listed total (the
+// sizes the scan listed; a damaged size may make the total a guess).
+struct RestoreProgress {
+    std::int64_t FilesDone = 0;
+    std::int64_t FilesTotal = 0;
+    std::int64_t BytesDone = 0;
+    std::int64_t BytesTotal = 0;
+};
 
 // What a restore asks of the program that hosts it: the window, the command-line tool
 // or a test. A host without a window need not answer at all.
@@ -11,6 +22,11 @@ public:
     // Lets pending events run; a confirmed Stop lowers ScanActive from in here.
     virtual void PumpEvents() {}
     virtual void SetGauge(int /*percent*/) {}
+    // After each file and each piece written; often, so a host shows it when it likes.
+    virtual void ShowProgress(const RestoreProgress& /*progress*/) {}
+    // The stream writer's count of the bytes it just wrote (holes included); the restore
+    // engine turns these into ShowProgress.
+    virtual void BytesWritten(std::int64_t /*bytes*/) {}
 };
 
 } // namespace velmora

@@ -126,6 +126,7 @@ bool Writer::Emit(std::span<const std::byte> bytes)
     }
     if (sha_) sha_->Add(bytes);
     result_.Bytes += static_cast<std::int64_t>(bytes.size());
+    host_.BytesWritten(static_cast<std::int64_t>(bytes.size()));
     return true;
 }
 
@@ -147,6 +148,7 @@ bool Writer::EmitZeros(std::int64_t length)
         return false;
     }
     result_.Bytes += length;
+    host_.BytesWritten(length);
     seekedPastEnd_ = true;
     return true;
 }
