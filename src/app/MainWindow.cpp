@@ -12,10 +12,12 @@
 #include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
 #include "ui/QtTranslations.h"
+#include "ui/RestoreResultBox.h"
 #include "ui/UiFont.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
@@ -78,9 +80,11 @@ MainWindow::MainWindow(std::vector<std::string> volumePaths, QWidget* parent)
     setMinimumSize(744, 501); // an outer size of 760 x 540 with a usual frame
 
     BuildControls();
+    BuildRestoreOptions();
     ConnectControls();
     informationBox_ = std::make_unique<InformationBox>(this);
     confirmationBox_ = std::make_unique<ConfirmationBox>(this);
+    restoreResultBox_ = std::make_unique<RestoreResultBox>(this, [this](const QUrl& url) { urlOpener_(url); });
     icons_ = std::make_unique<FileTypeIcons>(
         QIcon::fromTheme("text-x-generic", style()->standardIcon(QStyle::SP_FileIcon)));
     LoadStartState();
@@ -221,9 +225,13 @@ void MainWindow::LayoutControls()
     buttons->addStretch(1);
     buttons->addWidget(closePanel);
 
+    auto* work = new QVBoxLayout;
+    work->setSpacing(0);
+    work->addWidget(splitter, 1);
+    work->addWidget(restoreOptionsPanel);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    middle->addWidget(splitter, 1);
+    middle->addLayout(work, 1);
     middle->addWidget(buttonPanel);
 
     MakeLayout<QHBoxLayout>(progressBar->parentWidget(), 1, 1, 0)->addWidget(progressBar);
@@ -244,7 +252,7 @@ void MainWindow::LayoutControls()
     // Tab follows the work: choose, find, pick a folder and files, then act on them.
     QWidget* previous = driveBox;
     for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, fileList, previewButton, restoreButton,
-                                                         languageButton, closeButton, aboutButton}) {
+                                                         flatLayoutCheck, streamsCheck, languageButton, closeButton, aboutButton}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -322,6 +330,7 @@ void MainWindow::ApplyCaptions()
     aboutButton->setFont(fonts.About);
     checkAllAction->setText(Text(u"Velmora", u"CheckOn", u"Check on"));
     uncheckAllAction->setText(Text(u"Velmora", u"CheckOff", u"Check off"));
+    ApplyRestoreCaptions();
 }
 
 void MainWindow::ShowHint(const HintTexts& texts)
@@ -421,7 +430,7 @@ void MainWindow::RestoreAndRaise()
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, fileList, findButton, previewButton,
-                                                            restoreButton, closeButton, languageButton})
+                                                            restoreButton, closeButton, languageButton, restoreOptionsPanel})
         if (control != running) control->setEnabled(!busy);
     if (busy) running->setText(Text(u"Velmora", u"Stop", u"&Stop"));
     else if (running == findButton) running->setText(Text(u"Velmora", u"Find", u"&Find"));

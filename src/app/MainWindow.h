@@ -18,10 +18,12 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -37,7 +39,9 @@ namespace velmora {
 class InformationBox;
 class LinkLabel;
 class ConfirmationBox;
+class RestoreResultBox;
 struct LanguageText;
+struct RestoreItem;
 
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
 // the hint line, the gauge and the status bar. Every command runs in one of its handlers
@@ -55,6 +59,10 @@ public:
     void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Milliseconds between two real event pumps inside a long operation.
     void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
+    // Where a restore finds the scanned volume mounted (MountPointOf unless a test
+    // stands in a mount point of its own).
+    using MountLookup = std::function<std::optional<std::string>(const std::string& volumePath)>;
+    void SetMountLookup(MountLookup lookup) { mountLookup_ = std::move(lookup); }
 
 public slots:
     void FindClicked();
@@ -111,6 +119,16 @@ private:
     // After a scan that found no folder to show.
     void ShowCompanionNotice();
 
+    // MainWindowRestore.cpp: the restore step.
+    void BuildRestoreOptions();
+    void ApplyRestoreCaptions();
+    // The destination, asked each time: the dialog opens at the last one (else the home
+    // folder) and is offered again after a folder on the scanned volume is refused.
+    // Nothing when cancelled.
+    std::optional<std::string> ChooseDestination();
+    // The checked rows of the list; with none, the selected row, which gets checked.
+    std::vector<RestoreItem> CheckedRestoreItems();
+
     // MainWindowHost.cpp: ScanHost and RestoreHost
     void PumpEvents() override;
     void SetGauge(int percent) override;
@@ -126,6 +144,7 @@ private:
     void RefreshStatusBar() override;
     void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount) override;
     void LeaveScanningState() override;
+    void ShowProgress(const RestoreProgress& progress) override;
 
     // Controls, named as their objectName so tests find them with findChild.
     QFrame* headerPanel;
@@ -147,6 +166,9 @@ private:
     QPushButton* closeButton;
     QTreeWidget* fileList;
     QSplitter* splitter; // between the folder tree and the file list
+    QFrame* restoreOptionsPanel; // under the list
+    QCheckBox* flatLayoutCheck;  // every file straight into the destination
+    QCheckBox* streamsCheck;     // named streams beside their file
     QFrame* bottomPanel;
     QLabel* hintLabel;
     LinkLabel* hintLink;
@@ -166,6 +188,7 @@ private:
     std::unique_ptr<TreeViewFolderTree> tree_;
     std::unique_ptr<InformationBox> informationBox_;
     std::unique_ptr<ConfirmationBox> confirmationBox_;
+    std::unique_ptr<RestoreResultBox> restoreResultBox_;
     bool activated_ = false;
     HintRotation hints_;
     UrlOpener urlOpener_ = DesktopUrlOpener();
@@ -179,6 +202,10 @@ private:
     // The device of the last scan that passed its checks; the folder dialog opens at its
     // mount point.
     std::string scannedPath_;
+
+    MountLookup mountLookup_;
+    QElapsedTimer restoreStarted_;
+    QElapsedTimer progressShown_;
 
     int pumpIntervalMs_ = 15;
     unsigned pumpCalls_ = 0;

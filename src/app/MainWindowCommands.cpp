@@ -6,13 +6,11 @@
 #include "platform/qt/Settings.h"
 #include "recovery/FileListRows.h"
 #include "recovery/PreviewText.h"
-#include "recovery/RestoreEngine.h"
 #include "scan/FindCommand.h"
 #include "source/SourceMessages.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
-#include "ui/FolderDialog.h"
 #include "ui/ImageDialog.h"
 #include "ui/LanguageText.h"
 #include "ui/InformationBox.h"
@@ -105,55 +103,6 @@ void MainWindow::PreviewClicked()
     preview.ShowPath(state_.CurrentFolder + row->text(0).toStdU16String());
     preview.AddText(QString::fromStdU16String(*text));
     preview.exec();
-    ShowNewHint();
-}
-
-void MainWindow::RestoreClicked()
-{
-    QTreeWidgetItem* selected = fileList->currentItem();
-    if (fileList->topLevelItemCount() == 0 || !selected) return;
-    if (state_.Scan.ScanActive) {
-        AskToStop(Messages::CancelRestore);
-        return;
-    }
-
-    // The folder is asked once per run of the program; later restores reuse it.
-    if (state_.RestoreFolder.size() < 3) {
-        const auto mounted = scannedPath_.empty() ? std::nullopt : MountPointOf(scannedPath_);
-        const QString start = mounted ? QString::fromStdString(*mounted) : QDir::homePath();
-        const QString title = Text(u"Velmora", u"SelectFolder", u"Please select the folder to save restored files");
-        state_.RestoreFolder = FolderDialog::Choose(this, title, start).toStdString();
-        if (state_.RestoreFolder.size() < 3) return;
-    }
-
-    std::vector<RestoreItem> items;
-    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
-        if (fileList->topLevelItem(i)->checkState(0) == Qt::Checked)
-            items.push_back({state_.CurrentFolder, fileList->topLevelItem(i)->text(0).toStdU16String(), i, {},
-                             fileList->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()});
-    if (items.empty()) {
-        selected->setCheckState(0, Qt::Checked);
-        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), fileList->indexOfTopLevelItem(selected),
-                         {}, selected->data(0, Qt::UserRole).toLongLong()});
-    }
-
-    SetBusy(restoreButton, true);
-    progressBar->setValue(0);
-    progressBar->show();
-    sincePump_.start();
-    const RestoreResult result = RestoreFiles(state_.Scan, *this, state_.RestoreFolder, items);
-    state_.Scan.ScanActive = false;
-    progressBar->setValue(100);
-    progressBar->hide();
-    RefreshStatusBar();
-    QCoreApplication::processEvents();
-
-    SetBusy(restoreButton, false);
-    unsetCursor();
-    QString message = QString::number(result.Restored) + ' ' + Text(u"Velmora", u"Result4", u"files restored!");
-    if (result.WriteFailed)
-        message += "\n" + Text(Messages::WriteFailed) + ' ' + QString::fromStdString(result.Problem);
-    informationBox_->ShowInformation(Text(u"Velmora", u"Confirmation", u"Confirmation"), message);
     ShowNewHint();
 }
 

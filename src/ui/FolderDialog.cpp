@@ -12,6 +12,8 @@ QString FolderDialog::Choose(QWidget* parent, const QString& title, const QStrin
 
 void FolderDialog::SetNextAnswer(const QString& folder) { nextAnswer_.Set(folder); }
 
+void FolderDialog::QueueAnswer(const QString& folder) { nextAnswer_.Queue(folder); }
+
 std::optional<AnsweredShowing> FolderDialog::Answered() { return nextAnswer_.Answered(); }
 
 } // namespace velmora

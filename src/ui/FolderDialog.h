@@ -17,6 +17,8 @@ public:
     // For tests: the next Choose returns this folder at once (empty: cancelled) without
     // showing the dialog.
     static void SetNextAnswer(const QString& folder);
+    // For tests: the Choose after the answers already set returns this one.
+    static void QueueAnswer(const QString& folder);
     // The title of that answered Choose, and as its Text the folder it would have opened at.
     static std::optional<AnsweredShowing> Answered();
 

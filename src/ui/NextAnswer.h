@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -15,29 +16,37 @@ struct AnsweredShowing {
 
 // A test seam of a modal box: an answer set beforehand is what the box's next showing
 // returns at once, without a window, and what it would have shown is kept for the test.
+// Answers queued after it answer the showings after that, in order.
 // GUI tests answer boxes this way instead of timers that wait for a window.
 template <typename Answer>
 class NextAnswer {
 public:
     void Set(Answer answer)
     {
-        pending_ = std::move(answer);
+        pending_.clear();
+        Queue(std::move(answer));
+    }
+    void Queue(Answer answer)
+    {
+        pending_.push_back(std::move(answer));
         answered_.reset();
     }
 
     // The pending answer, used up by this showing; nothing when the box is to show.
     std::optional<Answer> Take(const QString& caption, const QString& text)
     {
-        if (!pending_) return std::nullopt;
+        if (pending_.empty()) return std::nullopt;
         answered_ = AnsweredShowing{caption, text};
-        return std::exchange(pending_, std::nullopt);
+        Answer answer = std::move(pending_.front());
+        pending_.pop_front();
+        return answer;
     }
 
-    // What the answered showing would have shown; nothing while the answer is unused.
+    // What the last answered showing would have shown; nothing while the answer is unused.
     const std::optional<AnsweredShowing>& Answered() const { return answered_; }
 
 private:
-    std::optional<Answer> pending_;
+    std::deque<Answer> pending_;
     std::optional<AnsweredShowing> answered_;
 };
 

@@ -291,6 +291,7 @@ TEST(MainWindow, EverySizeIsFilledAndTheFileColumnTakesTheGain)
         };
         const QRect header = inWindow("headerPanel"), tree = inWindow("folderTree"), list = inWindow("fileList");
         const QRect buttons = inWindow("buttonPanel"), bottom = inWindow("bottomPanel");
+        const QRect options = inWindow("restoreOptionsPanel");
         EXPECT_EQ(header.top(), 0);
         EXPECT_EQ(header.width(), size.width());
         EXPECT_EQ(buttons.right(), size.width() - 1);
@@ -299,8 +300,12 @@ TEST(MainWindow, EverySizeIsFilledAndTheFileColumnTakesTheGain)
         EXPECT_NEAR(tree.bottom(), list.bottom(), 2) << "inside the folder panel's bevel";
         EXPECT_EQ(bottom.bottom(), size.height() - 1);
         EXPECT_EQ(bottom.width(), size.width());
-        EXPECT_LE(list.bottom(), bottom.top());
-        EXPECT_GE(list.bottom() + 2, bottom.top());
+        // The restore options lie between the list and the bottom panel.
+        EXPECT_LE(list.bottom(), options.top());
+        EXPECT_GE(list.bottom() + 2, options.top());
+        EXPECT_LE(options.bottom(), bottom.top());
+        EXPECT_GE(options.bottom() + 2, bottom.top());
+        EXPECT_LE(options.right(), buttons.left());
         for (const char* name : {"findButton", "previewButton", "restoreButton", "languageButton", "closeButton"}) {
             const QPushButton* button = window.Button(name);
             EXPECT_GE(button->width(), button->sizeHint().width()) << name;
@@ -360,13 +365,14 @@ TEST(MainWindow, F1OpensTheHelpOnceFromEveryControl)
 }
 
 // The focus starts in the drive box and Tab goes drive box (and its Open image), Find, tree,
-// list, then the buttons.
+// list, then the buttons, the restore options beside Restore.
 TEST(MainWindow, FocusStartsOnTheDriveBoxAndTabFollowsTheWork)
 {
     Window window("/nonexistent.img");
     EXPECT_EQ(window.form->focusWidget(), window.Control<QWidget>("driveBox"));
     const QStringList expected = {"driveBox", "openImageButton", "findButton", "folderTree", "fileList", "previewButton",
-                                  "restoreButton", "languageButton", "closeButton", "aboutButton"};
+                                  "restoreButton", "flatLayoutCheck", "streamsCheck", "languageButton", "closeButton",
+                                  "aboutButton"};
     QStringList tabbed;
     QWidget* at = window.Control<QWidget>("driveBox");
     do {
@@ -390,6 +396,7 @@ TEST(MainWindow, EveryButtonHasItsOwnMnemonicInEveryLanguage)
         for (const char* name : {"openImageButton", "findButton", "previewButton", "restoreButton", "languageButton",
                                  "closeButton", "aboutButton"})
             captions << window.Button(name)->text();
+        for (const char* name : {"flatLayoutCheck", "streamsCheck"}) captions << window.Control<QAbstractButton>(name)->text();
         captions << Text(window.State().LanguageFile, u"Velmora", u"Stop", u"&Stop");
         for (const QString& caption : captions) {
             const QKeySequence mnemonic = QKeySequence::mnemonic(caption);

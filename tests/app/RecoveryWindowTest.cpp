@@ -1,13 +1,14 @@
-#include "FixtureManifest.h"
-#include "MainWindowDriver.h"
+#include "ScannedWindow.h"
 #include "Screenshot.h"
 #include "Sha256.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/FolderDialog.h"
 #include "ui/InformationBox.h"
 #include "ui/PreviewWindow.h"
+#include "ui/RestoreResultBox.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
@@ -25,45 +26,7 @@
 namespace velmora {
 namespace {
 
-// The main window after Find on the basic fixture; restores go to a temp folder.
-struct ScannedWindow : test::MainWindowDriver {
-    test::FixtureManifest fixture = test::Fixture("basic");
-    QTemporaryDir out;
-
-    ScannedWindow() : MainWindowDriver(test::Fixture("basic").ImagePath()) { Click("findButton"); }
-
-    // Selects the folder node of a path such as "" (the drive) or "data".
-    void Select(const QStringList& components)
-    {
-        QTreeWidgetItem* node = FolderTree()->topLevelItem(0);
-        for (const QString& component : components) {
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; i < node->childCount(); ++i)
-                if (node->child(i)->text(0) == component) next = node->child(i);
-            ASSERT_NE(next, nullptr) << component.toStdString();
-            node = next;
-        }
-        FolderTree()->setCurrentItem(node);
-    }
-
-    QTreeWidgetItem* Row(const QString& name) const
-    {
-        for (int i = 0; i < FileList()->topLevelItemCount(); ++i)
-            if (FileList()->topLevelItem(i)->text(0) == name) return FileList()->topLevelItem(i);
-        throw std::logic_error("no row " + name.toStdString());
-    }
-
-    std::string OutputSha(const QString& name) const
-    {
-        return test::Sha256OfFile((out.path() + "/" + name).toStdString());
-    }
-
-    const test::ManifestFile& Manifest(const std::string& path) const
-    {
-        return *std::find_if(fixture.files.begin(), fixture.files.end(),
-                             [&](const test::ManifestFile& f) { return f.path == path; });
-    }
-};
+using test::ScannedWindow;
 
 TEST(RecoveryWindow, SelectingAFolderListsItsDeletedFiles)
 {
@@ -134,17 +97,18 @@ TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
     QObject::connect(window.Control<QProgressBar>("progressBar"), &QProgressBar::valueChanged,
                      [&](int value) { gauge.push_back(value); });
     FolderDialog::SetNextAnswer(window.out.path());
-    InformationBox::AnswerNextWithOk();
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");
 
-    // The folder is asked once, starting in the home folder: an image file is mounted nowhere.
+    // The first restore starts in the home folder: an image file is mounted nowhere.
     const auto asked = FolderDialog::Answered();
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->Caption, "Please select the folder to save restored files");
     EXPECT_EQ(asked->Text, QDir::homePath());
-    ASSERT_TRUE(InformationBox::Answered());
-    EXPECT_EQ(InformationBox::Answered()->Caption, "Confirmation");
-    EXPECT_EQ(InformationBox::Answered()->Text, "3 files restored!");
+    ASSERT_TRUE(RestoreResultBox::Answered());
+    EXPECT_EQ(RestoreResultBox::Answered()->Caption, "Restore finished");
+    EXPECT_EQ(RestoreResultBox::Answered()->Text, "Restored exactly: 3\nRestored in part: 0\nNot restored: 0\nRestored into " +
+                                                      window.out.path());
     EXPECT_EQ(gauge, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(window.OutputSha("large-report.txt"), window.Manifest("/large-report.txt").sha256);
     EXPECT_EQ(window.OutputSha("naïve café.txt"), window.Manifest("/naïve café.txt").sha256);
@@ -155,25 +119,32 @@ TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
     EXPECT_FALSE(window.State().Scan.ScanActive);
 }
 
-// A cancelled folder dialog restores nothing and asks again next time.
-TEST(RecoveryWindow, CancelledFolderDialogRestoresNothing)
+// A cancelled folder dialog restores nothing; each restore asks again, starting at the
+// last destination.
+TEST(RecoveryWindow, EachRestoreAsksForTheFolderStartingAtTheLastOne)
 {
     ScannedWindow window;
     window.Select({});
     window.FileList()->setCurrentItem(window.Row("ab.txt"));
     FolderDialog::SetNextAnswer(QString());
-    InformationBox::AnswerNextWithOk();
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");
     EXPECT_TRUE(FolderDialog::Answered());
-    EXPECT_FALSE(InformationBox::Answered()) << "no outcome without a folder";
+    EXPECT_FALSE(RestoreResultBox::Answered()) << "no outcome without a folder";
     EXPECT_TRUE(QDir(window.out.path()).isEmpty());
     EXPECT_TRUE(window.State().RestoreFolder.empty());
 
-    FolderDialog::SetNextAnswer(window.out.path());
-    window.Click("restoreButton");
-    EXPECT_TRUE(FolderDialog::Answered()) << "asked again";
-    ASSERT_TRUE(InformationBox::Answered());
-    EXPECT_EQ(InformationBox::Answered()->Text, "1 files restored!");
+    for (int restore = 0; restore < 2; ++restore) {
+        FolderDialog::SetNextAnswer(window.out.path());
+        RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
+        window.Click("restoreButton");
+        ASSERT_TRUE(FolderDialog::Answered()) << "asked again";
+        EXPECT_EQ(FolderDialog::Answered()->Text, restore == 0 ? QDir::homePath() : window.out.path());
+        ASSERT_TRUE(RestoreResultBox::Answered());
+        EXPECT_TRUE(RestoreResultBox::Answered()->Text.startsWith("Restored exactly: 1\n"));
+    }
+    EXPECT_EQ(QDir(window.out.path()).entryList(QDir::Files), (QStringList{"ab (2).txt", "ab.txt"}))
+        << "the second restore keeps the first one's file";
 }
 
 TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
@@ -182,27 +153,37 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
     window.Select({"data"});
     QTreeWidgetItem* row = window.Row("fragmented.log");
     window.FileList()->setCurrentItem(row);
+    window.Control<QCheckBox>("flatLayoutCheck")->setChecked(true);
     FolderDialog::SetNextAnswer(window.out.path());
-    InformationBox::AnswerNextWithOk();
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");
     EXPECT_EQ(row->checkState(0), Qt::Checked) << "the selected row is left checked";
     EXPECT_EQ(window.OutputSha("fragmented.log"), window.Manifest("/data/fragmented.log").sha256);
 
-    // A Stop confirmed at the restore's first step: nothing more is written. The folder
-    // chosen before is used again without asking.
+    // A Stop confirmed at the restore's first step: nothing more is written. Meanwhile the
+    // status bar tells how far it is.
     std::filesystem::remove((window.out.path() + "/fragmented.log").toStdString());
     window.form->SetPumpInterval(0);
+    QString progress;
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(window.Button("restoreButton")->text(), "&Stop");
+        progress = window.Control<QLabel>("statusNotePanel")->text();
         ConfirmationBox::SetNextAnswer(true);
         window.Click("restoreButton");
     });
-    InformationBox::AnswerNextWithOk();
+    FolderDialog::SetNextAnswer(window.out.path());
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");
     ASSERT_TRUE(ConfirmationBox::Answered());
     EXPECT_EQ(ConfirmationBox::Answered()->Text, "Are you sure you wish to cancel the operation?");
-    ASSERT_TRUE(InformationBox::Answered());
-    EXPECT_EQ(InformationBox::Answered()->Text, "0 files restored!");
+    const QLocale locale;
+    EXPECT_EQ(progress, "0 of 1 files, " + locale.formattedDataSize(0, 1, QLocale::DataSizeTraditionalFormat) + " of " +
+                            locale.formattedDataSize(60000, 1, QLocale::DataSizeTraditionalFormat));
+    EXPECT_TRUE(window.Control<QLabel>("statusNotePanel")->text().isEmpty()) << "the scan's note is back";
+    ASSERT_TRUE(RestoreResultBox::Answered());
+    EXPECT_EQ(RestoreResultBox::Answered()->Text,
+              "Restored exactly: 0\nRestored in part: 0\nNot restored: 1\nRestored into " + window.out.path() +
+                  "\nFiles not restored exactly:\n1 files were not restored: the restore was stopped");
     EXPECT_FALSE(std::filesystem::exists((window.out.path() + "/fragmented.log").toStdString()));
     EXPECT_EQ(window.Button("restoreButton")->text(), "&Restore");
     EXPECT_FALSE(window.State().Scan.ScanActive);

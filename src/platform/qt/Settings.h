@@ -15,6 +15,10 @@ inline constexpr char LanguageValue[] = "Language";
 inline constexpr char DurnwickValue[] = "Durnwick";
 inline constexpr char WindowGeometryValue[] = "WindowGeometry";
 inline constexpr char SplitterStateValue[] = "SplitterState";
+// The last restore destination, and the restore options "True" or "False".
+inline constexpr char RestoreFolderValue[] = "RestoreFolder";
+inline constexpr char FlatLayoutValue[] = "FlatLayout";
+inline constexpr char RestoreStreamsValue[] = "RestoreStreams";
 
 // The value's text trimmed of characters up to U+0020; empty when the value is missing
 // or is not a text (a number, a list, a stored variant).

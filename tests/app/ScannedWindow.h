@@ -1,0 +1,69 @@
+#pragma once
+
+#include "FixtureManifest.h"
+#include "MainWindowDriver.h"
+#include "Sha256.h"
+#include "platform/qt/Settings.h"
+
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velmora::test {
+
+// No restore destination or option left over from an earlier test.
+struct FreshRestoreSettings {
+    FreshRestoreSettings()
+    {
+        for (const char* value : {RestoreFolderValue, FlatLayoutValue, RestoreStreamsValue}) WriteRegString(value, {});
+    }
+};
+
+// The main window after Find on the basic fixture; restores go to a temp folder.
+struct ScannedWindow : FreshRestoreSettings, MainWindowDriver {
+    FixtureManifest fixture;
+    QTemporaryDir out;
+
+    explicit ScannedWindow(const std::string& fixtureName = "basic")
+        : MainWindowDriver(Fixture(fixtureName).ImagePath()), fixture(Fixture(fixtureName))
+    {
+        Click("findButton");
+    }
+
+    // Selects the folder node of a path such as "" (the drive) or "data".
+    void Select(const QStringList& components)
+    {
+        QTreeWidgetItem* node = FolderTree()->topLevelItem(0);
+        for (const QString& component : components) {
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (node->child(i)->text(0) == component) next = node->child(i);
+            ASSERT_NE(next, nullptr) << component.toStdString();
+            node = next;
+        }
+        FolderTree()->setCurrentItem(node);
+    }
+
+    QTreeWidgetItem* Row(const QString& name) const
+    {
+        for (int i = 0; i < FileList()->topLevelItemCount(); ++i)
+            if (FileList()->topLevelItem(i)->text(0) == name) return FileList()->topLevelItem(i);
+        throw std::logic_error("no row " + name.toStdString());
+    }
+
+    std::string OutputSha(const QString& name) const
+    {
+        return Sha256OfFile((out.path() + "/" + name).toStdString());
+    }
+
+    const ManifestFile& Manifest(const std::string& path) const
+    {
+        return *std::find_if(fixture.files.begin(), fixture.files.end(),
+                             [&](const ManifestFile& f) { return f.path == path; });
+    }
+};
+
+} // namespace velmora::test
