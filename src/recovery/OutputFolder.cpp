@@ -1,11 +1,57 @@
 #include "recovery/OutputFolder.h"
 
+#include "text/Decimal.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace velmora {
+
+namespace {
+
+std::optional<unsigned> IdFromEnvironment(const char* name)
+{
+    const char* text = std::getenv(name);
+    return text ? ParseDecimal<unsigned>(text) : std::nullopt;
+}
+
+std::optional<unsigned> AccountGroup(unsigned user)
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    std::vector<char> text(16384);
+    if (::getpwuid_r(user, &entry, text.data(), text.size(), &found) != 0 || !found) return std::nullopt;
+    return found->pw_gid;
+}
+
+// A file a restore made belongs to the user who asked for it, not to root. Where that
+// cannot be done the file stays as it is: it is restored all the same.
+void GiveToInvokingUser(int fd)
+{
+    if (const auto owner = InvokingUser()) (void)::fchown(fd, owner->User, owner->Group);
+}
+
+} // namespace
+
+std::optional<FileOwner> InvokingUser()
+{
+    if (const auto user = IdFromEnvironment("SUDO_UID")) {
+        FileOwner owner{*user};
+        if (const auto group = IdFromEnvironment("SUDO_GID")) owner.Group = *group;
+        return owner;
+    }
+    if (const auto user = IdFromEnvironment("PKEXEC_UID")) {
+        FileOwner owner{*user};
+        if (const auto group = AccountGroup(*user)) owner.Group = *group;
+        return owner;
+    }
+    return std::nullopt;
+}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
 {
@@ -42,16 +88,22 @@ UniqueFd OpenOutputFolder(const std::string& path)
 
 UniqueFd OpenSubFolder(int parent, const std::string& name)
 {
-    if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) return UniqueFd::Failure(errno);
+    const bool made = ::mkdirat(parent, name.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return UniqueFd::Failure(errno);
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? UniqueFd::Failure(errno) : UniqueFd::Adopt(fd);
+    if (fd < 0) return UniqueFd::Failure(errno);
+    // A folder that was there already keeps its owner.
+    if (made) GiveToInvokingUser(fd);
+    return UniqueFd::Adopt(fd);
 }
 
 UniqueFd CreateOutputFile(int folder, const std::string& name)
 {
     // O_EXCL: an existing file is never replaced, nor a link followed.
     const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    return fd < 0 ? UniqueFd::Failure(errno) : UniqueFd::Adopt(fd);
+    if (fd < 0) return UniqueFd::Failure(errno);
+    GiveToInvokingUser(fd);
+    return UniqueFd::Adopt(fd);
 }
 
 void RemoveOutputFile(int folder, const std::string& name) { ::unlinkat(folder, name.c_str(), 0); }

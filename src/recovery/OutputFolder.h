@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -35,7 +36,18 @@ private:
 
 // Everything restored goes below one folder, and nothing is ever written through a
 // symbolic link: each folder is opened with O_NOFOLLOW and each file is created
-// relative to its folder's descriptor with O_NOFOLLOW.
+// relative to its folder's descriptor with O_NOFOLLOW. Under sudo or pkexec, each file
+// and folder a restore creates is given to the user who started it (InvokingUser).
+
+// The user who started the program through sudo (SUDO_UID and SUDO_GID) or pkexec
+// (PKEXEC_UID, the group of that user's account); nothing when neither says, or says
+// something that is not a number. A group that cannot be told is -1: left as it is.
+struct FileOwner {
+    unsigned User = 0;
+    unsigned Group = static_cast<unsigned>(-1);
+    bool operator==(const FileOwner&) const = default;
+};
+std::optional<FileOwner> InvokingUser();
 
 // Opens the folder that a restore writes into. A symbolic link is refused.
 UniqueFd OpenOutputFolder(const std::string& path);
