@@ -129,6 +129,10 @@ private:
     // The checked rows of the list; with none, the selected row, which gets checked.
     std::vector<RestoreItem> CheckedRestoreItems();
 
+    // MainWindowPreview.cpp: the preview of the file `name` in the current folder (its
+    // record at `recordOffset`): a picture, its text, or its first bytes in hex.
+    void ShowPreview(const std::u16string& name, std::int64_t recordOffset);
+
     // MainWindowHost.cpp: ScanHost and RestoreHost
     void PumpEvents() override;
     void SetGauge(int percent) override;

@@ -5,7 +5,6 @@
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "recovery/FileListRows.h"
-#include "recovery/PreviewText.h"
 #include "scan/FindCommand.h"
 #include "source/SourceMessages.h"
 #include "ui/AboutBox.h"
@@ -14,7 +13,6 @@
 #include "ui/ImageDialog.h"
 #include "ui/LanguageText.h"
 #include "ui/InformationBox.h"
-#include "ui/PreviewWindow.h"
 #include "ui/QtTranslations.h"
 
 #include <QComboBox>
@@ -92,18 +90,7 @@ void MainWindow::PreviewClicked()
 {
     QTreeWidgetItem* row = fileList->currentItem();
     if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0 || !row) return;
-    const auto text = PreviewText(state_.Scan, state_.CurrentFolder, row->text(0).toStdU16String(),
-                                  row->data(1, StoredSizeRole).toString().toStdString(),
-                                  row->data(0, Qt::UserRole).toLongLong());
-    if (!text) {
-        ShowWarning(Messages::ViewingImpossible);
-        return;
-    }
-    PreviewWindow preview(&state_.LanguageFile, this);
-    preview.ShowPath(state_.CurrentFolder + row->text(0).toStdU16String());
-    preview.AddText(QString::fromStdU16String(*text));
-    preview.exec();
-    ShowNewHint();
+    ShowPreview(row->text(0).toStdU16String(), row->data(0, Qt::UserRole).toLongLong());
 }
 
 void MainWindow::FolderSelected(QTreeWidgetItem* node)

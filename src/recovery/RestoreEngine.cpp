@@ -1,5 +1,6 @@
 #include "recovery/RestoreEngine.h"
 
+#include "recovery/ListedStream.h"
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
 #include "scan/ContentTypeCheck.h"
@@ -141,7 +142,6 @@ private:
     SubFolderCache folders_;
     const RestoreOptions& options_;
     ByteBuffer buffer_;
-    std::vector<std::byte> record_;
     std::string problem_;
 };
 
@@ -209,47 +209,12 @@ void Restore::WriteStreams(int folder, const std::string& fileName, std::span<co
 ItemReport Restore::Item(const RestoreItem& item)
 {
     ItemReport report;
-    const auto value = state_.Results.Read(item.Section, item.Key);
-    auto entry = value ? ParseEntryValue(*value) : std::nullopt;
-    // A later version of the name: the row says which record it is.
-    if (entry && item.RecordOffset != 0) entry->RecordOffset = item.RecordOffset;
-    if (!entry || entry->RecordOffset == 0) {
-        report.Outcome = ItemOutcome::NoEntry;
+    const ListedStream listed = DecodeListedStream(state_, item.Section, item.Key, item.RecordOffset);
+    if (listed.Problem != ItemOutcome::Exact) {
+        report.Outcome = listed.Problem;
         return report;
     }
-    const auto size = static_cast<std::int64_t>(state_.MFT.MFTRecordSize);
-    if (size <= 0 || entry->RecordOffset < 0 || entry->RecordOffset % size != 0 ||
-        LoadedRecord(state_.MFT, static_cast<std::uint64_t>(entry->RecordOffset / size)).empty()) {
-        report.Outcome = ItemOutcome::Unreadable;
-        return report;
-    }
-    const auto recordNumber = static_cast<std::uint64_t>(entry->RecordOffset / size);
-    // A copy: the MFT may be mapped from the volume, and what is checked must be what
-    // is decoded.
-    const auto loaded = LoadedRecord(state_.MFT, recordNumber);
-    record_.assign(loaded.begin(), loaded.end());
-    const auto seen = state_.Fingerprints.Find(entry->RecordOffset);
-    if (!seen || *seen != RecordFingerprint(record_)) {
-        report.Outcome = ItemOutcome::ChangedSinceScan;
-        return report;
-    }
-
-    const LayoutResult decoded = DecodeStreamLayout(record_, recordNumber, {}, LoadedRecordSource(state_));
-    switch (decoded.Problem) {
-    case LayoutProblem::Unusable: report.Outcome = ItemOutcome::Unreadable; return report;
-    case LayoutProblem::NoData: report.Outcome = ItemOutcome::NoData; return report;
-    case LayoutProblem::ExtensionMismatch: report.Outcome = ItemOutcome::ExtensionReused; return report;
-    case LayoutProblem::None: break;
-    }
-    const StreamLayout& layout = decoded.Layout;
-    if (layout.Encrypted) {
-        report.Outcome = ItemOutcome::Encrypted;
-        return report;
-    }
-    if (!layout.Resident && (layout.Size <= 0 || layout.Runs.empty())) {
-        report.Outcome = ItemOutcome::NoData;
-        return report;
-    }
+    const StreamLayout& layout = listed.Layout;
 
     int error = 0;
     std::string folderPath, name;
@@ -270,10 +235,10 @@ ItemReport Restore::Item(const RestoreItem& item)
     if (report.Outcome == ItemOutcome::WriteFailed)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
-    if (options_.Streams) WriteStreams(folder, name, record_, recordNumber, report);
+    if (options_.Streams) WriteStreams(folder, name, listed.Record, listed.RecordNumber, report);
     VerdictOptions verdictOptions;
     verdictOptions.Content = &ThreadContentChecker();
-    const Recoverability judged = JudgeListedFile(state_, entry->RecordOffset, ToUtf8(item.Key), verdictOptions);
+    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, ToUtf8(item.Key), verdictOptions);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
     return report;

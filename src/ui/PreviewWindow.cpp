@@ -6,8 +6,10 @@
 #include "ui/LanguageText.h"
 #include "ui/UiFont.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -54,6 +56,11 @@ PreviewWindow::PreviewWindow(const velmora::LanguageFile* language, QWidget* par
     // Read-only text still takes the keyboard so the arrows scroll it.
     textView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
+    pictureView = new QLabel(this);
+    pictureView->setObjectName("pictureView");
+    pictureView->setAlignment(Qt::AlignCenter);
+    pictureView->hide();
+
     bottomStrip = WhiteStrip(this, "bottomStrip");
 
     pathLabel = new QLabel(bottomStrip);
@@ -86,6 +93,30 @@ void PreviewWindow::AddText(const QString& text)
     cursor.insertText(lines);
 }
 
+void PreviewWindow::ShowHex(const QString& lines)
+{
+    textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    textView->setPlainText(lines);
+}
+
+void PreviewWindow::ShowPicture(const QImage& picture)
+{
+    picture_ = picture;
+    textView->hide();
+    pictureView->show();
+    FitPicture();
+}
+
+void PreviewWindow::FitPicture()
+{
+    if (picture_.isNull()) return;
+    const QSize room = pictureView->size();
+    const bool larger = picture_.width() > room.width() || picture_.height() > room.height();
+    const QImage shown = larger && !room.isEmpty() ? picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                                   : picture_;
+    pictureView->setPixmap(QPixmap::fromImage(shown));
+}
+
 void PreviewWindow::ShowPath(std::u16string_view folderAndName)
 {
     const QFontMetrics metrics(pathLabel->font());
@@ -114,6 +145,8 @@ void PreviewWindow::LayOut()
     const int h = height();
     topStrip->setGeometry(0, 0, w, TopStripHeight);
     textView->setGeometry(0, TopStripHeight, w, h - TopStripHeight - BottomStripHeight);
+    pictureView->setGeometry(textView->geometry());
+    FitPicture();
     bottomStrip->setGeometry(0, h - BottomStripHeight, w, BottomStripHeight);
     okButton->setGeometry(w - ButtonRightGap, 12, 75, 25);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 #include <string_view>
 
@@ -13,8 +14,9 @@ namespace velmora {
 
 class LanguageFile;
 
-// The preview window: the text of one deleted file between a white top strip and a white
-// bottom strip that holds the file's path and OK. Created for each preview.
+// The preview window: the text of one deleted file, its bytes in hex or its picture,
+// between a white top strip and a white bottom strip that holds the file's path and OK.
+// Created for each preview.
 class PreviewWindow final : public QDialog {
     Q_OBJECT
 
@@ -25,6 +27,10 @@ public:
     // Appends the text as one further line after what is there, so the file's text starts
     // on the second line. Its own line breaks are kept; a NUL shows as a blank.
     void AddText(const QString& text);
+    // Shows `lines` (HexLines) in a fixed-pitch font, in place of the text.
+    void ShowHex(const QString& lines);
+    // Shows the picture in place of the text, made smaller to fit when it is larger.
+    void ShowPicture(const QImage& picture);
     // Shows the file's folder and name in the bottom strip, shortened in the middle to fit.
     void ShowPath(std::u16string_view folderAndName);
 
@@ -34,13 +40,17 @@ protected:
 
 private:
     void LayOut();
+    void FitPicture();
 
     // Controls, named as their objectName.
     QWidget* topStrip;
     QPlainTextEdit* textView;
+    QLabel* pictureView; // hidden unless a picture is shown
     QWidget* bottomStrip;
     QLabel* pathLabel;
     QPushButton* okButton;
+
+    QImage picture_;
 };
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "ScannedWindow.h"
+#include "scan/ResultEntry.h"
 #include "Screenshot.h"
 #include "Sha256.h"
 #include "ui/ConfirmationBox.h"
@@ -10,6 +11,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -189,36 +192,83 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
     EXPECT_FALSE(window.State().Scan.ScanActive);
 }
 
-TEST(RecoveryWindow, PreviewShowsTheFilesBeginning)
+// What a preview window showed for the selected row.
+struct Shown {
+    bool answered = false;
+    QString caption, label, text;
+    bool fixedPitch = false;
+    bool picture = false;
+    QSize pictureSize;
+};
+
+Shown PreviewRow(ScannedWindow& window, const QString& name, const QString& screenshot)
+{
+    window.FileList()->setCurrentItem(window.Row(name));
+    Shown shown;
+    test::ModalAnswer<PreviewWindow> answer([&](PreviewWindow& preview) {
+        shown.caption = preview.windowTitle();
+        shown.label = test::Find<QLabel>(preview, "pathLabel")->text();
+        const auto* text = test::Find<QPlainTextEdit>(preview, "textView");
+        shown.text = text->toPlainText();
+        shown.fixedPitch = QFontInfo(text->font()).fixedPitch();
+        const auto* picture = test::Find<QLabel>(preview, "pictureView");
+        shown.picture = picture->isVisible() && !text->isVisible();
+        shown.pictureSize = picture->pixmap().size();
+        test::SaveScreenshot(preview, screenshot);
+        test::Find<QPushButton>(preview, "okButton")->click();
+    });
+    window.Click("previewButton");
+    shown.answered = answer.Answered();
+    return shown;
+}
+
+// A text file shows as text with its line breaks, whole up to 64 KiB, a record's own
+// bytes and clusters alike.
+TEST(RecoveryWindow, PreviewShowsTheFilesText)
 {
     ScannedWindow window;
     window.Select({});
     struct Case {
         QString name;
-        bool resident;
+        std::string path;
     };
-    for (const Case& c : {Case{"ab.txt", true}, Case{"large-report.txt", false}}) {
+    for (const Case& c : {Case{"ab.txt", "/a=b.txt"}, Case{"large-report.txt", "/large-report.txt"}}) {
         SCOPED_TRACE(c.name.toStdString());
-        window.FileList()->setCurrentItem(window.Row(c.name));
-        QString label, text, caption;
-        test::ModalAnswer<PreviewWindow> answer([&](PreviewWindow& preview) {
-            caption = preview.windowTitle();
-            label = test::Find<QLabel>(preview, "pathLabel")->text();
-            text = test::Find<QPlainTextEdit>(preview, "textView")->toPlainText();
-            test::SaveScreenshot(preview, QString("preview-") + (c.resident ? "resident" : "clusters"));
-            test::Find<QPushButton>(preview, "okButton")->click();
-        });
-        window.Click("previewButton");
-        ASSERT_TRUE(answer.Answered());
-        EXPECT_EQ(caption, "Preview");
-        EXPECT_TRUE(label.endsWith(c.name));
-        EXPECT_TRUE(text.startsWith('\n')) << "the text starts on the second line";
-        if (!c.resident) {
-            EXPECT_EQ(text.size(), 1 + 2 * 4096) << "two clusters";
-        }
+        const Shown shown = PreviewRow(window, c.name, "preview-" + QFileInfo(c.name).baseName());
+        ASSERT_TRUE(shown.answered);
+        EXPECT_EQ(shown.caption, "Preview");
+        EXPECT_TRUE(shown.label.endsWith(c.name));
+        EXPECT_TRUE(shown.text.startsWith('\n')) << "the text starts on the second line";
+        EXPECT_EQ(test::Sha256Hex(shown.text.mid(1).toStdString()), window.Manifest(c.path).sha256);
+        EXPECT_FALSE(shown.picture);
     }
 }
 
+// A binary file shows its first bytes in hex, a picture as a picture.
+TEST(RecoveryWindow, PreviewShowsBinaryFilesInHexAndPicturesAsPictures)
+{
+    ScannedWindow window("demo");
+    window.Select({"Music"});
+    const Shown sound = PreviewRow(window, "doorbell.wav", "preview-hex");
+    ASSERT_TRUE(sound.answered);
+    EXPECT_TRUE(sound.text.startsWith("00000000  52 49 46 46 ")) << sound.text.left(80).toStdString();
+    EXPECT_TRUE(sound.text.contains("|RIFF")) << "the ASCII column";
+    EXPECT_EQ(sound.text.count('\n'), (7244 + 15) / 16) << "a line per 16 bytes of the whole file";
+    EXPECT_TRUE(sound.fixedPitch);
+    EXPECT_FALSE(sound.picture);
+
+    window.Select({"Pictures"});
+    for (const QString name : {"beach.png", "mountains.bmp", "pixel-cat.ppm"}) {
+        SCOPED_TRACE(name.toStdString());
+        const Shown picture = PreviewRow(window, name, "preview-" + QFileInfo(name).baseName());
+        ASSERT_TRUE(picture.answered);
+        EXPECT_TRUE(picture.picture);
+        EXPECT_FALSE(picture.pictureSize.isEmpty());
+        EXPECT_TRUE(picture.label.endsWith(name));
+    }
+}
+
+// A file that cannot be read says why under "Viewing impossible!".
 TEST(RecoveryWindow, PreviewWarnsWhenTheFileCannotBeShown)
 {
     ScannedWindow window;
@@ -226,15 +276,21 @@ TEST(RecoveryWindow, PreviewWarnsWhenTheFileCannotBeShown)
     const std::u16string folder = window.State().CurrentFolder;
     window.State().Scan.Results.Write(folder, u"ghost.txt", "99999999#5#");
     window.State().Scan.Results.Write(folder, u"nothing.txt", "0#5#");
+    window.State().Scan.Results.Write(folder, u"unseen.txt", MakeEntryValue(30 * 1024, 5, ""));
     window.FolderTree()->setCurrentItem(nullptr);
     window.Select({});
-    for (const QString name : {"ghost.txt", "nothing.txt"}) {
+    const std::pair<QString, QString> cases[] = {
+        {"ghost.txt", "its record is damaged or lies outside the loaded Master File Table"},
+        {"nothing.txt", "the scan left no record of it"},
+        {"unseen.txt", "changed since the scan; scan again"},
+    };
+    for (const auto& [name, why] : cases) {
         window.FileList()->setCurrentItem(window.Row(name));
         InformationBox::AnswerNextWithOk();
         window.Click("previewButton");
         ASSERT_TRUE(InformationBox::Answered()) << name.toStdString();
         EXPECT_EQ(InformationBox::Answered()->Caption, "Warning");
-        EXPECT_EQ(InformationBox::Answered()->Text, "Viewing impossible!") << name.toStdString();
+        EXPECT_EQ(InformationBox::Answered()->Text, "Viewing impossible!\n" + why) << name.toStdString();
     }
 }
 

@@ -1,9 +1,11 @@
 // The preview of one listed file over an arbitrary record, geometry and volume.
 //
 // Input: as RecordScene reads it. The text must be the record's resident bytes, or two
-// clusters of the volume with the bytes below 31 shown as blanks.
+// clusters of the volume with the bytes below 31 shown as blanks. The start of the file
+// the window's preview reads is never more than asked, and nothing when it says why not.
 
 #include "FuzzSupport.h"
+#include "recovery/FileStart.h"
 #include "recovery/PreviewText.h"
 
 using namespace velmora;
@@ -12,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::InputReader in(data, size);
     fuzz::RecordScene scene(in);
+    constexpr std::int64_t StartBytes = 4096;
+    const FileStart start = ReadFileStart(scene.state, scene.Section, scene.Key, 0, StartBytes);
+    FUZZ_CHECK(start.Bytes.size() <= static_cast<std::size_t>(StartBytes));
+    FUZZ_CHECK(start.Problem == ItemOutcome::Exact ? !start.Bytes.empty() : start.Bytes.empty());
+    for (const ZeroRange& zeros : start.Zeros) FUZZ_CHECK(zeros.Offset >= 0 && zeros.Length > 0);
+
     const auto text = PreviewText(scene.state, scene.Section, scene.Key, scene.SizeText);
     if (!text) return 0;
 
