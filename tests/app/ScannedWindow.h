@@ -5,6 +5,7 @@
 #include "Sha256.h"
 #include "platform/qt/Settings.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -22,10 +23,11 @@ struct FreshRestoreSettings {
     }
 };
 
-// The main window after Find on the basic fixture; restores go to a temp folder.
+// The main window after Find on a fixture; restores go to a temp folder under the home
+// folder, where the folder dialog starts and where users restore to.
 struct ScannedWindow : FreshRestoreSettings, MainWindowDriver {
     FixtureManifest fixture;
-    QTemporaryDir out;
+    QTemporaryDir out{QDir::homePath() + "/.velmora-test-XXXXXX"};
 
     explicit ScannedWindow(const std::string& fixtureName = "basic")
         : MainWindowDriver(Fixture(fixtureName).ImagePath()), fixture(Fixture(fixtureName))
