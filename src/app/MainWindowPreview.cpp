@@ -6,6 +6,8 @@
 #include "ui/PreviewContent.h"
 #include "ui/PreviewWindow.h"
 
+#include <QLocale>
+
 // The preview of one listed file.
 
 namespace velmora {
@@ -43,9 +45,23 @@ void MainWindow::ShowPreview(const std::u16string& name, std::int64_t recordOffs
 
     PreviewWindow preview(&state_.LanguageFile, this);
     preview.ShowPath(state_.CurrentFolder + name);
-    if (!picture.isNull()) preview.ShowPicture(picture);
-    else if (const auto text = PreviewTextOf(bytes.left(PreviewBytes))) preview.AddText(*text);
-    else preview.ShowHex(HexLines(bytes.left(PreviewBytes)));
+    const QByteArray shown = bytes.left(PreviewBytes);
+    // A longer file says so below what is shown, so its end is not taken for the file's.
+    QString cut;
+    if (start.FileSize > shown.size()) {
+        const QLocale locale;
+        cut = Text(u"Velmora", u"PreviewCut", u"... the first %1 of %2 are shown")
+                  .arg(locale.formattedDataSize(shown.size(), 1, QLocale::DataSizeTraditionalFormat),
+                       locale.formattedDataSize(start.FileSize, 1, QLocale::DataSizeTraditionalFormat));
+    }
+    if (!picture.isNull()) {
+        preview.ShowPicture(picture);
+    } else if (const auto text = PreviewTextOf(shown)) {
+        preview.AddText(*text);
+        if (!cut.isEmpty()) preview.AddText(cut);
+    } else {
+        preview.ShowHex(HexLines(shown) + cut);
+    }
     preview.exec();
     ShowNewHint();
 }

@@ -254,6 +254,7 @@ TEST(RecoveryWindow, PreviewShowsBinaryFilesInHexAndPicturesAsPictures)
     EXPECT_TRUE(sound.text.startsWith("00000000  52 49 46 46 ")) << sound.text.left(80).toStdString();
     EXPECT_TRUE(sound.text.contains("|RIFF")) << "the ASCII column";
     EXPECT_EQ(sound.text.count('\n'), (7244 + 15) / 16) << "a line per 16 bytes of the whole file";
+    EXPECT_TRUE(sound.text.endsWith("|\n")) << "all of it shown";
     EXPECT_TRUE(sound.fixedPitch);
     EXPECT_FALSE(sound.picture);
 
@@ -266,6 +267,20 @@ TEST(RecoveryWindow, PreviewShowsBinaryFilesInHexAndPicturesAsPictures)
         EXPECT_FALSE(picture.pictureSize.isEmpty());
         EXPECT_TRUE(picture.label.endsWith(name));
     }
+}
+
+// Of a file longer than the preview shows, the start is shown and how much that is.
+TEST(RecoveryWindow, PreviewOfALongFileSaysHowMuchItShows)
+{
+    ScannedWindow window("restore");
+    window.Select({"Sparse"});
+    const Shown shown = PreviewRow(window, "holes-everywhere.bin", "preview-cut");
+    ASSERT_TRUE(shown.answered);
+    const QLocale locale;
+    const QString cut = "... the first " + locale.formattedDataSize(65536, 1, QLocale::DataSizeTraditionalFormat) +
+                        " of " + locale.formattedDataSize(1048576, 1, QLocale::DataSizeTraditionalFormat) + " are shown";
+    EXPECT_TRUE(shown.text.endsWith("\n" + cut)) << shown.text.right(200).toStdString();
+    EXPECT_EQ(shown.text.count('\n'), 65536 / 16) << "64 KiB in hex";
 }
 
 // A file that cannot be read says why under "Viewing impossible!".

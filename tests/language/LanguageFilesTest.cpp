@@ -38,6 +38,7 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"Size", u"Size"},
           {u"Created", u"Created"},
           {u"Bytes", u"bytes"},
+          {u"PreviewCut", u"... the first %1 of %2 are shown"},
           {u"CheckOn", u"Check on"},
           {u"CheckOff", u"Check off"},
           {u"Note", u"You may easily unerase deleted files. Please choose drive letter and press \"Find\" button. "
