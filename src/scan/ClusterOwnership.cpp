@@ -6,13 +6,22 @@
 
 namespace velmora {
 
+namespace {
+
+// 256 KiB a chunk: large enough to come from its own mapping, which freeing returns.
+constexpr std::size_t ChunkRuns = 16384;
+
+} // namespace
+
 void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
 {
     constexpr std::uint64_t MaxPiece = std::numeric_limits<std::uint32_t>::max();
     const auto owner = static_cast<std::uint32_t>(std::min<std::uint64_t>(ownerRecord, MaxPiece));
     while (clusters.count > 0) {
         const std::uint64_t piece = std::min(clusters.count, MaxPiece);
-        runs_.push_back({clusters.first, static_cast<std::uint32_t>(piece), owner});
+        if (chunks_.empty() || chunks_.back().size() == ChunkRuns) chunks_.emplace_back().reserve(ChunkRuns);
+        chunks_.back().push_back({clusters.first, static_cast<std::uint32_t>(piece), owner});
+        ++gathered_;
         clusters.first += piece;
         clusters.count -= piece;
     }
@@ -20,16 +29,21 @@ void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
 
 void ClusterOwnership::Merge(ClusterOwnership&& other)
 {
-    // The larger share stays where it is, so that only the smaller one is copied.
-    if (runs_.size() < other.runs_.size()) std::swap(runs_, other.runs_);
-    runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end());
+    for (auto& chunk : other.chunks_) chunks_.push_back(std::move(chunk));
+    gathered_ += other.gathered_;
     other = {};
 }
 
 void ClusterOwnership::Seal()
 {
+    runs_.reserve(runs_.size() + gathered_);
+    for (auto& chunk : chunks_) {
+        runs_.insert(runs_.end(), chunk.begin(), chunk.end());
+        chunk = {}; // freed at once, so the copy never holds the runs twice
+    }
+    chunks_.clear();
+    gathered_ = 0;
     std::sort(runs_.begin(), runs_.end(), [](const OwnedRun& a, const OwnedRun& b) { return a.first < b.first; });
-    runs_.shrink_to_fit(); // the map lives as long as the scan's results: no spare room
     reachBefore_.resize(runs_.size());
     std::uint64_t reach = 0;
     for (std::size_t i = 0; i < runs_.size(); ++i) reachBefore_[i] = reach = std::max(reach, runs_[i].first + runs_[i].count);

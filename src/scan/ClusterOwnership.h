@@ -32,7 +32,7 @@ public:
     // Sorts what was added; call once after the last Add and before any query.
     void Seal();
 
-    std::size_t RunCount() const { return runs_.size(); }
+    std::size_t RunCount() const { return runs_.size() + gathered_; }
 
     // The parts of `clusters` that in-use records own, in cluster order. Overlapping
     // owners (a damaged volume) each report their part.
@@ -44,7 +44,11 @@ private:
         std::uint32_t count; // long runs are split so that the count fits
         std::uint32_t owner; // record numbers fit 32 bits on every volume NTFS allows
     };
-    std::vector<OwnedRun> runs_;              // by first cluster, once sealed
+    // Runs are gathered in chunks of a fixed size rather than in one growing vector, whose
+    // doublings would hold up to three times the runs at once; Seal moves them into runs_.
+    std::vector<std::vector<OwnedRun>> chunks_;
+    std::size_t gathered_ = 0;               // runs in chunks_
+    std::vector<OwnedRun> runs_;             // by first cluster, once sealed
     std::vector<std::uint64_t> reachBefore_; // [i]: the furthest end of runs_[0..i], for the search
 };
 
