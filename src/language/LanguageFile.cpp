@@ -1,4 +1,5 @@
 #include "language/LanguageFile.h"
+#include "text/Utf.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -21,55 +22,6 @@ struct Utf8Error {
     std::size_t Offset;
     unsigned char Byte;
 };
-
-struct Decoded {
-    std::u16string Text;
-    std::optional<Utf8Error> Error;
-};
-
-// Strict UTF-8: an overlong form, an encoded surrogate, a value past U+10FFFF, a stray
-// continuation byte or a cut-off sequence fails, at the offset where its sequence starts.
-Decoded DecodeUtf8(std::string_view bytes)
-{
-    Decoded out;
-    out.Text.reserve(bytes.size());
-    std::size_t i = 0;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out.Text.push_back(lead);
-            ++i;
-            continue;
-        }
-        // The sequence's length, its lead byte's payload, and the smallest value it may
-        // carry (anything less is an overlong form).
-        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t point = lead & (0x7F >> length);
-        const char32_t lowest = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
-        bool valid = lead >= 0xC2 && lead <= 0xF4 && i + length <= bytes.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            point = (point << 6) | (next & 0x3F);
-        }
-        valid = valid && point >= lowest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
-        if (!valid) {
-            out.Error = Utf8Error{i, lead};
-            out.Text.clear();
-            return out;
-        }
-        if (point >= 0x10000) {
-            point -= 0x10000;
-            out.Text.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
-            out.Text.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
-        } else {
-            out.Text.push_back(static_cast<char16_t>(point));
-        }
-        i += length;
-    }
-    return out;
-}
 
 std::u16string_view Trim(std::u16string_view text)
 {
@@ -139,18 +91,20 @@ private:
     LanguageFile::Section* section_ = nullptr;
 };
 
-LanguageFileLoad LanguageFile::Parse(std::string_view bytes)
+LanguageFileLoad LanguageFile::Parse(std::string_view whole)
 {
+    std::string_view bytes = whole;
     LanguageFileLoad result;
     // The whole text is decoded first, so a bad byte even after a NUL fails the load.
-    const Decoded decoded = DecodeUtf8(bytes);
-    if (decoded.Error) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    if (const auto illFormed = FindIllFormedUtf8(bytes)) {
         result.Status = LanguageLoadStatus::NotUtf8;
-        result.ErrorOffset = decoded.Error->Offset;
-        result.Error = "Not valid UTF-8: " + Utf8Problem(*decoded.Error) + ".";
+        result.ErrorOffset = *illFormed + (bytes.data() - whole.data());
+        result.Error = "Not valid UTF-8: " +
+                       Utf8Problem({result.ErrorOffset, static_cast<unsigned char>(bytes[*illFormed])}) + ".";
         return result;
     }
-    LanguageFileParser(result.File).AddText(decoded.Text);
+    LanguageFileParser(result.File).AddText(FromUtf8(bytes));
     return result;
 }
 

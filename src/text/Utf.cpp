@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace velmora {
 
@@ -66,6 +67,56 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
+namespace {
+
+// One UTF-8 sequence at `p`: its value and the bytes it took. A sequence that is not well
+// formed takes its lead and every continuation byte that fitted, and no more, so the byte
+// that broke it starts what follows.
+struct Sequence {
+    char32_t value;
+    int taken;
+    bool wellFormed;
+};
+
+Sequence DecodeSequence(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned lead = *p;
+    if (lead < 0x80) return {lead, 1, true};
+
+    // The continuation bytes a lead allows; the bounds of the first one exclude overlong
+    // forms, encoded surrogates and values past U+10FFFF.
+    int need;
+    unsigned low = 0x80, high = 0xBF;
+    char32_t c;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        c = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        c = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {Replacement, 1, false};
+    }
+
+    int taken = 1;
+    for (; taken <= need; ++taken) {
+        if (p + taken >= end || p[taken] < low || p[taken] > high) return {Replacement, taken, false};
+        c = (c << 6) | (p[taken] & 0x3Fu);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {c, taken, true};
+}
+
+} // namespace
+
 std::u16string FromUtf8(std::string_view text)
 {
     // Never more units than bytes; trimmed at the end.
@@ -80,48 +131,10 @@ std::u16string FromUtf8(std::string_view text)
             p += 8;
             continue;
         }
-        const unsigned lead = *p;
-        if (lead < 0x80) {
-            *o++ = static_cast<char16_t>(lead);
-            ++p;
-            continue;
-        }
-
-        // The continuation bytes a lead allows; the bounds of the first one exclude
-        // overlong forms, encoded surrogates and values past U+10FFFF.
-        int need;
-        unsigned low = 0x80, high = 0xBF;
-        char32_t c;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            c = lead & 0x0F;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            c = lead & 0x07;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            *o++ = Replacement;
-            ++p;
-            continue;
-        }
-
-        int taken = 1;
-        for (; taken <= need; ++taken) {
-            if (p + taken >= end || p[taken] < low || p[taken] > high) break;
-            c = (c << 6) | (p[taken] & 0x3Fu);
-            low = 0x80;
-            high = 0xBF;
-        }
-        p += taken; // on failure the offending byte is not taken: it starts what follows
-        if (taken <= need) {
-            *o++ = Replacement;
-        } else if (c < 0x10000) {
+        const Sequence sequence = DecodeSequence(p, end);
+        p += sequence.taken;
+        char32_t c = sequence.value;
+        if (c < 0x10000) {
             *o++ = static_cast<char16_t>(c);
         } else {
             c -= 0x10000;
@@ -131,6 +144,18 @@ std::u16string FromUtf8(std::string_view text)
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
+}
+
+std::optional<std::size_t> FindIllFormedUtf8(std::string_view text)
+{
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = begin + text.size();
+    for (const auto* p = begin; p < end;) {
+        const Sequence sequence = DecodeSequence(p, end);
+        if (!sequence.wellFormed) return static_cast<std::size_t>(p - begin);
+        p += sequence.taken;
+    }
+    return std::nullopt;
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,9 @@ std::string ToUtf8(std::u16string_view text);
 // sequence, an overlong form, an encoded surrogate, a value past U+10FFFF) becomes one
 // U+FFFD; decoding goes on at the first byte that could not belong to it.
 std::u16string FromUtf8(std::string_view text);
+
+// Where the first ill-formed sequence of `text` starts (by the rules above), or nothing
+// when all of it is well-formed UTF-8: for texts that must be UTF-8 and are refused if not.
+std::optional<std::size_t> FindIllFormedUtf8(std::string_view text);
 
 } // namespace velmora
