@@ -1,4 +1,5 @@
 #include "language/LanguageFile.h"
+#include "text/TextFileReader.h"
 #include "text/Utf.h"
 
 #include <cerrno>
@@ -7,9 +8,6 @@
 #include <cstring>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -117,37 +115,22 @@ LanguageFileLoad LanguageFile::Load(const std::string& path)
         return result;
     };
 
-    // Non-blocking, so that a named pipe cannot stall the open; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            result.Status = LanguageLoadStatus::Missing;
-            return result;
-        }
-        return unreadable(std::strerror(errno));
-    }
-    struct stat info {};
     std::string bytes;
+    bool tooLarge = false;
+    const TextFileRead read = ReadTextFile(path, [&](std::string_view piece) {
+        bytes.append(piece);
+        tooLarge = bytes.size() > MaxLanguageFileBytes;
+        return !tooLarge;
+    });
     const char* failure = nullptr;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        failure = "it is not a regular file";
-    } else if (static_cast<std::uint64_t>(info.st_size) > MaxLanguageFileBytes) {
-        failure = "it is larger than 4 MiB";
-    } else {
-        char piece[16384];
-        for (;;) {
-            const ssize_t got = ::read(fd, piece, sizeof piece);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failure = "an error occurred while reading it";
-            if (got <= 0) break;
-            bytes.append(piece, static_cast<std::size_t>(got));
-            if (bytes.size() > MaxLanguageFileBytes) {
-                failure = "it is larger than 4 MiB";
-                break;
-            }
-        }
+    switch (read.Status) {
+    case TextFileStatus::Missing: result.Status = LanguageLoadStatus::Missing; return result;
+    case TextFileStatus::NotRegular: failure = "it is not a regular file"; break;
+    case TextFileStatus::Failed: return unreadable(std::strerror(read.Error));
+    case TextFileStatus::Read:
+        if (tooLarge) failure = "it is larger than 4 MiB";
+        break;
     }
-    ::close(fd);
     if (failure != nullptr) return unreadable(failure);
 
     result = Parse(bytes);

@@ -1,15 +1,13 @@
 #include "scan/ResultStore.h"
 
 #include "text/NameCase.h"
+#include "text/TextFileReader.h"
 #include "text/Utf.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -218,7 +216,6 @@ namespace {
 
 // Results files are read in pieces of this size; a line longer than the cap (far beyond
 // any path) is not kept whole, so a binary file cannot make the loader hold it all.
-constexpr std::size_t ReadPieceBytes = 64 * 1024;
 constexpr std::size_t MaxLineBytes = 1024 * 1024;
 
 std::string_view TrimBlanks(std::string_view text)
@@ -324,37 +321,18 @@ private:
 LoadedResults ResultStore::LoadFrom(const std::string& path)
 {
     LoadedResults result;
-    // Non-blocking, so that a named pipe cannot stall the open; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        result.Status = errno == ENOENT || errno == ENOTDIR ? LoadStatus::Missing : LoadStatus::Unreadable;
-        return result;
-    }
-
+    ResultsFileParser parser(result.Store);
     // Only a regular file has an end; a folder, device or pipe is not a results file.
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        ResultsFileParser parser(result.Store);
-        std::vector<char> piece(ReadPieceBytes);
-        for (;;) {
-            const ssize_t got = ::read(fd, piece.data(), piece.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            parser.Feed({piece.data(), static_cast<std::size_t>(got)});
-        }
-        if (ok) parser.Finish();
-    }
-    ::close(fd);
-
-    if (!ok) {
+    const TextFileRead read = ReadTextFile(path, [&](std::string_view piece) {
+        parser.Feed(piece);
+        return true;
+    });
+    if (read.Status != TextFileStatus::Read) {
         result.Store.Clear();
-        result.Status = LoadStatus::Unreadable;
+        result.Status = read.Status == TextFileStatus::Missing ? LoadStatus::Missing : LoadStatus::Unreadable;
         return result;
     }
+    parser.Finish();
     result.Status = LoadStatus::Loaded;
     return result;
 }

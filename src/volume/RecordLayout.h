@@ -26,8 +26,11 @@ inline constexpr std::size_t Signature = 0x00;            // "FILE"
 inline constexpr std::size_t UpdateSequenceOffset = 0x04; // u16
 inline constexpr std::size_t UpdateSequenceCount = 0x06;  // u16
 inline constexpr std::size_t SequenceNumber = 0x10;       // u16
+inline constexpr std::size_t HardLinkCount = 0x12;        // u16
 inline constexpr std::size_t FirstAttribute = 0x14;       // u16
 inline constexpr std::size_t Flags = 0x16;                // u16
+inline constexpr std::size_t BytesInUse = 0x18;           // u32
+inline constexpr std::size_t BytesAllocated = 0x1C;       // u32, the record size
 inline constexpr std::size_t BaseReference = 0x20;        // u64 file reference; 0 in a base record
 // The header with every field above: a shorter record is no file record.
 inline constexpr std::size_t HeaderSize = 0x30;
@@ -56,8 +59,10 @@ inline constexpr std::size_t ResidentHeaderSize = 0x18; // the smallest attribut
 inline constexpr std::size_t LowestVCN = 0x10;       // u64
 inline constexpr std::size_t RunListOffset = 0x20;   // u16
 inline constexpr std::size_t CompressionUnit = 0x22; // u8, log2 of the unit in clusters
+inline constexpr std::size_t AllocatedSize = 0x28;   // u64, bytes of the clusters given to it
 inline constexpr std::size_t RealSize = 0x30;        // u64, the data size in bytes
 inline constexpr std::size_t ValidSize = 0x38;       // u64, bytes written; beyond reads as zeros
+inline constexpr std::size_t NonResidentHeaderSize = 0x40; // its name follows, then the run list
 } // namespace AttributeField
 
 // AttributeField::Flags

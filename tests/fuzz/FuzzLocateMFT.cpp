@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "scan/MFTLocator.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
 
 using namespace velmora;
@@ -26,9 +27,9 @@ std::vector<std::byte> VolumeImage(const std::uint8_t* data, std::size_t size)
 
     const LittleEndianReader boot(image);
     VolumeGeometry geometry;
-    geometry.BytesPerSector = *boot.U16(0x0B);
-    geometry.SectorsPerCluster = DecodeSectorsPerCluster(*boot.U8(0x0D));
-    geometry.MFTCluster = static_cast<std::int64_t>(*boot.U64(0x30));
+    geometry.BytesPerSector = *boot.U16(BootSectorField::BytesPerSector);
+    geometry.SectorsPerCluster = DecodeSectorsPerCluster(*boot.U8(BootSectorField::SectorsPerCluster));
+    geometry.MFTCluster = static_cast<std::int64_t>(*boot.U64(BootSectorField::MFTCluster));
     std::uint64_t at = BootBytes;
     if (geometry.BytesPerSector > 0) {
         const auto sector = static_cast<std::uint64_t>(ClusterToSector(geometry, geometry.MFTCluster));

@@ -4,6 +4,7 @@
 #include "FixtureManifest.h"
 #include "RecordBuilder.h"
 #include "platform/FileVolumeDevice.h"
+#include "volume/RecordLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -95,21 +96,22 @@ TEST(LocateMFT, FailedChecksNameTheirWarning)
         VolumeCheck check;
     };
     const std::size_t record0 = MFTClusterOfImage * 512;
+    const std::size_t firstAttribute = RecordBuilder().FirstAttributeOffset();
     const Case cases[] = {
         {"volume missing", [](RecordingDevice& d) { d.exists = false; }, VolumeCheck::DriveNotFound},
         {"volume unreadable", [](RecordingDevice& d) { d.refuse = [](auto, auto) { return true; }; },
          VolumeCheck::BootSectorUnreadable},
-        {"MFT cluster 0", [](RecordingDevice& d) { PutLE(d.Bytes(), 0x30, 0, 8); }, VolumeCheck::BootSectorUnreadable},
-        {"MFT past the end of the volume", [](RecordingDevice& d) { PutLE(d.Bytes(), 0x30, 64, 8); },
+        {"MFT cluster 0", [](RecordingDevice& d) { PutLE(d.Bytes(), BootSectorField::MFTCluster, 0, 8); }, VolumeCheck::BootSectorUnreadable},
+        {"MFT past the end of the volume", [](RecordingDevice& d) { PutLE(d.Bytes(), BootSectorField::MFTCluster, 64, 8); },
          VolumeCheck::MFTUnreadable},
         {"MFT sector unreadable",
          [](RecordingDevice& d) { d.refuse = [](std::uint64_t offset, auto) { return offset != 0; }; },
          VolumeCheck::MFTUnreadable},
-        {"update sequence count 1", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + 6, 1, 2); },
+        {"update sequence count 1", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + RecordField::UpdateSequenceCount, 1, 2); },
          VolumeCheck::MFTUnreadable},
-        {"update sequence count 0", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + 6, 0, 2); },
+        {"update sequence count 0", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + RecordField::UpdateSequenceCount, 0, 2); },
          VolumeCheck::MFTUnreadable},
-        {"record 0 without a data attribute", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + 0x38, 0xFF, 1); },
+        {"record 0 without a data attribute", [&](RecordingDevice& d) { PutLE(d.Bytes(), record0 + firstAttribute + AttributeField::Type, 0xFF, 1); },
          VolumeCheck::MFTUnreadable},
     };
     for (const Case& c : cases) {

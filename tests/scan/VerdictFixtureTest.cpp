@@ -5,7 +5,8 @@
 #include "platform/FileVolumeDevice.h"
 #include "scan/FileVerdict.h"
 #include "scan/LoadedRecords.h"
-#include "volume/LittleEndianReader.h"
+#include "volume/AttributeWalk.h"
+#include "volume/RecordLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -151,16 +152,15 @@ std::vector<std::byte> ReadImage(const std::string& path)
     return bytes;
 }
 
-// The offset of the first attribute of `type` in a record of the image.
+// The offset of the first attribute of `type` in a record of the image, 0 when it has none.
 std::size_t AttributeAt(std::span<const std::byte> record, std::uint32_t type)
 {
-    const LittleEndianReader reader(record);
-    std::size_t position = reader.U16(0x14).value_or(0);
-    while (auto found = reader.U32(position)) {
-        if (*found == type || *found == 0xFFFFFFFF) return *found == type ? position : 0;
-        position += reader.U32(position + 4).value_or(record.size());
-    }
-    return 0;
+    std::size_t found = 0;
+    WalkAttributes(record, [&](const AttributeHeader& attribute) {
+        if (attribute.Type == type) found = attribute.Position;
+        return found == 0;
+    });
+    return found;
 }
 
 struct DamageCase {
@@ -187,10 +187,11 @@ TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
         {"short",
          [](test::RecordingDevice& device, const BitmapPlace& at) {
              const auto record = std::span(device.Bytes()).subspan(at.recordOffset, 1024);
-             const std::size_t data = AttributeAt(record, 0x80);
+             const std::size_t data = AttributeAt(record, AttributeType::Data);
              ASSERT_NE(data, 0u);
-             record[data + 0x30] = std::byte{16}; // the data size: 16 bytes, 128 clusters
-             for (int i = 1; i < 8; ++i) record[data + 0x30 + i] = std::byte{0};
+             // the data size: 16 bytes, 128 clusters
+             for (std::size_t i = 0; i < 8; ++i)
+                 record[data + AttributeField::RealSize + i] = std::byte{i == 0 ? std::uint8_t{16} : std::uint8_t{0}};
          },
          "$Bitmap covers 128 of the volume's " + std::to_string(clusters) + " clusters"},
         {"unreadable",

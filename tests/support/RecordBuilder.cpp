@@ -1,5 +1,7 @@
 #include "RecordBuilder.h"
 
+#include "volume/RecordLayout.h"
+
 #include <stdexcept>
 
 namespace velmora::test {
@@ -41,16 +43,16 @@ RecordBuilder& RecordBuilder::Signature(const char (&text)[5])
 RecordBuilder& RecordBuilder::Resident(std::uint32_t type, const std::vector<std::byte>& value,
                                        const std::u16string& name)
 {
-    const std::size_t valueOffset = Align8(0x18 + 2 * name.size());
+    const std::size_t valueOffset = Align8(AttributeField::ResidentHeaderSize + 2 * name.size());
     std::vector<std::byte> attribute(Align8(valueOffset + value.size()));
-    PutLE(attribute, 0x00, type, 4);
-    PutLE(attribute, 0x04, attribute.size(), 4);
-    PutLE(attribute, 0x08, 0, 1);
-    PutLE(attribute, 0x09, name.size(), 1);
-    PutLE(attribute, 0x0A, 0x18, 2);
-    PutLE(attribute, 0x10, value.size(), 4);
-    PutLE(attribute, 0x14, valueOffset, 2);
-    PutName(attribute, 0x18, name);
+    PutLE(attribute, AttributeField::Type, type, 4);
+    PutLE(attribute, AttributeField::Length, attribute.size(), 4);
+    PutLE(attribute, AttributeField::NonResident, 0, 1);
+    PutLE(attribute, AttributeField::NameLength, name.size(), 1);
+    PutLE(attribute, AttributeField::NameOffset, AttributeField::ResidentHeaderSize, 2);
+    PutLE(attribute, AttributeField::ValueLength, value.size(), 4);
+    PutLE(attribute, AttributeField::ValueOffset, valueOffset, 2);
+    PutName(attribute, AttributeField::ResidentHeaderSize, name);
     std::copy(value.begin(), value.end(), attribute.begin() + static_cast<std::ptrdiff_t>(valueOffset));
     attributes_.push_back(attribute);
     return *this;
@@ -59,18 +61,18 @@ RecordBuilder& RecordBuilder::Resident(std::uint32_t type, const std::vector<std
 RecordBuilder& RecordBuilder::NonResident(std::uint32_t type, std::uint64_t realSize,
                                           const std::vector<std::byte>& runList, const std::u16string& name)
 {
-    const std::size_t runOffset = Align8(0x40 + 2 * name.size());
+    const std::size_t runOffset = Align8(AttributeField::NonResidentHeaderSize + 2 * name.size());
     std::vector<std::byte> attribute(Align8(runOffset + runList.size() + 1));
-    PutLE(attribute, 0x00, type, 4);
-    PutLE(attribute, 0x04, attribute.size(), 4);
-    PutLE(attribute, 0x08, 1, 1);
-    PutLE(attribute, 0x09, name.size(), 1);
-    PutLE(attribute, 0x0A, 0x40, 2);
-    PutLE(attribute, 0x20, runOffset, 2);
-    PutLE(attribute, 0x28, realSize, 8);
-    PutLE(attribute, 0x30, realSize, 8);
-    PutLE(attribute, 0x38, realSize, 8);
-    PutName(attribute, 0x40, name);
+    PutLE(attribute, AttributeField::Type, type, 4);
+    PutLE(attribute, AttributeField::Length, attribute.size(), 4);
+    PutLE(attribute, AttributeField::NonResident, 1, 1);
+    PutLE(attribute, AttributeField::NameLength, name.size(), 1);
+    PutLE(attribute, AttributeField::NameOffset, AttributeField::NonResidentHeaderSize, 2);
+    PutLE(attribute, AttributeField::RunListOffset, runOffset, 2);
+    PutLE(attribute, AttributeField::AllocatedSize, realSize, 8);
+    PutLE(attribute, AttributeField::RealSize, realSize, 8);
+    PutLE(attribute, AttributeField::ValidSize, realSize, 8);
+    PutName(attribute, AttributeField::NonResidentHeaderSize, name);
     std::copy(runList.begin(), runList.end(), attribute.begin() + static_cast<std::ptrdiff_t>(runOffset));
     attributes_.push_back(attribute);
     return *this;
@@ -79,20 +81,21 @@ RecordBuilder& RecordBuilder::NonResident(std::uint32_t type, std::uint64_t real
 RecordBuilder& RecordBuilder::FileName(std::uint64_t parentRecord, std::uint16_t parentSequence,
                                        const std::u16string& name, std::uint8_t nameSpace)
 {
-    std::vector<std::byte> value(0x42 + 2 * name.size());
-    PutLE(value, 0x00, parentRecord, 6);
-    PutLE(value, 0x06, parentSequence, 2);
-    PutLE(value, 0x40, name.size(), 1);
-    PutLE(value, 0x41, nameSpace, 1);
-    PutName(value, 0x42, name);
-    return Resident(0x30, value);
+    std::vector<std::byte> value(FileNameField::Name + 2 * name.size());
+    PutLE(value, FileNameField::ParentReference, parentRecord, 6);
+    PutLE(value, FileNameField::ParentReference + 6, parentSequence, 2);
+    PutLE(value, FileNameField::NameLength, name.size(), 1);
+    PutLE(value, FileNameField::NameSpace, nameSpace, 1);
+    PutName(value, FileNameField::Name, name);
+    return Resident(AttributeType::FileName, value);
 }
 
 RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created)
 {
-    std::vector<std::byte> value(0x48);
-    PutLE(value, 0x00, created, 8);
-    return Resident(0x10, value);
+    constexpr std::size_t StandardInformationSize = 0x48; // with the fields NTFS 3 added
+    std::vector<std::byte> value(StandardInformationSize);
+    PutLE(value, StandardInformationField::Created, created, 8);
+    return Resident(AttributeType::StandardInformation, value);
 }
 
 RecordBuilder& RecordBuilder::Raw(const std::vector<std::byte>& attribute)
@@ -110,13 +113,13 @@ std::vector<std::byte> RecordBuilder::Layout() const
 {
     std::vector<std::byte> record(recordSize_);
     for (int i = 0; i < 4; ++i) record[static_cast<std::size_t>(i)] = static_cast<std::byte>(signature_[i]);
-    PutLE(record, 0x04, UpdateSequenceOffset, 2);
-    PutLE(record, 0x06, recordSize_ / 512 + 1, 2);
-    PutLE(record, 0x10, sequence_, 2);
-    PutLE(record, 0x12, 1, 2);
-    PutLE(record, 0x14, FirstAttributeOffset(), 2);
-    PutLE(record, 0x16, flags_, 2);
-    PutLE(record, 0x1C, recordSize_, 4);
+    PutLE(record, RecordField::UpdateSequenceOffset, UpdateSequenceOffset, 2);
+    PutLE(record, RecordField::UpdateSequenceCount, recordSize_ / 512 + 1, 2);
+    PutLE(record, RecordField::SequenceNumber, sequence_, 2);
+    PutLE(record, RecordField::HardLinkCount, 1, 2);
+    PutLE(record, RecordField::FirstAttribute, FirstAttributeOffset(), 2);
+    PutLE(record, RecordField::Flags, flags_, 2);
+    PutLE(record, RecordField::BytesAllocated, recordSize_, 4);
 
     std::size_t position = FirstAttributeOffset();
     for (const auto& attribute : attributes_) {
@@ -125,9 +128,9 @@ std::vector<std::byte> RecordBuilder::Layout() const
         position += attribute.size();
     }
     if (position + 8 <= recordSize_) {
-        PutLE(record, position, 0xFFFFFFFF, 4);
-        PutLE(record, position + 4, 0, 4);
-        PutLE(record, 0x18, position + 8, 4);
+        PutLE(record, position + AttributeField::Type, AttributeEndMarker, 4);
+        PutLE(record, position + AttributeField::Length, 0, 4);
+        PutLE(record, RecordField::BytesInUse, position + 8, 4);
     }
     return record;
 }

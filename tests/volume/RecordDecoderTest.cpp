@@ -1,4 +1,5 @@
 #include "volume/RecordDecoder.h"
+#include "volume/RecordLayout.h"
 
 #include "RecordBuilder.h"
 
@@ -151,12 +152,12 @@ TEST(DecodeMFTRecord, StaysInsideTheBufferAndTheRecord)
     };
     const std::size_t first = RecordBuilder().FirstAttributeOffset();
     const Case cases[] = {
-        {"update sequence array past the record", [](auto& r) { PutLE(r, 0x04, 1020, 2); }, DecodeOutcome::Unusable},
-        {"update sequence strides past the record", [](auto& r) { PutLE(r, 0x06, 4, 2); }, DecodeOutcome::Unusable},
-        {"first attribute past the record", [](auto& r) { PutLE(r, 0x14, 0xFFF0, 2); }, DecodeOutcome::NoData},
-        {"zero attribute length", [&](auto& r) { PutLE(r, first + 4, 0, 4); }, DecodeOutcome::NoData},
-        {"attribute length past the record", [&](auto& r) { PutLE(r, first + 4, 0xFFFF, 2); }, DecodeOutcome::NoData},
-        {"resident value past the record", [&](auto& r) { PutLE(r, first + 0x14, 1000, 2); },
+        {"update sequence array past the record", [](auto& r) { PutLE(r, RecordField::UpdateSequenceOffset, 1020, 2); }, DecodeOutcome::Unusable},
+        {"update sequence strides past the record", [](auto& r) { PutLE(r, RecordField::UpdateSequenceCount, 4, 2); }, DecodeOutcome::Unusable},
+        {"first attribute past the record", [](auto& r) { PutLE(r, RecordField::FirstAttribute, 0xFFF0, 2); }, DecodeOutcome::NoData},
+        {"zero attribute length", [&](auto& r) { PutLE(r, first + AttributeField::Length, 0, 4); }, DecodeOutcome::NoData},
+        {"attribute length past the record", [&](auto& r) { PutLE(r, first + AttributeField::Length, 0xFFFF, 2); }, DecodeOutcome::NoData},
+        {"resident value past the record", [&](auto& r) { PutLE(r, first + AttributeField::ValueOffset, 1000, 2); },
          DecodeOutcome::ResidentData},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,57 @@
+#include "text/TextFileReader.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::size_t ReadPieceBytes = 64 * 1024;
+
+} // namespace
+
+TextFileRead ReadTextFile(const std::string& path, const std::function<bool(std::string_view piece)>& consume)
+{
+    TextFileRead result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.Error = errno;
+        result.Status = errno == ENOENT || errno == ENOTDIR ? TextFileStatus::Missing : TextFileStatus::Failed;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.Error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        result.Status = TextFileStatus::NotRegular;
+    } else {
+        std::vector<char> piece(ReadPieceBytes);
+        for (;;) {
+            const ssize_t got = ::read(fd, piece.data(), piece.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result.Error = errno;
+                break;
+            }
+            if (got == 0) {
+                result.Status = TextFileStatus::Read;
+                break;
+            }
+            if (!consume({piece.data(), static_cast<std::size_t>(got)})) {
+                result.Stopped = true;
+                result.Status = TextFileStatus::Read;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace velmora
