@@ -118,6 +118,9 @@ private:
     void AskToStop(const LanguageText& question);
     // After a scan that found no folder to show.
     void ShowCompanionNotice();
+    // Asks before a scan of a volume mounted read-write, whose listing can change while it
+    // is read; true when there is nothing to ask or the user goes on.
+    bool ScanOfMountedVolumeAgreed(const std::string& devicePath);
 
     // MainWindowRestore.cpp: the restore step.
     void BuildRestoreOptions();

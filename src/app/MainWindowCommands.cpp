@@ -46,6 +46,7 @@ void MainWindow::FindClicked()
     const int index = driveBox->currentIndex();
     const WindowDrive* drive = index >= 0 ? &drives_[static_cast<std::size_t>(index)] : nullptr;
     const std::string devicePath = drive ? drive->Entry.DevicePath : "/";
+    if (drive && !ScanOfMountedVolumeAgreed(devicePath)) return;
     volume.DriveName = driveBox->currentText().left(2).toStdString();
     if (drive && drive->Device) {
         // A volume inside its source: a partition's byte range, a container's contents.
@@ -82,6 +83,16 @@ void MainWindow::FindClicked()
         ShowWarning(*warning, reason);
     }
     liveFolders_.reset();
+}
+
+bool MainWindow::ScanOfMountedVolumeAgreed(const std::string& devicePath)
+{
+    const auto mount = MountOf(devicePath);
+    if (!mount || !mount->ReadWrite) return true;
+    const QString warning = Text(Messages::MountedReadWrite)
+                                .arg(QString::fromStdString(devicePath), QString::fromStdString(mount->MountPoint));
+    return confirmationBox_->Ask(Text(u"Velmora", u"Warning", u"Warning"), warning + "\n\n" + Text(Messages::ScanAnyway),
+                                 Text(u"Velmora", u"Yes", u"&Yes"), Text(u"Velmora", u"No", u"&No"));
 }
 
 void MainWindow::ShowCompanionNotice() { velmora::ShowCompanionNotice(state_.LanguageFile, this, urlOpener_); }

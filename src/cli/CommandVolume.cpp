@@ -2,9 +2,11 @@
 
 #include "cli/VolumeCheckText.h"
 #include "cli/VolumeListText.h"
+#include "language/Messages.h"
 #include "platform/MountPoint.h"
 #include "source/SourceMessages.h"
 #include "source/VolumeChoice.h"
+#include "text/Utf.h"
 
 namespace velmora::cli {
 
@@ -78,10 +80,7 @@ std::string MountedWarning(const CommandVolume& volume)
     if (!device) return {};
     const auto mount = MountOf(*device);
     if (!mount || !mount->ReadWrite) return {};
-    return "Warning: " + *device + " is mounted read-write on " + mount->MountPoint +
-           ". Files written there may overwrite the deleted files you want back, and the listing can change while "
-           "it is read. Unmount it first (umount " + mount->MountPoint + ") or remount it read-only (mount -o "
-           "remount,ro " + mount->MountPoint + ").";
+    return "Warning: " + ToUtf8(FillIn(Messages::MountedReadWrite.English, {FromUtf8(*device), FromUtf8(mount->MountPoint)}));
 }
 
 std::variant<CommandVolume, int> OpenVolumeToRead(const std::string& path, std::optional<int> partition,

@@ -2,6 +2,8 @@
 
 #include "scan/MFTLocator.h"
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -25,9 +27,19 @@ inline constexpr LanguageText ViewingImpossible{u"Messages", u"Message4", u"View
 inline constexpr LanguageText CancelScan{u"Messages", u"Message5", u"Cancel operation?"};
 inline constexpr LanguageText CancelRestore{u"Messages", u"Message5", u"Are you sure you wish to cancel the operation?"};
 inline constexpr LanguageText WriteFailed{u"Messages", u"WriteFailed", u"The other files could not be written:"};
+// %1: the device or image, %2: where it is mounted.
+inline constexpr LanguageText MountedReadWrite{
+    u"Messages", u"MountedReadWrite",
+    u"%1 is mounted read-write on %2. Files written there may overwrite the deleted files you want back, and the "
+    u"listing can change while it is read. Unmount it first (umount %2) or remount it read-only (mount -o remount,ro %2)."};
+inline constexpr LanguageText ScanAnyway{u"Messages", u"ScanAnyway", u"Scan it anyway?"};
 } // namespace Messages
 
 // The warning of a failed check before a scan; nullptr for Passed.
 const LanguageText* VolumeCheckWarning(VolumeCheck check);
+
+// `text` with %1, %2, ... replaced by `arguments` in order, every time each stands; a
+// number without its argument stays as it is.
+std::u16string FillIn(std::u16string_view text, std::initializer_list<std::u16string_view> arguments);
 
 } // namespace velmora

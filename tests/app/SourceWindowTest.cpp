@@ -4,6 +4,8 @@
 #include "FixtureManifest.h"
 #include "MainWindowDriver.h"
 #include "SyntheticVolume.h"
+#include "platform/MountPoint.h"
+#include "ui/ConfirmationBox.h"
 #include "ui/ImageDialog.h"
 #include "ui/InformationBox.h"
 
@@ -14,6 +16,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -120,6 +126,47 @@ TEST(SourceWindow, ASourceThatCannotBeScannedSaysWhy)
         EXPECT_EQ(lines[0], c.warning);
         EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
     }
+}
+
+// The block device mounted read-write at /, when the machine has one this test can read.
+std::optional<std::string> RootDevice()
+{
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    for (std::string line; std::getline(mountinfo, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, root, mountPoint;
+        fields >> id >> parent >> numbers >> root >> mountPoint;
+        const auto separator = line.find(" - ");
+        if (mountPoint != "/" || separator == std::string::npos) continue;
+        std::istringstream after(line.substr(separator + 3));
+        std::string type, source;
+        after >> type >> source;
+        const auto mount = MountOf(source);
+        if (source.starts_with("/dev/") && std::filesystem::is_block_file(source) && ::access(source.c_str(), R_OK) == 0 &&
+            mount && mount->ReadWrite)
+            return source;
+    }
+    return std::nullopt;
+}
+
+// Before a scan of a volume mounted read-write the window warns, and No leaves it unscanned.
+TEST(SourceWindow, AVolumeMountedReadWriteIsScannedOnlyAfterAWarning)
+{
+    const auto device = RootDevice();
+    if (!device) GTEST_SKIP() << "no readable block device is mounted read-write at /";
+    Window window(*device);
+    const QStringList entries = EntriesOf(window, *device);
+    ASSERT_FALSE(entries.isEmpty());
+    Choose(window, entries[0]);
+    ConfirmationBox::SetNextAnswer(false);
+    window.Click("findButton");
+    const auto asked = ConfirmationBox::Answered();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->Caption, "Warning");
+    EXPECT_TRUE(asked->Text.startsWith(QString::fromStdString(*device) + " is mounted read-write on /. ")) << asked->Text.toStdString();
+    EXPECT_TRUE(asked->Text.endsWith("Scan it anyway?")) << asked->Text.toStdString();
+    EXPECT_FALSE(InformationBox::Answered()) << "no scan ran, so no check failed";
+    EXPECT_EQ(window.State().Scan.Results.EntryCount(), 0u);
 }
 
 // "Open image..." adds the volumes of the image chosen, once, and chooses the first.

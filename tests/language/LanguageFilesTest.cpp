@@ -3,6 +3,7 @@
 #include "language/HintRotation.h"
 #include "language/Language.h"
 #include "language/LanguageFile.h"
+#include "language/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,9 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"Message3", u"Access to MFT denied!"},
           {u"Message4", u"Viewing impossible!"},
           // Two built-in defaults; the file gives both places the longer one.
-          {u"Message5", u"Are you sure you wish to cancel the operation?"}}},
+          {u"Message5", u"Are you sure you wish to cancel the operation?"},
+          {u"MountedReadWrite", Messages::MountedReadWrite.English},
+          {u"ScanAnyway", Messages::ScanAnyway.English}}},
         {u"About",
          {{u"Homepage", u"Homepage:"},
           {u"Support", u"Support:"},

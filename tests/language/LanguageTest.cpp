@@ -1,4 +1,5 @@
 #include "language/Language.h"
+#include "language/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,24 @@ TEST_F(LanguageLoadTest, NoLanguagesFolderIsEnglish)
     const LanguageChange change = LoadChosenLanguage(Work(), 2);
     ASSERT_TRUE(change.File.has_value());
     EXPECT_TRUE(change.File->IsEmpty());
+}
+
+// Placeholders are filled wherever they stand, as often as they stand; one without its
+// argument and a lone % stay as written.
+TEST(LanguageTest, FillInReplacesEveryPlaceholderItHasAnArgumentFor)
+{
+    const struct {
+        std::u16string_view text;
+        std::u16string expected;
+    } cases[] = {
+        {u"%1 is mounted on %2 (umount %2)", u"/dev/sdb1 is mounted on /mnt (umount /mnt)"},
+        {u"%2 before %1", u"/mnt before /dev/sdb1"},
+        {u"%3 has no argument, 100% stays, %", u"%3 has no argument, 100% stays, %"},
+        {u"%%1", u"%/dev/sdb1"},
+        {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FillIn(c.text, {u"/dev/sdb1", u"/mnt"}), c.expected) << std::string(c.text.begin(), c.text.end());
 }
 
 } // namespace
