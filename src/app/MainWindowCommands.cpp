@@ -73,6 +73,8 @@ void MainWindow::FindClicked()
     if (result.Check == VolumeCheck::Passed) {
         QStringList notes;
         for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume)) notes << QString::fromStdString(note);
+        if (const MFTLayout& mft = state_.Scan.MFT; mft.WasCut())
+            notes << Text(Messages::MFTCut).arg(mft.RecordsIn(mft.MFTLoadSize)).arg(mft.RecordsIn(mft.MFTWholeSize));
         statusNotePanel->setText(notes.join(' '));
         statusNotePanel->setToolTip(notes.join('\n'));
     }

@@ -1,8 +1,10 @@
 #include "cli/CliFind.h"
 
 #include "cli/ProgressLine.h"
+#include "language/Messages.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/MemoryStatus.h"
+#include "text/Utf.h"
 
 #include <malloc.h>
 
@@ -41,6 +43,12 @@ std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& ch
         return std::nullopt;
     }
     std::fputs(RepairNotesText(state.ScannedVolume).c_str(), err);
+    if (state.MFT.WasCut()) {
+        const std::u16string note =
+            FillIn(Messages::MFTCut.English, {FromUtf8(std::to_string(state.MFT.RecordsIn(state.MFT.MFTLoadSize))),
+                                              FromUtf8(std::to_string(state.MFT.RecordsIn(state.MFT.MFTWholeSize)))});
+        std::fprintf(err, "Warning: %s\n", ToUtf8(note).c_str());
+    }
     return result;
 }
 

@@ -33,6 +33,10 @@ inline constexpr LanguageText MountedReadWrite{
     u"%1 is mounted read-write on %2. Files written there may overwrite the deleted files you want back, and the "
     u"listing can change while it is read. Unmount it first (umount %2) or remount it read-only (mount -o remount,ro %2)."};
 inline constexpr LanguageText ScanAnyway{u"Messages", u"ScanAnyway", u"Scan it anyway?"};
+// %1: the records loaded, %2: the records of the whole MFT.
+inline constexpr LanguageText MFTCut{u"Messages", u"MFTCut",
+                                     u"Only the first %1 of the MFT's %2 records fit in memory; the records after them "
+                                     u"were not scanned."};
 } // namespace Messages
 
 // The warning of a failed check before a scan; nullptr for Passed.

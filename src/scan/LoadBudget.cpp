@@ -27,41 +27,32 @@ std::int64_t Bytes(std::int64_t clusters, std::int64_t clusterBytes)
 std::int64_t MFTLoadLimit(std::int64_t mftBytes, std::uint64_t availableMemory)
 {
     const auto available = static_cast<std::int64_t>(std::min<std::uint64_t>(availableMemory, INT64_MAX));
-    if (mftBytes <= available) return MFTLoadCap;
+    if (mftBytes <= available) return mftBytes;
     const std::int64_t limit = available - MemoryReserve;
     return limit < 0 ? MFTLoadFloor : limit;
 }
 
-std::int64_t FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clusterBytes,
-                            std::uint64_t availableMemory)
+MFTFit FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clusterBytes, std::uint64_t availableMemory,
+                      std::int64_t budget)
 {
     for (auto& extent : extents) extent.Count = std::max(extent.Count, 0);
-    if (clusterBytes <= 0 || extents.empty()) return 0;
+    if (clusterBytes <= 0 || extents.empty()) return {};
 
-    std::int64_t load = Bytes(ClusterSum(extents), clusterBytes);
-    const std::int64_t limit = MFTLoadLimit(load, availableMemory);
-    if (load <= limit) return load;
+    const std::int64_t whole = Bytes(ClusterSum(extents), clusterBytes);
+    std::int64_t limit = MFTLoadLimit(whole, availableMemory);
+    if (budget > 0) limit = std::min(limit, budget);
+    if (whole <= limit) return {whole, whole};
 
-    // Shorten the longest extent: try counts c0, c0 - 1, ... and stop at the first whose
-    // load is below the limit, or at 2; the extent keeps one cluster less than the count
-    // tried last, so the load's last cluster stays zero.
-    const auto longest = std::max_element(extents.begin(), extents.end(),
-                                          [](const ClusterRun& a, const ClusterRun& b) { return a.Count < b.Count; });
-    const std::int64_t original = longest->Count;
-    if (original >= 2) {
-        const std::int64_t rest = ClusterSum(extents) - original;
-        const std::int64_t fitting = (limit - 1) / clusterBytes - rest; // largest count whose load < limit
-        const std::int64_t tried = std::clamp<std::int64_t>(fitting, 2, original);
-        load = Bytes(rest + tried, clusterBytes);
-        longest->Count = static_cast<std::int32_t>(tried - 1);
+    std::int64_t kept = 0; // clusters
+    const std::int64_t fitting = std::max<std::int64_t>(limit / clusterBytes, 1);
+    std::size_t count = 0;
+    while (count < extents.size() && kept < fitting) {
+        ClusterRun& extent = extents[count++];
+        extent.Count = static_cast<std::int32_t>(std::min<std::int64_t>(extent.Count, fitting - kept));
+        kept += extent.Count;
     }
-    if (load >= limit) {
-        while (extents.size() > 1 && Bytes(ClusterSum(extents), clusterBytes) >= limit) extents.pop_back();
-        if (Bytes(ClusterSum(extents), clusterBytes) >= limit)
-            extents.front().Count = static_cast<std::int32_t>(std::max<std::int64_t>(1, (limit - 1) / clusterBytes));
-        load = Bytes(ClusterSum(extents), clusterBytes);
-    }
-    return load;
+    extents.resize(count);
+    return {Bytes(kept, clusterBytes), whole};
 }
 
 std::int32_t MemoryFlushBlocks(std::uint64_t availableBytes)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace velmora {
 
@@ -16,7 +17,17 @@ bool LoadMFT(ScanState& state, ScanHost& host, Gauge& gauge)
     host.FlushMemory(MemoryFlushBlocks(host.AvailablePhysicalMemory()));
 
     const std::int64_t clusterBytes = static_cast<std::int64_t>(geometry.SectorsPerCluster) * geometry.BytesPerSector;
-    mft.MFTLoadSize = FitMFTToMemory(mft.MFTExtents, clusterBytes, host.AvailablePhysicalMemory());
+    // No MFT is larger than its volume: a damaged record 0 naming more is not loaded in
+    // full. Below 512 MiB the volume's size is not trusted for it, as a damaged total
+    // sector count would cut a sound MFT.
+    std::int64_t budget = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(geometry.ClusterCount()), clusterBytes, &budget))
+        budget = INT64_MAX;
+    budget = std::max(budget, MFTSanityFloor);
+    if (state.MFTLoadBudget > 0) budget = std::min(budget, state.MFTLoadBudget);
+    const MFTFit fit = FitMFTToMemory(mft.MFTExtents, clusterBytes, host.AvailablePhysicalMemory(), budget);
+    mft.MFTLoadSize = fit.LoadBytes;
+    mft.MFTWholeSize = fit.WholeBytes;
     const auto bufferSize = static_cast<std::size_t>(mft.MFTLoadSize) + 1024;
     mft.MFTBuffer.clear();
     mft.MFTBuffer.resize(bufferSize); // left unzeroed: every byte is read or zeroed below

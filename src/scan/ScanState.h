@@ -27,6 +27,8 @@ struct ScanState {
     VolumeBitmap Bitmap;
     std::string BitmapProblem;
     ClusterOwnership Ownership;
+    // The most MFT bytes a scan loads when memory would allow more; 0: no such limit.
+    std::int64_t MFTLoadBudget = 0;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.
     bool ScanActive = false;
     // The executable's folder: it holds find.ini.

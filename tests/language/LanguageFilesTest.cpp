@@ -61,7 +61,8 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           // Two built-in defaults; the file gives both places the longer one.
           {u"Message5", u"Are you sure you wish to cancel the operation?"},
           {u"MountedReadWrite", Messages::MountedReadWrite.English},
-          {u"ScanAnyway", Messages::ScanAnyway.English}}},
+          {u"ScanAnyway", Messages::ScanAnyway.English},
+          {u"MFTCut", Messages::MFTCut.English}}},
         {u"About",
          {{u"Homepage", u"Homepage:"},
           {u"Support", u"Support:"},

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::int64_t MiB = 1024 * 1024;
 
-TEST(MFTLoadLimit, CapsAt512MiBOnlyWhenTheMFTFitsInMemory)
+TEST(MFTLoadLimit, TheWholeMFTWhenItFitsInMemory)
 {
     struct Case {
         const char* name;
@@ -19,49 +19,78 @@ TEST(MFTLoadLimit, CapsAt512MiBOnlyWhenTheMFTFitsInMemory)
         std::int64_t limit;
     };
     const Case cases[] = {
-        {"600 MiB MFT, 2 GiB available", 600 * MiB, 2048 * MiB, 512 * MiB},
+        {"600 MiB MFT, 2 GiB available", 600 * MiB, 2048 * MiB, 600 * MiB},
+        {"3 GiB MFT, 4 GiB available", 3072 * MiB, 4096 * MiB, 3072 * MiB},
         {"1.5 GiB MFT, 1 GiB available", 1536 * MiB, 1024 * MiB, 824 * MiB},
         {"300 MiB MFT, 210 MiB available", 300 * MiB, 210 * MiB, 10 * MiB},
         {"300 MiB MFT, 190 MiB available", 300 * MiB, 190 * MiB, 128 * MiB},
-        {"4 GiB MFT, 3 GiB available", 4096 * MiB, 3072 * MiB, 2872 * MiB},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MFTLoadLimit(c.mft, static_cast<std::uint64_t>(c.available)), c.limit) << c.name;
 }
 
-TEST(FitMFTToMemory, ShortensOnlyTheFirstLongestExtent)
+// A cut MFT loses its end and nothing in between, so every loaded record keeps its number.
+TEST(FitMFTToMemory, CutsTheEndOnly)
 {
     struct Case {
         const char* name;
         std::vector<ClusterRun> extents;
         std::int64_t clusterBytes;
         std::int64_t available;
+        std::int64_t budget;
         std::vector<ClusterRun> fitted;
         std::int64_t load;
     };
     constexpr std::int64_t c4k = 4096;
     const Case cases[] = {
-        {"fits as it is", {{100, 1000}, {5000, 50}}, c4k, 8192 * MiB, {{100, 1000}, {5000, 50}}, 1050 * c4k},
-        // 600 MiB in 4 KiB clusters: 153,600 clusters; the longest is cut until the load
-        // is below 512 MiB (131,072 clusters), then one cluster more.
-        {"600 MiB with 2 GiB available", {{10, 100'000}, {200'000, 3'600}, {300'000, 50'000}}, c4k, 2048 * MiB,
-         {{10, 77'470}, {200'000, 3'600}, {300'000, 50'000}}, 131'071 * c4k},
-        {"the first of two equally long extents", {{10, 70'000}, {90'000, 70'000}}, c4k, 2048 * MiB,
-         {{10, 61'070}, {90'000, 70'000}}, 131'071 * c4k},
-        {"an MFT of 2 GiB or more", {{10, 600'000}}, c4k, 8192 * MiB, {{10, 131'070}}, 131'071 * c4k},
-        {"never below one cluster", {{10, 2}, {20, 1}}, 512 * MiB, 8192 * MiB, {{10, 1}}, 1 * 512 * MiB},
-        {"damaged: huge extents everywhere", {{10, 5}, {20, INT32_MAX}, {30, INT32_MAX}}, 16 * MiB, 8192 * MiB,
-         {{10, 5}, {20, 1}}, 6 * 16 * MiB},
+        {"fits as it is", {{100, 1000}, {5000, 50}}, c4k, 8192 * MiB, 0, {{100, 1000}, {5000, 50}}, 1050 * c4k},
+        {"600 MiB with 2 GiB available: all of it", {{10, 100'000}, {200'000, 3'600}, {300'000, 50'000}}, c4k,
+         2048 * MiB, 0, {{10, 100'000}, {200'000, 3'600}, {300'000, 50'000}}, 153'600 * c4k},
+        // 590 MiB available leaves 390 MiB: 99,840 clusters of 4 KiB.
+        {"600 MiB with 590 MiB available: the last extent shortened", {{10, 50'000}, {200'000, 3'600}, {300'000, 100'000}},
+         c4k, 590 * MiB, 0, {{10, 50'000}, {200'000, 3'600}, {300'000, 46'240}}, 99'840 * c4k},
+        {"the first extent alone too large", {{10, 600'000}, {700'000, 10}}, c4k, 1024 * MiB, 0, {{10, 210'944}},
+         210'944 * c4k},
+        {"never below one cluster", {{10, 2}, {20, 1}}, 512 * MiB, 1024 * MiB, 0, {{10, 1}}, 1 * 512 * MiB},
+        {"damaged: huge extents everywhere", {{10, 5}, {20, INT32_MAX}, {30, INT32_MAX}}, 16 * MiB, 8192 * MiB, 0,
+         {{10, 5}, {20, 494}}, 499 * 16 * MiB},
+        {"a budget below what memory allows", {{10, 100}, {500, 100}}, c4k, 8192 * MiB, 150 * c4k + 100,
+         {{10, 100}, {500, 50}}, 150 * c4k},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto extents = c.extents;
-        const std::int64_t load = FitMFTToMemory(extents, c.clusterBytes, static_cast<std::uint64_t>(c.available));
+        std::int64_t whole = 0;
+        for (const auto& extent : c.extents) whole += extent.Count * c.clusterBytes;
+        const MFTFit fit = FitMFTToMemory(extents, c.clusterBytes, static_cast<std::uint64_t>(c.available), c.budget);
         EXPECT_EQ(extents, c.fitted);
-        EXPECT_EQ(load, c.load);
-        EXPECT_GT(load, 0);
+        EXPECT_EQ(fit.LoadBytes, c.load);
+        EXPECT_EQ(fit.WholeBytes, whole);
         for (const auto& extent : extents) EXPECT_GE(extent.Count, 1);
     }
+}
+
+// A scan of a cut MFT lists what lies before the cut under its own record number and
+// says how many records it left out.
+TEST(LoadMFT, ACutMFTKeepsEveryRecordNumberAndSaysItWasCut)
+{
+    test::SyntheticVolume volume(500);
+    volume.Folder(40, 5, u"kept");
+    volume.File(60, 40, u"before.txt", 10);
+    volume.File(300, 40, u"after.txt", 10);
+    volume.File(450, 5, u"far.txt", 10);
+    test::ScanRun run;
+    run.state.MFTLoadBudget = 200 * 1024;
+    run.Find(std::make_shared<test::RecordingDevice>(volume.Build()));
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    EXPECT_TRUE(run.state.MFT.WasCut());
+    EXPECT_EQ(run.state.MFT.RecordsIn(run.state.MFT.MFTLoadSize), 200);
+    EXPECT_EQ(run.state.MFT.RecordsIn(run.state.MFT.MFTWholeSize), 500);
+    const auto before = run.Entry("C:\\kept\\", "before.txt");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->entry.RecordOffset, 60 * 1024);
+    EXPECT_FALSE(run.Entry("C:\\kept\\", "after.txt"));
+    EXPECT_FALSE(run.Entry("C:\\", "far.txt"));
 }
 
 // One MFT extent of 1,000 clusters of 512 bytes (500 records of 1 KiB).
