@@ -5,6 +5,7 @@
 #include "MainWindowDriver.h"
 #include "SyntheticVolume.h"
 #include "platform/MountPoint.h"
+#include "platform/qt/Settings.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/ImageDialog.h"
 #include "ui/InformationBox.h"
@@ -159,6 +160,7 @@ TEST(SourceWindow, AVolumeMountedReadWriteIsScannedOnlyAfterAWarning)
     ASSERT_FALSE(entries.isEmpty());
     Choose(window, entries[0]);
     ConfirmationBox::SetNextAnswer(false);
+    InformationBox::AnswerNextWithOk(); // would answer the warning of a scan that ran and failed
     window.Click("findButton");
     const auto asked = ConfirmationBox::Answered();
     ASSERT_TRUE(asked);
@@ -216,6 +218,21 @@ TEST(SourceWindow, TheStatusBarTellsWhenABackupWasUsed)
     Window sound(test::Fixture("basic").ImagePath());
     sound.Click("findButton");
     EXPECT_TRUE(sound.Control<QLabel>("statusNotePanel")->text().isEmpty());
+}
+
+// An MFT that must be cut says so in the status bar, with how many records were left out.
+TEST(SourceWindow, TheStatusBarTellsWhenTheMFTWasCut)
+{
+    SuppressCompanionNotice(); // 20 records hold no folder to show
+    Window window(test::Fixture("basic").ImagePath());
+    window.State().Scan.MFTLoadBudget = 20 * 1024;
+    window.Click("findButton");
+    const MFTLayout& mft = window.State().Scan.MFT;
+    ASSERT_TRUE(mft.WasCut());
+    const QString note = window.Control<QLabel>("statusNotePanel")->text();
+    EXPECT_TRUE(note.startsWith("Only the first 20 of the MFT's " + QString::number(mft.RecordsIn(mft.MFTWholeSize)) +
+                                " records fit in memory"))
+        << note.toStdString();
 }
 
 } // namespace
