@@ -1,5 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/FileListFilter.h"
+#include "app/FileListModel.h"
+#include "app/FileListTexts.h"
+#include "app/FileVerdicts.h"
 #include "app/HelpFile.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/qt/Settings.h"
@@ -23,6 +27,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +36,9 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QStyle>
+#include <QShortcut>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -79,20 +87,25 @@ MainWindow::MainWindow(std::vector<std::string> volumePaths, QWidget* parent)
     setFont(UiFont(13));
     setMinimumSize(744, 501); // an outer size of 760 x 540 with a usual frame
 
+    icons_ = std::make_unique<FileTypeIcons>(
+        QIcon::fromTheme("text-x-generic", style()->standardIcon(QStyle::SP_FileIcon)));
+    verdicts_ = std::make_unique<FileVerdicts>(state_.Scan);
     BuildControls();
     BuildRestoreOptions();
     ConnectControls();
     informationBox_ = std::make_unique<InformationBox>(this);
     confirmationBox_ = std::make_unique<ConfirmationBox>(this);
     restoreResultBox_ = std::make_unique<RestoreResultBox>(this, [this](const QUrl& url) { urlOpener_(url); });
-    icons_ = std::make_unique<FileTypeIcons>(
-        QIcon::fromTheme("text-x-generic", style()->standardIcon(QStyle::SP_FileIcon)));
     LoadStartState();
     LayoutControls();
     RestoreWindowLayout();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The list's model reads the verdicts and icons, which go before the child widgets do.
+    fileList->setModel(nullptr);
+}
 
 void MainWindow::BuildControls()
 {
@@ -130,20 +143,40 @@ void MainWindow::BuildControls()
     closePanel = MakePanel(buttonPanel, "closePanel", false);
     closeButton = MakeButton(closePanel, "closeButton", "Close");
 
-    fileList = new QTreeWidget(this);
+    listPanel = new QWidget(this);
+    listPanel->setObjectName("listPanel");
+    searchField = new QLineEdit(listPanel);
+    searchField->setObjectName("searchField");
+    searchField->setClearButtonEnabled(true);
+    typeFilter = new QComboBox(listPanel);
+    typeFilter->setObjectName("typeFilter");
+    typeFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    verdictFilter = new QComboBox(listPanel);
+    verdictFilter->setObjectName("verdictFilter");
+    verdictFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
+    files_ = new FileListModel(state_, *verdicts_, *icons_, this);
+    shownFiles_ = new FileListFilter(*files_, this);
+    fileList = new QTreeView(listPanel);
     fileList->setObjectName("fileList");
+    fileList->setModel(shownFiles_);
     fileList->setRootIsDecorated(false);
     fileList->setUniformRowHeights(true);
-    fileList->setColumnCount(3);
-    fileList->setHeaderLabels({"File", "Size", "Created"});
-    fileList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    fileList->headerItem()->setTextAlignment(2, Qt::AlignCenter);
-    // The name takes what the size and date leave; those two are never cut.
-    fileList->header()->setStretchLastSection(false);
-    fileList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    fileList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    fileList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    fileList->setAllColumnsShowFocus(true);
+    fileList->setSortingEnabled(true);
+    fileList->sortByColumn(FileListModel::NameColumn, Qt::AscendingOrder);
+    // The name takes what the other columns leave; those are never cut.
+    QHeaderView* header = fileList->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(FileListModel::NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Interactive);
+    header->setSectionResizeMode(FileListModel::SizeColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FileListModel::CreatedColumn, QHeaderView::ResizeToContents);
+    // Sized from its words, not its cells: a cell's verdict may read the volume.
+    header->setSectionResizeMode(FileListModel::VerdictColumn, QHeaderView::Fixed);
+    fileList->setColumnHidden(FileListModel::FolderColumn, true);
     fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     fileList->setIconSize(QSize(16, 16));
     fileList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -152,7 +185,7 @@ void MainWindow::BuildControls()
     splitter->setObjectName("splitter");
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(folderPanel);
-    splitter->addWidget(fileList);
+    splitter->addWidget(listPanel);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
@@ -225,6 +258,16 @@ void MainWindow::LayoutControls()
     buttons->addStretch(1);
     buttons->addWidget(closePanel);
 
+    auto* filters = new QHBoxLayout;
+    filters->setSpacing(4);
+    filters->addWidget(searchField, 1);
+    filters->addWidget(typeFilter);
+    filters->addWidget(verdictFilter);
+    auto* list = MakeLayout<QVBoxLayout>(listPanel, 0, 0, 4);
+    list->setContentsMargins(4, 4, 0, 0);
+    list->addLayout(filters);
+    list->addWidget(fileList, 1);
+
     auto* work = new QVBoxLayout;
     work->setSpacing(0);
     work->addWidget(splitter, 1);
@@ -251,7 +294,8 @@ void MainWindow::LayoutControls()
 
     // Tab follows the work: choose, find, pick a folder and files, then act on them.
     QWidget* previous = driveBox;
-    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, fileList, previewButton, restoreButton,
+    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, searchField, typeFilter,
+                                                         verdictFilter, fileList, previewButton, restoreButton,
                                                          flatLayoutCheck, streamsCheck, languageButton, closeButton, aboutButton}) {
         setTabOrder(previous, next);
         previous = next;
@@ -268,7 +312,25 @@ void MainWindow::ConnectControls()
     connect(findButton, &QPushButton::clicked, this, &MainWindow::FindClicked);
     connect(previewButton, &QPushButton::clicked, this, &MainWindow::PreviewClicked);
     connect(restoreButton, &QPushButton::clicked, this, &MainWindow::RestoreClicked);
-    connect(fileList, &QTreeWidget::itemDoubleClicked, this, [this] { PreviewClicked(); });
+    connect(fileList, &QTreeView::doubleClicked, this, [this] { PreviewClicked(); });
+    connect(searchField, &QLineEdit::textChanged, this, &MainWindow::SearchChanged);
+    connect(typeFilter, &QComboBox::currentIndexChanged, this, &MainWindow::FiltersChanged);
+    connect(verdictFilter, &QComboBox::currentIndexChanged, this, &MainWindow::FiltersChanged);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        searchField->setFocus(Qt::ShortcutFocusReason);
+        searchField->selectAll();
+    });
+    // A shown row's content check may move it out of a verdict filter; the filter runs
+    // again once the view has painted, never inside its paint.
+    verdicts_->SetChangedCallback([this] {
+        if (!shownFiles_->FiltersVerdicts() || refilterPending_) return;
+        refilterPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refilterPending_ = false;
+            shownFiles_->Refilter();
+        });
+    });
     fileList->installEventFilter(this);
     connect(folderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { FolderSelected(node); });
     connect(aboutButton, &QPushButton::clicked, this, &MainWindow::AboutClicked);
@@ -319,8 +381,10 @@ void MainWindow::ApplyCaptions()
     closeButton->setText(Text(u"Velmora", u"Close", u"&Close"));
     languageButton->setText(Text(u"Velmora", u"Language", u"&Language"));
     openImageButton->setText(Text(u"Velmora", u"OpenImage", u"Open &image..."));
-    fileList->setHeaderLabels({Text(u"Velmora", u"File", u"File"), Text(u"Velmora", u"Size", u"Size"),
-                            Text(u"Velmora", u"Created", u"Created")});
+    files_->Retranslate();
+    FillFilterBoxes();
+    searchField->setPlaceholderText(Text(FileListTexts::SearchHint));
+    SizeVerdictColumn();
     fileList->viewport()->update();
     statusCountsPanel->clear();
     statusNotePanel->clear();
@@ -331,6 +395,40 @@ void MainWindow::ApplyCaptions()
     checkAllAction->setText(Text(u"Velmora", u"CheckOn", u"Check on"));
     uncheckAllAction->setText(Text(u"Velmora", u"CheckOff", u"Check off"));
     ApplyRestoreCaptions();
+}
+
+void MainWindow::FillFilterBoxes()
+{
+    // Refilled in the new language; the choice stays, and so does the filter.
+    const QSignalBlocker typeBlocker(typeFilter), verdictBlocker(verdictFilter);
+    const int type = std::max(typeFilter->currentIndex(), 0), verdict = std::max(verdictFilter->currentIndex(), 0);
+    typeFilter->clear();
+    typeFilter->addItem(Text(FileListTexts::AllTypes));
+    for (const auto& [kind, text] : {std::pair{FileKind::Picture, FileListTexts::Pictures}, {FileKind::Document, FileListTexts::Documents},
+                                     {FileKind::Audio, FileListTexts::Audio}, {FileKind::Video, FileListTexts::Video},
+                                     {FileKind::Archive, FileListTexts::Archives}})
+        typeFilter->addItem(Text(text), static_cast<int>(kind));
+    verdictFilter->clear();
+    verdictFilter->addItem(Text(FileListTexts::AnyVerdict));
+    verdictFilter->addItem(Text(FileListTexts::OnlyIntact), static_cast<int>(VerdictFilter::Intact));
+    verdictFilter->addItem(Text(FileListTexts::OnlyRecoverable), static_cast<int>(VerdictFilter::Recoverable));
+    typeFilter->setCurrentIndex(type);
+    verdictFilter->setCurrentIndex(verdict);
+}
+
+void MainWindow::SizeVerdictColumn()
+{
+    const QFontMetrics metrics = fileList->fontMetrics();
+    int widest = fileList->header()->fontMetrics().horizontalAdvance(Text(FileListTexts::VerdictTitle)) +
+                 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, fileList->header()) + 16;
+    for (const LanguageText& word : {FileListTexts::Intact, FileListTexts::Overwritten, FileListTexts::ContentMismatch,
+                                     FileListTexts::Damaged, FileListTexts::Unknown})
+        widest = std::max(widest, metrics.horizontalAdvance(Text(word)));
+    widest = std::max(widest, metrics.horizontalAdvance(Text(FileListTexts::PartlyOverwritten) + " 100%"));
+    // The mark, the gaps around it and the cell's margins.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fileList) + 1;
+    fileList->header()->resizeSection(FileListModel::VerdictColumn,
+                                      widest + fileList->iconSize().width() + 4 * margin + 8);
 }
 
 void MainWindow::ShowHint(const HintTexts& texts)
@@ -344,7 +442,7 @@ void MainWindow::ResetForFirstShow()
     driveBox->setFocus(Qt::OtherFocusReason);
     if (driveBox->count() > 0) driveBox->setCurrentIndex(0);
     tree_->Clear();
-    fileList->clear();
+    files_->Clear();
     state_.RestoreFolder.clear();
     ShowHint(hints_.Reset(state_.LanguageFile));
     state_.Scan.ScanActive = false;
@@ -413,6 +511,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Delete) return true;
+        if (key == Qt::Key_Space) {
+            ToggleSelectedChecks();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -429,7 +531,8 @@ void MainWindow::RestoreAndRaise()
 
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, fileList, findButton, previewButton,
+    for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, searchField, typeFilter,
+                                                            verdictFilter, fileList, findButton, previewButton,
                                                             restoreButton, closeButton, languageButton, restoreOptionsPanel})
         if (control != running) control->setEnabled(!busy);
     if (busy) running->setText(Text(u"Velmora", u"Stop", u"&Stop"));

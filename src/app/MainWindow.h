@@ -27,15 +27,20 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace velmora {
 
+class FileListFilter;
+class FileListModel;
+class FileVerdicts;
 class InformationBox;
 class LinkLabel;
 class ConfirmationBox;
@@ -79,6 +84,10 @@ public slots:
     // box (a source listed already is not listed twice), the first of them chosen.
     void AddSources(const QStringList& sourcePaths);
     void UncheckAllClicked();
+    // A search over every folder's files while `text` is not empty; the chosen folder's
+    // files again when it is.
+    void SearchChanged(const QString& text);
+    void FiltersChanged();
     // The hand-over of a second start: come back from the taskbar and to the front,
     // the open modal box first.
     void RestoreAndRaise();
@@ -107,11 +116,21 @@ private:
     // says Stop. Back to idle with `busy` false.
     void SetBusy(QPushButton* running, bool busy);
 
+    void FillFilterBoxes();
+    // The verdict column as wide as its longest word in the current language.
+    void SizeVerdictColumn();
+
     // MainWindowCommands.cpp: what the commands do, beside the slots above.
-    // The size column keeps the scan's own text under this role.
-    static constexpr int StoredSizeRole = Qt::UserRole + 2;
-    void SetSizeCell(QTreeWidgetItem& item, const std::string& sizeText) const;
+    // "Check on" and "Check off": the selected rows when more than one is selected, else
+    // every row shown.
     void SetCheckAll(bool checked);
+    // Space: checks the selected rows, or unchecks them when all of them were checked.
+    void ToggleSelectedChecks();
+    // The row of the file list's current file (of the model's rows), if there is one.
+    std::optional<int> CurrentFileRow() const;
+    std::vector<int> SelectedFileRows() const;
+    // The rows of the chosen folder, or of every folder while a search runs.
+    void ShowFolderFiles();
     // The warning's text and, on a second line when there is one, why.
     void ShowWarning(const LanguageText& message, const std::string& reason = {});
     // The Stop question of a running scan or restore.
@@ -129,12 +148,13 @@ private:
     // folder) and is offered again after a folder on the scanned volume is refused.
     // Nothing when cancelled.
     std::optional<std::string> ChooseDestination();
-    // The checked rows of the list; with none, the selected row, which gets checked.
+    // What a restore writes: the checked rows the list shows, each from its own folder;
+    // with none, the current row, which gets checked.
     std::vector<RestoreItem> CheckedRestoreItems();
 
-    // MainWindowPreview.cpp: the preview of the file `name` in the current folder (its
+    // MainWindowPreview.cpp: the preview of the file `name` in the folder `section` (its
     // record at `recordOffset`): a picture, its text, or its first bytes in hex.
-    void ShowPreview(const std::u16string& name, std::int64_t recordOffset);
+    void ShowPreview(const std::u16string& section, const std::u16string& name, std::int64_t recordOffset);
 
     // MainWindowHost.cpp: ScanHost and RestoreHost
     void PumpEvents() override;
@@ -171,7 +191,11 @@ private:
     QPushButton* languageButton;
     QFrame* closePanel;
     QPushButton* closeButton;
-    QTreeWidget* fileList;
+    QWidget* listPanel; // the search, the filters and the file list
+    QLineEdit* searchField;
+    QComboBox* typeFilter;
+    QComboBox* verdictFilter;
+    QTreeView* fileList;
     QSplitter* splitter; // between the folder tree and the file list
     QFrame* restoreOptionsPanel; // under the list
     QCheckBox* flatLayoutCheck;  // every file straight into the destination
@@ -200,6 +224,10 @@ private:
     HintRotation hints_;
     UrlOpener urlOpener_ = DesktopUrlOpener();
     std::unique_ptr<FileTypeIcons> icons_;
+    std::unique_ptr<FileVerdicts> verdicts_;
+    FileListModel* files_ = nullptr;       // owned by the window
+    FileListFilter* shownFiles_ = nullptr; // the view's model over files_
+    bool refilterPending_ = false;
     DateTimeText dateTimeText_;
 
     // Where the volume of the running scan is mounted, or its in-use folder records.

@@ -1,5 +1,8 @@
 #include "app/MainWindow.h"
 
+#include "app/FileListFilter.h"
+#include "app/FileListModel.h"
+
 #include "language/Messages.h"
 #include "platform/FileVolumeDevice.h"
 #include "platform/MountPoint.h"
@@ -24,10 +27,11 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <charconv>
 
 // What the main window's buttons, menus and lists do.
 
@@ -101,54 +105,66 @@ void MainWindow::ShowCompanionNotice() { velmora::ShowCompanionNotice(state_.Lan
 
 void MainWindow::PreviewClicked()
 {
-    QTreeWidgetItem* row = fileList->currentItem();
-    if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0 || !row) return;
-    ShowPreview(row->text(0).toStdU16String(), row->data(0, Qt::UserRole).toLongLong());
+    const auto row = CurrentFileRow();
+    if (state_.Scan.ScanActive || !row) return;
+    const ListedFile& file = files_->File(*row);
+    ShowPreview(file.Section.toStdU16String(), file.Name.toStdU16String(), file.RecordOffset);
 }
 
 void MainWindow::FolderSelected(QTreeWidgetItem* node)
 {
     if (state_.Scan.ScanActive || folderTree->topLevelItemCount() == 0 || !node) return;
-    state_.Scan.ScanActive = true;
     QString folder;
     for (const QTreeWidgetItem* item = node; item; item = item->parent()) folder.prepend(item->text(0) + '\\');
     state_.CurrentFolder = folder.toStdU16String();
-    fileList->clear();
+    // Choosing a folder ends a search.
+    const QSignalBlocker quiet(searchField);
+    searchField->clear();
+    ShowFolderFiles();
+}
 
-    // All rows go in at once: a folder may hold tens of thousands of deleted files.
-    QList<QTreeWidgetItem*> rows;
-    for (const FileRow& row : FileListRows(state_.Scan.Results, state_.CurrentFolder)) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdU16String(row.Name));
-        SetSizeCell(*item, row.SizeText);
-        item->setText(2, QString::fromStdString(row.DateTimeText));
-        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(2, Qt::AlignCenter);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        // versions of one name share the name; the record tells them apart
-        item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(row.RecordOffset));
-        item->setIcon(0, icons_->ForExtension(QString::fromStdU16String(FileExtension(row.Name))));
-        rows.append(item);
-    }
-    fileList->addTopLevelItems(rows);
+void MainWindow::ShowFolderFiles()
+{
+    state_.Scan.ScanActive = true;
+    const bool searching = !searchField->text().trimmed().isEmpty();
+    if (searching && !files_->ShowsAllFolders()) files_->ShowAllFolders();
+    else if (!searching && state_.CurrentFolder.empty()) files_->Clear();
+    else if (!searching) files_->ShowFolder(state_.CurrentFolder);
+    shownFiles_->SetNamePattern(searchField->text());
+    fileList->setColumnHidden(FileListModel::FolderColumn, !searching);
     state_.Scan.ScanActive = false;
 }
 
-// The size in the locale's units ("1.2 MB"), the exact bytes in its tooltip, and the text
-// the scan stored, which preview reads.
-void MainWindow::SetSizeCell(QTreeWidgetItem& item, const std::string& sizeText) const
+void MainWindow::SearchChanged(const QString& text)
 {
-    item.setData(1, StoredSizeRole, QString::fromStdString(sizeText));
-    std::int64_t bytes = 0;
-    const auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), bytes);
-    if (error != std::errc() || end != sizeText.data() + sizeText.size() || bytes < 0) {
-        item.setText(1, QString::fromStdString(sizeText));
-        return;
-    }
-    const QLocale locale;
-    item.setText(1, locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat));
-    item.setToolTip(1, locale.toString(static_cast<qlonglong>(bytes)) + ' ' + Text(u"Velmora", u"Bytes", u"bytes"));
+    if (state_.Scan.ScanActive) return;
+    const bool searching = !text.trimmed().isEmpty();
+    if (searching && files_->ShowsAllFolders()) shownFiles_->SetNamePattern(text);
+    else ShowFolderFiles();
+}
+
+void MainWindow::FiltersChanged()
+{
+    const QVariant kind = typeFilter->currentData();
+    shownFiles_->SetKind(kind.isValid() ? std::optional(static_cast<FileKind>(kind.toInt())) : std::nullopt);
+    const QVariant verdicts = verdictFilter->currentData();
+    shownFiles_->SetVerdicts(verdicts.isValid() ? std::optional(static_cast<VerdictFilter>(verdicts.toInt()))
+                                                : std::nullopt);
+}
+
+std::optional<int> MainWindow::CurrentFileRow() const
+{
+    const QModelIndex current = fileList->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    return shownFiles_->mapToSource(current).row();
+}
+
+std::vector<int> MainWindow::SelectedFileRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : fileList->selectionModel()->selectedRows())
+        rows.push_back(shownFiles_->mapToSource(index).row());
+    return rows;
 }
 
 void MainWindow::AboutClicked()
@@ -224,9 +240,25 @@ void MainWindow::AddSources(const QStringList& sourcePaths)
 
 void MainWindow::SetCheckAll(bool checked)
 {
-    if (state_.Scan.ScanActive || fileList->topLevelItemCount() == 0) return;
-    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
-        fileList->topLevelItem(i)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    if (state_.Scan.ScanActive) return;
+    std::vector<int> rows = SelectedFileRows();
+    if (rows.size() < 2) {
+        rows.clear();
+        for (int row = 0; row < shownFiles_->rowCount(); ++row)
+            rows.push_back(shownFiles_->mapToSource(shownFiles_->index(row, 0)).row());
+    }
+    files_->SetChecked(rows, checked);
+}
+
+void MainWindow::ToggleSelectedChecks()
+{
+    if (state_.Scan.ScanActive) return;
+    std::vector<int> rows = SelectedFileRows();
+    if (rows.empty())
+        if (const auto current = CurrentFileRow()) rows.push_back(*current);
+    const bool allChecked =
+        std::all_of(rows.begin(), rows.end(), [this](int row) { return files_->File(row).Checked; });
+    files_->SetChecked(rows, !allChecked);
 }
 
 void MainWindow::CheckAllClicked() { SetCheckAll(true); }

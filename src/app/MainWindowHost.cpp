@@ -1,11 +1,14 @@
 #include "app/MainWindow.h"
 
+#include "app/FileListModel.h"
+#include "app/FileVerdicts.h"
 #include "platform/MemoryFlush.h"
 #include "platform/MemoryStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -37,7 +40,13 @@ void MainWindow::EnterScanningState()
 void MainWindow::ClearResultViews()
 {
     tree_->Clear();
-    fileList->clear();
+    // The verdicts and the search belong to the scan that is being replaced.
+    {
+        const QSignalBlocker quiet(searchField);
+        searchField->clear();
+    }
+    files_->Clear();
+    verdicts_->Clear();
 }
 
 void MainWindow::ShowNewHint() { ShowHint(hints_.ShowNewHint(state_.LanguageFile)); }

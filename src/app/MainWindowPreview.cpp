@@ -26,9 +26,9 @@ QByteArray Bytes(const FileStart& start)
 
 } // namespace
 
-void MainWindow::ShowPreview(const std::u16string& name, std::int64_t recordOffset)
+void MainWindow::ShowPreview(const std::u16string& section, const std::u16string& name, std::int64_t recordOffset)
 {
-    const FileStart start = ReadFileStart(state_.Scan, state_.CurrentFolder, name, recordOffset, PreviewBytes);
+    const FileStart start = ReadFileStart(state_.Scan, section, name, recordOffset, PreviewBytes);
     if (start.Problem != ItemOutcome::Exact) {
         ItemReport why;
         why.Outcome = start.Problem;
@@ -39,12 +39,12 @@ void MainWindow::ShowPreview(const std::u16string& name, std::int64_t recordOffs
     QImage picture;
     if (start.FileSize <= PictureBytes && LooksLikePicture(bytes)) {
         if (start.FileSize > bytes.size())
-            bytes = Bytes(ReadFileStart(state_.Scan, state_.CurrentFolder, name, recordOffset, PictureBytes));
+            bytes = Bytes(ReadFileStart(state_.Scan, section, name, recordOffset, PictureBytes));
         picture = PictureOf(bytes);
     }
 
     PreviewWindow preview(&state_.LanguageFile, this);
-    preview.ShowPath(state_.CurrentFolder + name);
+    preview.ShowPath(section + name);
     const QByteArray shown = bytes.left(PreviewBytes);
     // A longer file says so below what is shown, so its end is not taken for the file's.
     QString cut;

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/FileListFilter.h"
+#include "app/FileListModel.h"
 #include "app/RestoreProgressText.h"
 #include "app/RestoreSummaryText.h"
 #include "app/RestoreTexts.h"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
 
 // The restore step: its options under the list, the destination, the progress and the
 // result box.
@@ -96,23 +97,25 @@ std::optional<std::string> MainWindow::ChooseDestination()
 
 std::vector<RestoreItem> MainWindow::CheckedRestoreItems()
 {
-    QTreeWidgetItem* selected = fileList->currentItem();
+    std::vector<int> rows = files_->CheckedRows();
+    if (rows.empty()) {
+        const auto current = CurrentFileRow();
+        if (!current) return {};
+        files_->SetChecked({*current}, true);
+        rows.push_back(*current);
+    }
     std::vector<RestoreItem> items;
-    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
-        if (fileList->topLevelItem(i)->checkState(0) == Qt::Checked)
-            items.push_back({state_.CurrentFolder, fileList->topLevelItem(i)->text(0).toStdU16String(), i, {},
-                             fileList->topLevelItem(i)->data(0, Qt::UserRole).toLongLong()});
-    if (items.empty() && selected) {
-        selected->setCheckState(0, Qt::Checked);
-        items.push_back({state_.CurrentFolder, selected->text(0).toStdU16String(), fileList->indexOfTopLevelItem(selected),
-                         {}, selected->data(0, Qt::UserRole).toLongLong()});
+    items.reserve(rows.size());
+    for (int row : rows) {
+        const ListedFile& file = files_->File(row);
+        items.push_back({file.Section.toStdU16String(), file.Name.toStdU16String(), row, {}, file.RecordOffset});
     }
     return items;
 }
 
 void MainWindow::RestoreClicked()
 {
-    if (fileList->topLevelItemCount() == 0 || !fileList->currentItem()) return;
+    if (!CurrentFileRow()) return;
     if (state_.Scan.ScanActive) {
         AskToStop(Messages::CancelRestore);
         return;

@@ -1,9 +1,7 @@
 #include "app/TreeViewFolderTree.h"
 
+#include "app/NaturalOrder.h"
 #include "scan/DeletedScan.h"
-
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -87,9 +85,7 @@ bool IsLostFolder(const QString& name)
 void TreeViewFolderTree::SortByName()
 {
     // The C locale collates by code point and knows no numbers; English then stands in.
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = NaturalOrder();
     // A work list, not recursion: a damaged volume's folders nest thousands deep.
     std::vector<std::pair<QTreeWidgetItem*, bool>> pending;
     for (int i = 0; i < view_.topLevelItemCount(); ++i) pending.emplace_back(view_.topLevelItem(i), true);

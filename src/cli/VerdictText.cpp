@@ -41,12 +41,6 @@ std::optional<VerdictFilter> ParseVerdictFilter(std::string_view word)
     return std::nullopt;
 }
 
-bool Keeps(VerdictFilter filter, Verdict verdict)
-{
-    if (filter == VerdictFilter::Intact) return verdict == Verdict::Intact;
-    return verdict == Verdict::Intact || verdict == Verdict::PartlyOverwritten;
-}
-
 std::string VerdictColumn(const Recoverability& judged)
 {
     std::string text = VerdictWord(judged.verdict);

@@ -10,11 +10,8 @@
 
 namespace velmora::cli {
 
-// Which files `scan --only` keeps: intact ones, or every one that still holds some of its data.
-enum class VerdictFilter { Intact, Recoverable };
-
+// The filter `scan --only` names: "intact" or "recoverable".
 std::optional<VerdictFilter> ParseVerdictFilter(std::string_view word);
-bool Keeps(VerdictFilter filter, Verdict verdict);
 
 // The verdict's word in JSON: "intact", "partlyOverwritten", "contentMismatch", ...
 const char* VerdictJsonWord(Verdict verdict);

@@ -50,6 +50,12 @@ unsigned Recoverability::OverwrittenPercent() const
     return static_cast<unsigned>(std::clamp(percent, 1.0, 100.0));
 }
 
+bool Keeps(VerdictFilter filter, Verdict verdict)
+{
+    if (filter == VerdictFilter::Intact) return verdict == Verdict::Intact;
+    return verdict == Verdict::Intact || verdict == Verdict::PartlyOverwritten;
+}
+
 Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners)
 {
     Recoverability result;

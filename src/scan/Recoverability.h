@@ -46,6 +46,11 @@ struct Recoverability {
     unsigned OverwrittenPercent() const;
 };
 
+// Which files a verdict filter keeps: intact ones, or every one that still holds some of
+// its data (the window's filter and `velmora-cli scan --only`).
+enum class VerdictFilter : std::uint8_t { Intact, Recoverable };
+bool Keeps(VerdictFilter filter, Verdict verdict);
+
 // Works out how much of a deleted file's data is still where its record says. With
 // `withOwners`, the overlaps with in-use records are listed too (for a tooltip or the JSON).
 Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners = false);

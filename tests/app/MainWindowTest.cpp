@@ -423,10 +423,10 @@ TEST(MainWindow, EnterPreviewsTheRowAndDeleteDeletesNothing)
     Window window(fixture.ImagePath());
     window.Click("findButton");
     window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
-    QTreeWidget* list = window.FileList();
-    ASSERT_GT(list->topLevelItemCount(), 0);
-    list->setCurrentItem(list->topLevelItem(0));
-    const int rows = list->topLevelItemCount();
+    QTreeView* list = window.FileList();
+    ASSERT_GT(window.FileCount(), 0);
+    window.SetCurrent(0);
+    const int rows = window.FileCount();
     const std::size_t entries = window.State().Scan.Results.EntryCount();
     const std::string imageSha = test::Sha256OfFile(fixture.ImagePath());
 
@@ -441,7 +441,7 @@ TEST(MainWindow, EnterPreviewsTheRowAndDeleteDeletesNothing)
     }
     QTest::keyClick(list, Qt::Key_Delete);
     QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(list->topLevelItemCount(), rows);
+    EXPECT_EQ(window.FileCount(), rows);
     EXPECT_EQ(window.State().Scan.Results.EntryCount(), entries);
     EXPECT_EQ(test::Sha256OfFile(fixture.ImagePath()), imageSha);
 }
@@ -452,7 +452,7 @@ TEST(MainWindow, StartsWithTheFirstDriveAndTheNote)
     EXPECT_GE(window.Control<QComboBox>("driveBox")->currentIndex(), 0);
     EXPECT_TRUE(window.Control<QLabel>("hintLabel")->text().startsWith("You may easily unerase deleted files."));
     EXPECT_EQ(window.FolderTree()->topLevelItemCount(), 0);
-    EXPECT_EQ(window.FileList()->topLevelItemCount(), 0);
+    EXPECT_EQ(window.FileCount(), 0);
     EXPECT_EQ(window.form->windowTitle(), "Velmora");
 }
 

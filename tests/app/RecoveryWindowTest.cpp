@@ -30,28 +30,29 @@ namespace velmora {
 namespace {
 
 using test::ScannedWindow;
+using enum FileListModel::Column;
 
 TEST(RecoveryWindow, SelectingAFolderListsItsDeletedFiles)
 {
     ScannedWindow window;
     window.Select({"data"});
     EXPECT_EQ(QString::fromStdU16String(window.State().CurrentFolder), window.Designator() + "\\data\\");
-    ASSERT_EQ(window.FileList()->topLevelItemCount(), 2);
-    const QTreeWidgetItem* row = window.Row("fragmented.log");
-    EXPECT_EQ(row->text(1), QLocale().formattedDataSize(60000, 1, QLocale::DataSizeTraditionalFormat));
-    EXPECT_EQ(row->toolTip(1), QLocale().toString(60000) + " bytes");
-    EXPECT_FALSE(row->text(2).isEmpty());
-    EXPECT_EQ(row->checkState(0), Qt::Unchecked);
-    EXPECT_FALSE(row->icon(0).isNull());
-    EXPECT_EQ(row->textAlignment(1) & Qt::AlignRight, Qt::AlignRight);
+    ASSERT_EQ(window.FileCount(), 2);
+    const int row = window.Row("fragmented.log");
+    EXPECT_EQ(window.Cell(row, SizeColumn), QLocale().formattedDataSize(60000, 1, QLocale::DataSizeTraditionalFormat));
+    EXPECT_EQ(window.Cell(row, SizeColumn, Qt::ToolTipRole), QLocale().toString(60000) + " bytes");
+    EXPECT_FALSE(window.Cell(row, CreatedColumn).toString().isEmpty());
+    EXPECT_FALSE(window.Checked(row));
+    EXPECT_FALSE(window.Cell(row, NameColumn, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(window.Cell(row, SizeColumn, Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_TRUE(window.FileList()->isColumnHidden(FolderColumn)) << "one folder's files need no folder column";
 
     window.Select({});
-    QTreeWidget* list = window.FileList();
-    EXPECT_EQ(list->topLevelItemCount(), 10) << "the root's deleted files";
+    EXPECT_EQ(window.FileCount(), 10) << "the root's deleted files";
     window.Control<QAction>("checkAllAction")->trigger();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Checked);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(window.Checked(i));
     window.Control<QAction>("uncheckAllAction")->trigger();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(window.Checked(i));
     test::SaveScreenshot(*window.form, "file-list");
 }
 
@@ -74,18 +75,19 @@ TEST(RecoveryWindow, SizeAndDateColumnsFitTheirLongestText)
     for (const Case& c : cases) window.State().Scan.Results.Write(folder, c.name, c.value);
     window.FolderTree()->setCurrentItem(nullptr);
     window.Select({});
-    QTreeWidget* list = window.FileList();
+    QTreeView* list = window.FileList();
     const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const QTreeWidgetItem* row = window.Row(QString::fromStdU16String(c.name));
-        EXPECT_EQ(row->text(1), QLocale().formattedDataSize(std::stoll(c.value.substr(2)), 1,
+        const int row = window.Row(QString::fromStdU16String(c.name));
+        EXPECT_EQ(window.Cell(row, SizeColumn), QLocale().formattedDataSize(std::stoll(c.value.substr(2)), 1,
                                                             QLocale::DataSizeTraditionalFormat));
-        for (int column : {1, 2})
-            EXPECT_LE(list->fontMetrics().horizontalAdvance(row->text(column)) + 2 * margin, list->columnWidth(column))
-                << row->text(column).toStdString();
+        for (int column : {SizeColumn, CreatedColumn}) {
+            const QString text = window.Cell(row, column).toString();
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + 2 * margin, list->columnWidth(column)) << text.toStdString();
+        }
     }
-    EXPECT_EQ(window.Row("movie.mkv")->toolTip(1), QLocale().toString(314572800) + " bytes");
+    EXPECT_EQ(window.Cell(window.Row("movie.mkv"), SizeColumn, Qt::ToolTipRole), QLocale().toString(314572800) + " bytes");
 }
 
 TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
@@ -93,8 +95,8 @@ TEST(RecoveryWindow, RestoresTheCheckedFilesByteForByte)
     ScannedWindow window;
     window.Select({});
     for (const char* name : {"large-report.txt", "naïve café.txt", "ab.txt"})
-        window.Row(name)->setCheckState(0, Qt::Checked);
-    window.FileList()->setCurrentItem(window.FileList()->topLevelItem(0));
+        window.SetChecked(window.Row(name), true);
+    window.SetCurrent(0);
 
     std::vector<int> gauge;
     QObject::connect(window.Control<QProgressBar>("progressBar"), &QProgressBar::valueChanged,
@@ -128,7 +130,7 @@ TEST(RecoveryWindow, EachRestoreAsksForTheFolderStartingAtTheLastOne)
 {
     ScannedWindow window;
     window.Select({});
-    window.FileList()->setCurrentItem(window.Row("ab.txt"));
+    window.SetCurrent(window.Row("ab.txt"));
     FolderDialog::SetNextAnswer(QString());
     RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");
@@ -154,13 +156,13 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
 {
     ScannedWindow window;
     window.Select({"data"});
-    QTreeWidgetItem* row = window.Row("fragmented.log");
-    window.FileList()->setCurrentItem(row);
+    const int row = window.Row("fragmented.log");
+    window.SetCurrent(row);
     window.Control<QCheckBox>("flatLayoutCheck")->setChecked(true);
     FolderDialog::SetNextAnswer(window.out.path());
     RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");
-    EXPECT_EQ(row->checkState(0), Qt::Checked) << "the selected row is left checked";
+    EXPECT_TRUE(window.Checked(row)) << "the selected row is left checked";
     EXPECT_EQ(window.OutputSha("fragmented.log"), window.Manifest("/data/fragmented.log").sha256);
 
     // A Stop confirmed at the restore's first step: nothing more is written. Meanwhile the
@@ -203,7 +205,7 @@ struct Shown {
 
 Shown PreviewRow(ScannedWindow& window, const QString& name, const QString& screenshot)
 {
-    window.FileList()->setCurrentItem(window.Row(name));
+    window.SetCurrent(window.Row(name));
     Shown shown;
     test::ModalAnswer<PreviewWindow> answer([&](PreviewWindow& preview) {
         shown.caption = preview.windowTitle();
@@ -300,7 +302,7 @@ TEST(RecoveryWindow, PreviewWarnsWhenTheFileCannotBeShown)
         {"unseen.txt", "changed since the scan; scan again"},
     };
     for (const auto& [name, why] : cases) {
-        window.FileList()->setCurrentItem(window.Row(name));
+        window.SetCurrent(window.Row(name));
         InformationBox::AnswerNextWithOk();
         window.Click("previewButton");
         ASSERT_TRUE(InformationBox::Answered()) << name.toStdString();

@@ -26,9 +26,8 @@ using test::ScannedWindow;
 // Checks every row of the shown folder and restores them into the window's temp folder.
 void RestoreAllShown(ScannedWindow& window, RestoreResultBox::Answer answer = RestoreResultBox::Answer::Ok)
 {
-    for (int i = 0; i < window.FileList()->topLevelItemCount(); ++i)
-        window.FileList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    window.FileList()->setCurrentItem(window.FileList()->topLevelItem(0));
+    for (int row = 0; row < window.FileCount(); ++row) window.SetChecked(row, true);
+    window.SetCurrent(0);
     FolderDialog::SetNextAnswer(window.out.path());
     RestoreResultBox::SetNextAnswer(answer);
     window.Click("restoreButton");
@@ -61,7 +60,7 @@ TEST(RestoreWindow, KeepsTheFolderStructureUnlessFlatAndStreamsWhenAsked)
         window.Control<QCheckBox>("flatLayoutCheck")->setChecked(c.flat);
         window.Control<QCheckBox>("streamsCheck")->setChecked(c.streams);
         window.Select(c.folder);
-        window.FileList()->setCurrentItem(window.Row(c.name));
+        window.SetCurrent(window.Row(c.name));
         FolderDialog::SetNextAnswer(window.out.path());
         RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
         window.Click("restoreButton");
@@ -89,7 +88,7 @@ TEST(RestoreWindow, ADestinationOnTheScannedVolumeIsRefusedAndAskedAgain)
     window.form->SetMountLookup([&](const std::string&) { return std::optional<std::string>(mounted.path().toStdString()); });
     WriteRegString(RestoreFolderValue, mounted.path());
     window.Select({});
-    window.FileList()->setCurrentItem(window.Row("ab.txt"));
+    window.SetCurrent(window.Row("ab.txt"));
 
     FolderDialog::SetNextAnswer(mounted.path() + "/Recovered");
     FolderDialog::QueueAnswer(window.out.path());
@@ -165,11 +164,9 @@ TEST(RestoreWindow, ResultBoxTellsWhatWasOverwrittenBeforeTheScan)
 {
     ScannedWindow window("verdict");
     window.Select({"Taken"});
-    for (int i = 0; i < window.FileList()->topLevelItemCount(); ++i)
-        window.FileList()->topLevelItem(i)->setCheckState(0, window.FileList()->topLevelItem(i)->text(0) == "part.bin"
-                                                                 ? Qt::Checked
-                                                                 : Qt::Unchecked);
-    window.FileList()->setCurrentItem(window.Row("part.bin"));
+    for (int row = 0; row < window.FileCount(); ++row)
+        window.SetChecked(row, window.Cell(row, FileListModel::NameColumn).toString() == "part.bin");
+    window.SetCurrent(window.Row("part.bin"));
     FolderDialog::SetNextAnswer(window.out.path());
     RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
     window.Click("restoreButton");

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace velmora::test {
 
@@ -47,13 +46,6 @@ struct ScannedWindow : FreshRestoreSettings, MainWindowDriver {
             node = next;
         }
         FolderTree()->setCurrentItem(node);
-    }
-
-    QTreeWidgetItem* Row(const QString& name) const
-    {
-        for (int i = 0; i < FileList()->topLevelItemCount(); ++i)
-            if (FileList()->topLevelItem(i)->text(0) == name) return FileList()->topLevelItem(i);
-        throw std::logic_error("no row " + name.toStdString());
     }
 
     std::string OutputSha(const QString& name) const

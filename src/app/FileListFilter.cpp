@@ -1,0 +1,94 @@
+#include "app/FileListFilter.h"
+
+#include "app/FileListModel.h"
+
+namespace velmora {
+
+namespace {
+
+// The verdicts from best to worst, the partly overwritten ones by their share.
+int VerdictRank(const Recoverability& judged)
+{
+    switch (judged.verdict) {
+    case Verdict::Intact: return 0;
+    case Verdict::PartlyOverwritten: return 1 + static_cast<int>(judged.OverwrittenPercent());
+    case Verdict::ContentMismatch: return 200;
+    case Verdict::Overwritten: return 300;
+    case Verdict::Damaged: return 400;
+    case Verdict::Unknown: break;
+    }
+    return 500;
+}
+
+} // namespace
+
+FileListFilter::FileListFilter(FileListModel& files, QObject* parent) : QSortFilterProxyModel(parent), files_(files)
+{
+    // Sorting and filtering run when asked: a check mark set on 150,000 rows must not
+    // make the proxy look at each of them again.
+    setDynamicSortFilter(false);
+    setSourceModel(&files);
+}
+
+void FileListFilter::SetNamePattern(const QString& pattern)
+{
+    const QString text = pattern.trimmed();
+    anyName_ = text.isEmpty();
+    const bool wildcard = text.contains(u'*') || text.contains(u'?') || text.contains(u'[');
+    namePattern_ = QRegularExpression(
+        wildcard ? QRegularExpression::wildcardToRegularExpression(text)
+                 : QRegularExpression::escape(text),
+        QRegularExpression::CaseInsensitiveOption);
+    namePattern_.optimize();
+    invalidateFilter();
+}
+
+void FileListFilter::SetKind(std::optional<FileKind> kind)
+{
+    kind_ = kind;
+    invalidateFilter();
+}
+
+void FileListFilter::SetVerdicts(std::optional<VerdictFilter> verdicts)
+{
+    verdicts_ = verdicts;
+    invalidateFilter();
+}
+
+bool FileListFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (sourceParent.isValid()) return false;
+    const ListedFile& file = files_.File(sourceRow);
+    // Cheapest first: the verdict may decode the record.
+    if (!anyName_ && !namePattern_.match(file.Name).hasMatch()) return false;
+    if (kind_ && kinds_.ForName(file.Name) != *kind_) return false;
+    if (verdicts_ && !Keeps(*verdicts_, files_.KnownVerdict(sourceRow).verdict)) return false;
+    return true;
+}
+
+bool FileListFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const int a = left.row(), b = right.row();
+    const ListedFile& first = files_.File(a);
+    const ListedFile& second = files_.File(b);
+    switch (left.column()) {
+    case FileListModel::FolderColumn:
+        if (first.Section != second.Section) return files_.FolderKey(a).compare(files_.FolderKey(b)) < 0;
+        break;
+    case FileListModel::SizeColumn:
+        if (first.Bytes != second.Bytes) return first.Bytes < second.Bytes;
+        break;
+    case FileListModel::CreatedColumn:
+        if (files_.CreatedKey(a) != files_.CreatedKey(b)) return files_.CreatedKey(a) < files_.CreatedKey(b);
+        break;
+    case FileListModel::VerdictColumn:
+        if (const int ra = VerdictRank(files_.KnownVerdict(a)), rb = VerdictRank(files_.KnownVerdict(b)); ra != rb)
+            return ra < rb;
+        break;
+    default: break;
+    }
+    // Equal in their column, or sorted by name: by name, in natural order.
+    return files_.NameKey(a).compare(files_.NameKey(b)) < 0;
+}
+
+} // namespace velmora

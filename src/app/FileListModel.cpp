@@ -1,0 +1,238 @@
+#include "app/FileListModel.h"
+
+#include "app/FileListTexts.h"
+#include "app/FileTypeIcons.h"
+#include "app/FileVerdicts.h"
+#include "app/NaturalOrder.h"
+#include "app/VerdictCell.h"
+#include "recovery/FileListRows.h"
+#include "scan/RecordTimes.h"
+#include "text/Decimal.h"
+#include "ui/LanguageText.h"
+
+#include <QLocale>
+
+namespace velmora {
+
+namespace {
+
+void AddRows(const ResultStore& results, const std::u16string& section, std::vector<ListedFile>& rows)
+{
+    const QString folder = QString::fromStdU16String(section);
+    for (FileRow& row : FileListRows(results, section)) {
+        ListedFile file;
+        file.Section = folder;
+        file.Name = QString::fromStdU16String(row.Name);
+        file.SizeText = QString::fromStdString(row.SizeText);
+        file.Bytes = ParseDecimal<std::int64_t>(row.SizeText).value_or(-1);
+        if (file.Bytes < 0) file.Bytes = -1;
+        file.Created = QString::fromStdString(row.DateTimeText);
+        file.RecordOffset = row.RecordOffset;
+        rows.push_back(std::move(file));
+    }
+}
+
+} // namespace
+
+FileListModel::FileListModel(const AppState& state, FileVerdicts& verdicts, FileTypeIcons& icons, QObject* parent)
+    : QAbstractTableModel(parent), state_(state), verdicts_(verdicts), icons_(icons), collator_(NaturalOrder())
+{
+    for (std::size_t i = 0; i < marks_.size(); ++i) marks_[i] = VerdictMark(static_cast<Verdict>(i));
+    Retranslate();
+}
+
+void FileListModel::ShowFolder(const std::u16string& section)
+{
+    std::vector<ListedFile> rows;
+    AddRows(state_.Scan.Results, section, rows);
+    Load(std::move(rows), false);
+}
+
+void FileListModel::ShowAllFolders()
+{
+    std::vector<ListedFile> rows;
+    rows.reserve(state_.Scan.Results.EntryCount());
+    for (const std::u16string& section : state_.Scan.Results.SectionNames()) AddRows(state_.Scan.Results, section, rows);
+    Load(std::move(rows), true);
+}
+
+void FileListModel::Clear() { Load({}, false); }
+
+void FileListModel::Load(std::vector<ListedFile> rows, bool allFolders)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    allFolders_ = allFolders;
+    nameKeys_.clear();
+    folderKeys_.clear();
+    createdKeys_.clear();
+    endResetModel();
+}
+
+void FileListModel::SetChecked(const std::vector<int>& rows, bool checked)
+{
+    int first = rowCount(), last = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount()) continue;
+        rows_[static_cast<std::size_t>(row)].Checked = checked;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0) emit dataChanged(index(first, NameColumn), index(last, NameColumn), {Qt::CheckStateRole});
+}
+
+std::vector<int> FileListModel::CheckedRows() const
+{
+    std::vector<int> checked;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Checked) checked.push_back(static_cast<int>(i));
+    return checked;
+}
+
+const QCollatorSortKey& FileListModel::NameKey(int row) const
+{
+    if (nameKeys_.size() != rows_.size()) {
+        nameKeys_.clear();
+        nameKeys_.reserve(rows_.size());
+        for (const ListedFile& file : rows_) nameKeys_.push_back(collator_.sortKey(file.Name));
+    }
+    return nameKeys_[static_cast<std::size_t>(row)];
+}
+
+const QCollatorSortKey& FileListModel::FolderKey(int row) const
+{
+    if (folderKeys_.size() != rows_.size()) {
+        // The rows of one folder follow each other: each folder's key is made once.
+        folderKeys_.clear();
+        folderKeys_.reserve(rows_.size());
+        for (const ListedFile& file : rows_)
+            if (folderKeys_.empty() || rows_[folderKeys_.size() - 1].Section != file.Section)
+                folderKeys_.push_back(collator_.sortKey(file.Section));
+            else
+                folderKeys_.push_back(folderKeys_.back());
+    }
+    return folderKeys_[static_cast<std::size_t>(row)];
+}
+
+std::uint64_t FileListModel::CreatedKey(int row) const
+{
+    if (createdKeys_.size() != rows_.size()) {
+        createdKeys_.resize(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            // Offset 0 says the line holds no record; record 0 is the MFT's own.
+            const auto times = rows_[i].RecordOffset > 0 ? LoadedRecordTimes(state_.Scan.MFT, rows_[i].RecordOffset)
+                                                         : std::nullopt;
+            createdKeys_[i] = times ? times->Created : 0;
+        }
+    }
+    return createdKeys_[static_cast<std::size_t>(row)];
+}
+
+const Recoverability& FileListModel::KnownVerdict(int row) const
+{
+    const ListedFile& file = File(row);
+    return verdicts_.Known(file.RecordOffset, file.Name);
+}
+
+void FileListModel::Retranslate()
+{
+    const LanguageFile& language = state_.LanguageFile;
+    titles_ = {Text(language, FileListTexts::FileTitle), Text(language, FileListTexts::FolderTitle),
+               Text(language, FileListTexts::SizeTitle), Text(language, FileListTexts::CreatedTitle),
+               Text(language, FileListTexts::VerdictTitle)};
+    bytesWord_ = Text(language, FileListTexts::Bytes);
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const ListedFile& file = File(index.row());
+    switch (index.column()) {
+    case NameColumn: return NameData(file, role);
+    case FolderColumn: return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(file.Section) : QVariant();
+    case SizeColumn: return SizeData(file, role);
+    case CreatedColumn:
+        if (role == Qt::DisplayRole) return file.Created;
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+        return {};
+    case VerdictColumn: return VerdictData(file, role);
+    default: return {};
+    }
+}
+
+QVariant FileListModel::NameData(const ListedFile& file, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole: return file.Name;
+    case Qt::CheckStateRole: return file.Checked ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole: {
+        const qsizetype dot = file.Name.lastIndexOf(u'.');
+        return icons_.ForExtension(dot < 0 ? QString() : file.Name.mid(dot));
+    }
+    default: return {};
+    }
+}
+
+// The size in the locale's units ("1.2 MB") with the exact bytes in its tooltip; a
+// stored text that is no number is shown as it is.
+QVariant FileListModel::SizeData(const ListedFile& file, int role) const
+{
+    const QLocale locale;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (file.Bytes < 0) return file.SizeText;
+        return locale.formattedDataSize(file.Bytes, 1, QLocale::DataSizeTraditionalFormat);
+    case Qt::ToolTipRole:
+        if (file.Bytes < 0) return {};
+        return locale.toString(static_cast<qlonglong>(file.Bytes)) + ' ' + bytesWord_;
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    default: return {};
+    }
+}
+
+QVariant FileListModel::VerdictData(const ListedFile& file, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::DecorationRole && role != Qt::ToolTipRole) return {};
+    const Recoverability& judged = verdicts_.Shown(file.RecordOffset, file.Name);
+    switch (role) {
+    case Qt::DisplayRole: return VerdictWord(judged, state_.LanguageFile);
+    case Qt::DecorationRole: return marks_[static_cast<std::size_t>(judged.verdict)];
+    default: return VerdictDetail(judged, state_.Scan, state_.LanguageFile);
+    }
+}
+
+bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != NameColumn || role != Qt::CheckStateRole) return false;
+    SetChecked({index.row()}, value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == NameColumn) flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return titles_.value(section);
+    if (role == Qt::TextAlignmentRole) {
+        if (section == SizeColumn) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (section == CreatedColumn) return QVariant::fromValue(Qt::AlignCenter);
+    }
+    return {};
+}
+
+} // namespace velmora

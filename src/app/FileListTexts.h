@@ -1,0 +1,39 @@
+#pragma once
+
+#include "language/Messages.h"
+
+// The texts of the file list, its verdict column and its search and filters, with their
+// English defaults.
+
+namespace velmora::FileListTexts {
+
+inline constexpr LanguageText FileTitle{u"Velmora", u"File", u"File"};
+inline constexpr LanguageText FolderTitle{u"Velmora", u"Folder", u"Folder"};
+inline constexpr LanguageText SizeTitle{u"Velmora", u"Size", u"Size"};
+inline constexpr LanguageText CreatedTitle{u"Velmora", u"Created", u"Created"};
+inline constexpr LanguageText VerdictTitle{u"Velmora", u"Verdict", u"Verdict"};
+inline constexpr LanguageText Bytes{u"Velmora", u"Bytes", u"bytes"};
+
+inline constexpr LanguageText Intact{u"Velmora", u"VerdictIntact", u"intact"};
+inline constexpr LanguageText PartlyOverwritten{u"Velmora", u"VerdictPartly", u"partly overwritten"};
+inline constexpr LanguageText Overwritten{u"Velmora", u"VerdictOverwritten", u"overwritten"};
+inline constexpr LanguageText ContentMismatch{u"Velmora", u"VerdictMismatch", u"content does not match"};
+inline constexpr LanguageText Damaged{u"Velmora", u"VerdictDamaged", u"damaged"};
+inline constexpr LanguageText Unknown{u"Velmora", u"VerdictUnknown", u"unknown"};
+// %1: bytes overwritten, %2: bytes the file keeps in clusters.
+inline constexpr LanguageText OverwrittenBytes{u"Velmora", u"OverwrittenBytes", u"%1 of its %2 bytes were overwritten."};
+// %1, %2: the first and last cluster, %3: the record number of the file in use.
+inline constexpr LanguageText HeldBy{u"Velmora", u"HeldBy", u"Clusters %1 to %2 belong to record %3 now"};
+
+inline constexpr LanguageText SearchHint{u"Velmora", u"SearchHint", u"Search all folders (* and ? match any letters)"};
+inline constexpr LanguageText AllTypes{u"Velmora", u"AllTypes", u"All types"};
+inline constexpr LanguageText Pictures{u"Velmora", u"Pictures", u"Pictures"};
+inline constexpr LanguageText Documents{u"Velmora", u"Documents", u"Documents"};
+inline constexpr LanguageText Audio{u"Velmora", u"Audio", u"Audio"};
+inline constexpr LanguageText Video{u"Velmora", u"Video", u"Video"};
+inline constexpr LanguageText Archives{u"Velmora", u"Archives", u"Archives"};
+inline constexpr LanguageText AnyVerdict{u"Velmora", u"AnyVerdict", u"Any verdict"};
+inline constexpr LanguageText OnlyIntact{u"Velmora", u"OnlyIntact", u"Intact"};
+inline constexpr LanguageText OnlyRecoverable{u"Velmora", u"OnlyRecoverable", u"Recoverable"};
+
+} // namespace velmora::FileListTexts

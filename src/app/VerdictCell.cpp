@@ -1,0 +1,83 @@
+#include "app/VerdictCell.h"
+
+#include "app/FileListTexts.h"
+#include "scan/RecordName.h"
+#include "ui/LanguageText.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+
+
+namespace velmora {
+
+namespace {
+
+// Ten owners say enough; a file in a thousand pieces would make a tooltip taller than the screen.
+constexpr std::size_t ShownOwners = 10;
+
+QColor MarkColour(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Intact: return {0x2e, 0x9d, 0x3a};
+    case Verdict::PartlyOverwritten: return {0xe8, 0x9b, 0x1a};
+    case Verdict::Overwritten: return {0xd0, 0x2b, 0x2b};
+    case Verdict::ContentMismatch: return {0x8e, 0x44, 0xad};
+    case Verdict::Damaged: return {0x7a, 0x1f, 0x1f};
+    case Verdict::Unknown: break;
+    }
+    return {0x9a, 0x9a, 0x9a};
+}
+
+} // namespace
+
+QIcon VerdictMark(Verdict verdict)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(MarkColour(verdict).darker(130));
+    painter.setBrush(MarkColour(verdict));
+    painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    return QIcon(pixmap);
+}
+
+QString VerdictWord(const Recoverability& judged, const LanguageFile& language)
+{
+    switch (judged.verdict) {
+    case Verdict::Intact: return Text(language, FileListTexts::Intact);
+    case Verdict::PartlyOverwritten:
+        return Text(language, FileListTexts::PartlyOverwritten) + ' ' + QString::number(judged.OverwrittenPercent()) + '%';
+    case Verdict::Overwritten: return Text(language, FileListTexts::Overwritten);
+    case Verdict::ContentMismatch: return Text(language, FileListTexts::ContentMismatch);
+    case Verdict::Damaged: return Text(language, FileListTexts::Damaged);
+    case Verdict::Unknown: break;
+    }
+    return Text(language, FileListTexts::Unknown);
+}
+
+QString VerdictDetail(const Recoverability& judged, const ScanState& state, const LanguageFile& language)
+{
+    const QLocale locale;
+    QStringList lines{VerdictWord(judged, language)};
+    if (judged.overwrittenBytes > 0)
+        lines << Text(language, FileListTexts::OverwrittenBytes)
+                     .arg(locale.toString(static_cast<qulonglong>(judged.overwrittenBytes)),
+                          locale.toString(static_cast<qulonglong>(judged.storedBytes)));
+    for (std::size_t i = 0; i < judged.owners.size() && i < ShownOwners; ++i) {
+        const OwnedOverlap& owner = judged.owners[i];
+        QString line = Text(language, FileListTexts::HeldBy)
+                           .arg(QString::number(owner.clusters.first), QString::number(owner.clusters.End() - 1),
+                                QString::number(owner.ownerRecord));
+        const std::u16string name = RecordName(state.MFT, owner.ownerRecord);
+        if (!name.empty()) line += " (" + QString::fromStdU16String(name) + ')';
+        lines << line;
+    }
+    if (judged.owners.size() > ShownOwners) lines << QStringLiteral("…");
+    if (!judged.reason.empty()) lines << QString::fromStdString(judged.reason);
+    return lines.join('\n');
+}
+
+} // namespace velmora

@@ -1,0 +1,280 @@
+// The file list as a user works it: sorting, the search over every folder, the filters,
+// the verdict column, checking several rows at once and restoring from a search.
+
+#include "ScannedWindow.h"
+#include "scan/RecordTimes.h"
+#include "ui/FolderDialog.h"
+#include "ui/RestoreResultBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace velmora {
+namespace {
+
+using enum FileListModel::Column;
+
+// The main window after Find on a fixture, tall enough to show every row of one.
+struct FileListWindow : test::ScannedWindow {
+    explicit FileListWindow(const char* volume) : ScannedWindow(volume) { form->resize(1000, 700); }
+
+    void SelectDrive() const { FolderTree()->setCurrentItem(FolderTree()->topLevelItem(0)); }
+    void Search(const QString& text) const { Control<QLineEdit>("searchField")->setText(text); }
+    void ClickHeader(int column) const
+    {
+        QHeaderView* header = FileList()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 4, 4));
+    }
+    // The rows' folder and name as "\folder\name", without the drive's designator.
+    std::set<QString> Paths() const
+    {
+        std::set<QString> paths;
+        for (int row = 0; row < FileCount(); ++row)
+            paths.insert(Cell(row, FolderColumn).toString().mid(2) + Cell(row, NameColumn).toString());
+        return paths;
+    }
+    // Paints the list as the screen would: the shown rows get their verdicts.
+    void Paint() const
+    {
+        FileList()->grab();
+        QApplication::processEvents();
+    }
+    void ChooseFilter(const char* box, int index) const { Control<QComboBox>(box)->setCurrentIndex(index); }
+};
+
+std::int64_t Bytes(const test::MainWindowDriver& window, int row)
+{
+    const QString exact = window.Cell(row, SizeColumn, Qt::ToolTipRole).toString();
+    return QLocale().toLongLong(exact.section(' ', 0, 0));
+}
+
+// Sizes sort by their bytes, not by the text shown ("900 bytes" after "1.2 KB"); a header
+// click turns the order round; names sort in natural order, letter case aside; dates by
+// the time the record holds.
+TEST(FileListWindow, EachColumnSortsByWhatItMeans)
+{
+    FileListWindow window("basic");
+    window.SelectDrive();
+    ASSERT_GE(window.FileCount(), 5);
+
+    window.ClickHeader(SizeColumn);
+    std::vector<std::int64_t> sizes;
+    for (int row = 0; row < window.FileCount(); ++row) sizes.push_back(Bytes(window, row));
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+    EXPECT_EQ(sizes.front(), 120) << "日本語.txt, the smallest";
+    EXPECT_EQ(sizes.back(), 24576) << "large-report.txt, the largest";
+    window.ClickHeader(SizeColumn);
+    EXPECT_EQ(Bytes(window, 0), 24576);
+    EXPECT_EQ(Bytes(window, window.FileCount() - 1), 120);
+
+    const std::u16string folder = window.State().CurrentFolder;
+    for (const char16_t* name : {u"file10.txt", u"File2.txt", u"file1.txt"})
+        window.State().Scan.Results.Write(folder, name, "0#5#");
+    window.FolderTree()->setCurrentItem(nullptr);
+    window.SelectDrive();
+    window.ClickHeader(NameColumn);
+    if (window.FileList()->header()->sortIndicatorOrder() != Qt::AscendingOrder) window.ClickHeader(NameColumn);
+    const QStringList names = window.Column(NameColumn);
+    EXPECT_LT(names.indexOf("file1.txt"), names.indexOf("File2.txt"));
+    EXPECT_LT(names.indexOf("File2.txt"), names.indexOf("file10.txt"));
+
+    window.ClickHeader(CreatedColumn);
+    // The created column's order is the records' own creation times.
+    std::vector<std::uint64_t> created;
+    for (int row = 0; row < window.FileCount(); ++row) {
+        const QString name = window.Cell(row, NameColumn).toString();
+        const auto line = window.State().Scan.Results.Read(folder, name.toStdU16String());
+        ASSERT_TRUE(line);
+        const auto offset = std::stoll(line->substr(0, line->find('#')));
+        const auto recordTimes = LoadedRecordTimes(window.State().Scan.MFT, offset);
+        created.push_back(offset > 0 && recordTimes ? recordTimes->Created : 0);
+    }
+    EXPECT_TRUE(std::is_sorted(created.begin(), created.end()));
+    EXPECT_EQ(created.front(), 0u) << "rows without a record come first";
+    EXPECT_NE(created.back(), 0u);
+}
+
+// A search runs over every folder and shows each file's folder; a wildcard matches the
+// whole name, plain text any part of it, letter case aside; clearing the field brings
+// back the chosen folder.
+TEST(FileListWindow, SearchFindsNamesInEveryFolder)
+{
+    FileListWindow window("basic");
+    window.SelectDrive();
+    const int rootFiles = window.FileCount();
+    struct Case {
+        const char* text;
+        std::set<QString> paths;
+    };
+    const Case cases[] = {
+        {"*.bin", {"\\data\\sparse.bin", "\\deep\\l1\\l2\\l3\\l4\\l5\\l6\\l7\\l8\\big.bin"}},
+        {"REPORT*", {"\\Cases\\Report.txt", "\\Cases\\report.TXT"}},
+        {"report", {"\\large-report.txt", "\\Cases\\Report.txt", "\\Cases\\report.TXT"}},
+        {"late-note-?.txt", {"\\Documents\\late-note-1.txt", "\\Documents\\late-note-2.txt"}},
+        {"*.nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        window.Search(c.text);
+        EXPECT_EQ(window.Paths(), c.paths);
+        EXPECT_FALSE(window.FileList()->isColumnHidden(FolderColumn));
+    }
+    window.Search("");
+    EXPECT_EQ(window.FileCount(), rootFiles) << "back to the drive's own files";
+    EXPECT_TRUE(window.FileList()->isColumnHidden(FolderColumn));
+
+    // Choosing a folder ends a search.
+    window.Search("*.bin");
+    window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0)->child(0));
+    EXPECT_TRUE(window.Control<QLineEdit>("searchField")->text().isEmpty());
+    EXPECT_TRUE(window.FileList()->isColumnHidden(FolderColumn));
+}
+
+// The type filter goes by the type the name says.
+TEST(FileListWindow, TypeFilterKeepsFilesOfTheChosenKind)
+{
+    FileListWindow window("basic");
+    window.Search("*");
+    const int all = window.FileCount();
+    auto* types = window.Control<QComboBox>("typeFilter");
+    const int documentsIndex = types->findText("Documents"), archivesIndex = types->findText("Archives");
+    ASSERT_GE(documentsIndex, 0);
+    window.ChooseFilter("typeFilter", documentsIndex);
+    // Text of every kind is a document; .bin and .tmp files are of no kind the filter knows.
+    const std::set<QString> documents = window.Paths();
+    window.ChooseFilter("typeFilter", 0);
+    std::set<QString> expected = window.Paths();
+    expected.erase("\\data\\sparse.bin");
+    expected.erase("\\deep\\l1\\l2\\l3\\l4\\l5\\l6\\l7\\l8\\big.bin");
+    expected.erase("\\Mixed.Tmp");
+    expected.erase("\\OLD2.TMP");
+    EXPECT_EQ(documents, expected);
+    window.ChooseFilter("typeFilter", archivesIndex);
+    EXPECT_EQ(window.FileCount(), 0);
+    window.ChooseFilter("typeFilter", 0);
+    EXPECT_EQ(window.FileCount(), all);
+}
+
+// On the verdict fixture each file shows the verdict its clusters give it, the detail in
+// its tooltip; the verdict filter keeps the intact or the recoverable files, and a file
+// whose content check fails once it is shown leaves the intact ones.
+TEST(FileListWindow, VerdictColumnAndFilter)
+{
+    FileListWindow window("verdict");
+    window.Search("*");
+    window.Paint();
+    struct Case {
+        QString path;
+        QString word;
+    };
+    const Case cases[] = {
+        {"\\Kept\\left-alone.txt", "intact"},        {"\\Kept\\note.txt", "intact"},
+        {"\\Photos\\cover.pdf", "intact"},           {"\\Photos\\photo.jpg", "content does not match"},
+        {"\\Taken\\full.bin", "overwritten"},        {"\\Taken\\part.bin", "partly overwritten 38%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        int row = -1;
+        for (int i = 0; i < window.FileCount(); ++i)
+            if (window.Cell(i, FolderColumn).toString().mid(2) + window.Cell(i, NameColumn).toString() == c.path) row = i;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(window.Cell(row, VerdictColumn).toString(), c.word);
+        EXPECT_FALSE(window.Cell(row, VerdictColumn, Qt::DecorationRole).value<QIcon>().isNull());
+    }
+    const QString detail = window.Cell(window.Row("part.bin"), VerdictColumn, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(detail.contains(QLocale().toString(12288) + " of its " + QLocale().toString(32768) + " bytes")) << detail.toStdString();
+    EXPECT_TRUE(detail.contains("belong to record ")) << detail.toStdString();
+
+    window.ClickHeader(VerdictColumn);
+    const QStringList byVerdict = window.Column(VerdictColumn);
+    EXPECT_EQ(byVerdict.first(), "intact");
+    EXPECT_EQ(byVerdict.last(), "overwritten");
+
+    struct FilterCase {
+        int index;
+        std::set<QString> paths;
+    };
+    const FilterCase filters[] = {
+        {1, {"\\Kept\\left-alone.txt", "\\Kept\\note.txt", "\\Photos\\cover.pdf"}},
+        {2, {"\\Kept\\left-alone.txt", "\\Kept\\note.txt", "\\Photos\\cover.pdf", "\\Taken\\part.bin"}},
+    };
+    for (const FilterCase& f : filters) {
+        SCOPED_TRACE(f.index);
+        window.ChooseFilter("verdictFilter", f.index);
+        window.Paint();
+        EXPECT_EQ(window.Paths(), f.paths);
+    }
+    window.ChooseFilter("verdictFilter", 0);
+    EXPECT_EQ(window.FileCount(), 6);
+}
+
+// Space checks every selected row, or unchecks them all when each was checked; "Check on"
+// and "Check off" act on a selection of several rows and leave the others alone.
+TEST(FileListWindow, SpaceAndCheckActionsWorkOnTheSelection)
+{
+    FileListWindow window("basic");
+    window.SelectDrive();
+    ASSERT_GE(window.FileCount(), 5);
+    QTreeView* list = window.FileList();
+    const auto select = [&](std::initializer_list<int> rows) {
+        list->clearSelection();
+        for (int row : rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        list->selectionModel()->setCurrentIndex(list->model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
+    };
+    const auto checked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < window.FileCount(); ++row)
+            if (window.Checked(row)) rows.push_back(row);
+        return rows;
+    };
+    select({0, 2, 3});
+    window.SetChecked(2, true);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(checked(), (std::vector<int>{0, 2, 3})) << "a partly checked selection is checked whole";
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(checked(), std::vector<int>{});
+
+    select({1, 4});
+    window.Control<QAction>("checkAllAction")->trigger();
+    EXPECT_EQ(checked(), (std::vector<int>{1, 4}));
+    select({0, 1});
+    window.Control<QAction>("uncheckAllAction")->trigger();
+    EXPECT_EQ(checked(), std::vector<int>{4});
+}
+
+// A restore from the search's list takes each file from its own folder.
+TEST(FileListWindow, RestoreFromASearchWritesEachFileFromItsFolder)
+{
+    FileListWindow window("basic");
+    window.Search("*note*");
+    ASSERT_EQ(window.Paths(), (std::set<QString>{"\\small-note.txt", "\\Documents\\late-note-1.txt",
+                                                 "\\Documents\\late-note-2.txt", "\\Downloads\\setup-notes.txt"}));
+    for (const char* name : {"small-note.txt", "late-note-2.txt", "setup-notes.txt"})
+        window.SetChecked(window.Row(name), true);
+    window.SetCurrent(0);
+    FolderDialog::SetNextAnswer(window.out.path());
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
+    window.Click("restoreButton");
+    ASSERT_TRUE(RestoreResultBox::Answered());
+    // Each file in its own former folder below the destination.
+    for (const std::string path : {"/small-note.txt", "/Documents/late-note-2.txt", "/Downloads/setup-notes.txt"})
+        EXPECT_EQ(window.OutputSha(QString::fromStdString(path.substr(1))), window.Manifest(path).sha256) << path;
+    EXPECT_EQ(QDir(window.out.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(window.out.path() + "/Documents").entryList(QDir::Files).size(), 1);
+}
+
+} // namespace
+} // namespace velmora
