@@ -81,14 +81,6 @@ void FileListModel::SetChecked(const std::vector<int>& rows, bool checked)
     if (last >= 0) emit dataChanged(index(first, NameColumn), index(last, NameColumn), {Qt::CheckStateRole});
 }
 
-std::vector<int> FileListModel::CheckedRows() const
-{
-    std::vector<int> checked;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].Checked) checked.push_back(static_cast<int>(i));
-    return checked;
-}
-
 const QCollatorSortKey& FileListModel::NameKey(int row) const
 {
     if (nameKeys_.size() != rows_.size()) {

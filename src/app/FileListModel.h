@@ -47,7 +47,6 @@ public:
 
     const ListedFile& File(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     void SetChecked(const std::vector<int>& rows, bool checked);
-    std::vector<int> CheckedRows() const;
 
     // What the columns sort by: the name in natural order ("file2" before "file10"), the
     // time the record holds, the verdict known without reading the volume.

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -131,7 +132,11 @@ void MainWindow::ShowFolderFiles()
     else if (!searching && state_.CurrentFolder.empty()) files_->Clear();
     else if (!searching) files_->ShowFolder(state_.CurrentFolder);
     shownFiles_->SetNamePattern(searchField->text());
-    fileList->setColumnHidden(FileListModel::FolderColumn, !searching);
+    if (searching && fileList->isColumnHidden(FileListModel::FolderColumn)) {
+        fileList->setColumnHidden(FileListModel::FolderColumn, false);
+        fileList->header()->resizeSection(FileListModel::FolderColumn, fileList->fontMetrics().averageCharWidth() * 28);
+    }
+    if (!searching) fileList->setColumnHidden(FileListModel::FolderColumn, true);
     state_.Scan.ScanActive = false;
 }
 

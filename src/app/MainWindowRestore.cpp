@@ -97,7 +97,12 @@ std::optional<std::string> MainWindow::ChooseDestination()
 
 std::vector<RestoreItem> MainWindow::CheckedRestoreItems()
 {
-    std::vector<int> rows = files_->CheckedRows();
+    // Only rows the user can see: a checked row that a search or filter hides is left out.
+    std::vector<int> rows;
+    for (int shown = 0; shown < shownFiles_->rowCount(); ++shown) {
+        const int row = shownFiles_->mapToSource(shownFiles_->index(shown, 0)).row();
+        if (files_->File(row).Checked) rows.push_back(row);
+    }
     if (rows.empty()) {
         const auto current = CurrentFileRow();
         if (!current) return {};

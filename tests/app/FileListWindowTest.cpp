@@ -255,15 +255,17 @@ TEST(FileListWindow, SpaceAndCheckActionsWorkOnTheSelection)
     EXPECT_EQ(checked(), std::vector<int>{4});
 }
 
-// A restore from the search's list takes each file from its own folder.
+// A restore from the search's list takes each file from its own folder, and only the
+// checked files the list shows.
 TEST(FileListWindow, RestoreFromASearchWritesEachFileFromItsFolder)
 {
     FileListWindow window("basic");
     window.Search("*note*");
     ASSERT_EQ(window.Paths(), (std::set<QString>{"\\small-note.txt", "\\Documents\\late-note-1.txt",
                                                  "\\Documents\\late-note-2.txt", "\\Downloads\\setup-notes.txt"}));
-    for (const char* name : {"small-note.txt", "late-note-2.txt", "setup-notes.txt"})
+    for (const char* name : {"small-note.txt", "late-note-2.txt", "setup-notes.txt", "late-note-1.txt"})
         window.SetChecked(window.Row(name), true);
+    window.Search("*[!1].txt"); // hides late-note-1.txt, checked as it is
     window.SetCurrent(0);
     FolderDialog::SetNextAnswer(window.out.path());
     RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
