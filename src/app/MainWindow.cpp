@@ -332,6 +332,10 @@ void MainWindow::ConnectControls()
         });
     });
     fileList->installEventFilter(this);
+    auto* driveTimer = new QTimer(this);
+    driveTimer->setInterval(2000);
+    connect(driveTimer, &QTimer::timeout, this, &MainWindow::CheckDriveChanges);
+    driveTimer->start();
     connect(folderTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { FolderSelected(node); });
     connect(aboutButton, &QPushButton::clicked, this, &MainWindow::AboutClicked);
     connect(openImageButton, &QPushButton::clicked, this, &MainWindow::OpenImageClicked);
@@ -356,7 +360,9 @@ QString MainWindow::Text(const LanguageText& text) const { return velmora::Text(
 void MainWindow::LoadStartState()
 {
     state_.Scan.WorkFolder = WorkFolder();
-    drives_ = FixedDrives();
+    partitionsWatch_ = std::make_unique<PartitionsWatch>();
+    drives_ = fixedDrives_();
+    fixedDriveCount_ = drives_.size();
     for (const WindowDrive& drive : drives_) driveBox->addItem(QString::fromStdString(drive.Entry.Text));
     QStringList sources;
     for (const std::string& path : volumePaths_) sources << QString::fromStdString(path);

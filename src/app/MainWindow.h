@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/SourceDrives.h"
 #include "app/FileTypeIcons.h"
+#include "app/PartitionsWatch.h"
 #include "app/TimeText.h"
 #include "app/TreeViewFolderTree.h"
 #include "language/HintRotation.h"
@@ -68,6 +69,10 @@ public:
     // stands in a mount point of its own).
     using MountLookup = std::function<std::optional<std::string>(const std::string& volumePath)>;
     void SetMountLookup(MountLookup lookup) { mountLookup_ = std::move(lookup); }
+    // Where the window sees disks come and go, and how it lists the machine's own volumes
+    // then (/proc/partitions and FixedDrives unless a test stands in its own).
+    using DriveLister = std::function<std::vector<WindowDrive>()>;
+    void WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives);
 
 public slots:
     void FindClicked();
@@ -88,6 +93,10 @@ public slots:
     // files again when it is.
     void SearchChanged(const QString& text);
     void FiltersChanged();
+    // When the partition list changed since the last look, the machine's entries of the
+    // drive box are listed anew; the user's sources and the chosen entry stay. Called
+    // every 2 s; does nothing while a scan or restore runs (the change is seen after it).
+    void CheckDriveChanges();
     // The hand-over of a second start: come back from the taskbar and to the front,
     // the open modal box first.
     void RestoreAndRaise();
@@ -216,6 +225,9 @@ private:
     AppState state_;
     std::vector<std::string> volumePaths_;
     std::vector<WindowDrive> drives_;
+    std::size_t fixedDriveCount_ = 0; // the machine's own entries come first in drives_
+    DriveLister fixedDrives_ = FixedDrives;
+    std::unique_ptr<PartitionsWatch> partitionsWatch_;
     std::unique_ptr<TreeViewFolderTree> tree_;
     std::unique_ptr<InformationBox> informationBox_;
     std::unique_ptr<ConfirmationBox> confirmationBox_;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -241,6 +242,42 @@ void MainWindow::AddSources(const QStringList& sourcePaths)
         drives_.push_back(std::move(drive));
     }
     if (driveBox->count() > first && !state_.Scan.ScanActive) driveBox->setCurrentIndex(first);
+}
+
+void MainWindow::WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives)
+{
+    partitionsWatch_ = std::make_unique<PartitionsWatch>(partitionsPath);
+    fixedDrives_ = std::move(fixedDrives);
+}
+
+void MainWindow::CheckDriveChanges()
+{
+    if (state_.Scan.ScanActive || !partitionsWatch_ || !partitionsWatch_->Changed()) return;
+    std::vector<WindowDrive> fixed = fixedDrives_();
+    const std::size_t newFixedCount = fixed.size();
+    const int chosen = driveBox->currentIndex();
+    std::optional<std::size_t> choice;
+    if (chosen >= 0 && static_cast<std::size_t>(chosen) >= fixedDriveCount_) {
+        choice = newFixedCount + (static_cast<std::size_t>(chosen) - fixedDriveCount_);
+    } else if (chosen >= 0) {
+        const std::string& device = drives_[static_cast<std::size_t>(chosen)].Entry.DevicePath;
+        const auto same = std::find_if(fixed.begin(), fixed.end(),
+                                       [&](const WindowDrive& drive) { return drive.Entry.DevicePath == device; });
+        if (same != fixed.end()) choice = static_cast<std::size_t>(same - fixed.begin());
+    }
+    drives_ = WithFixedDrives(std::move(fixed), drives_, fixedDriveCount_);
+    fixedDriveCount_ = newFixedCount;
+
+    const QSignalBlocker quiet(driveBox);
+    driveBox->clear();
+    for (const WindowDrive& drive : drives_) {
+        driveBox->addItem(QString::fromStdString(drive.Entry.Text));
+        if (!drive.Reason.empty())
+            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
+    }
+    // A chosen disk that went away leaves the first entry chosen.
+    const int index = choice && *choice < drives_.size() ? static_cast<int>(*choice) : (drives_.empty() ? -1 : 0);
+    driveBox->setCurrentIndex(index);
 }
 
 void MainWindow::SetCheckAll(bool checked)

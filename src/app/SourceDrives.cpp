@@ -93,4 +93,18 @@ std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePath
     return drives;
 }
 
+std::vector<WindowDrive> WithFixedDrives(std::vector<WindowDrive> fixed, const std::vector<WindowDrive>& drives,
+                                         std::size_t fixedCount)
+{
+    for (std::size_t i = fixedCount; i < drives.size() && fixed.size() < MaxDesignators; ++i) {
+        WindowDrive source = drives[i];
+        const std::string designator = Designator(fixed.size());
+        // Every entry's text starts with its designator ("E:\  ...").
+        source.Entry.Text.replace(0, source.Entry.Designator.size(), designator);
+        source.Entry.Designator = designator;
+        fixed.push_back(std::move(source));
+    }
+    return fixed;
+}
+
 } // namespace velmora

@@ -28,4 +28,10 @@ std::vector<WindowDrive> FixedDrives();
 // A source that cannot be opened, or holds no NTFS volume, gets one entry saying why.
 std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken);
 
+// The drive box after disks came or went: `fixed`, the machine's volumes as they are now,
+// then the entries of `drives` past its first `fixedCount` (the sources the user added),
+// designated anew after the fixed ones. Sources that no longer find a letter up to Z: drop off.
+std::vector<WindowDrive> WithFixedDrives(std::vector<WindowDrive> fixed, const std::vector<WindowDrive>& drives,
+                                         std::size_t fixedCount);
+
 } // namespace velmora

@@ -235,5 +235,66 @@ TEST(SourceWindow, TheStatusBarTellsWhenTheMFTWasCut)
         << note.toStdString();
 }
 
+// Disks coming and going list the machine's entries anew; the sources the user added
+// follow them under new letters, the chosen entry stays chosen, and nothing changes
+// while a scan runs or while the partition list reads the same.
+TEST(SourceWindow, TheDriveBoxFollowsDisksComingAndGoing)
+{
+    QTemporaryDir folder;
+    const std::string partitions = folder.filePath("partitions").toStdString();
+    const auto writePartitions = [&](const std::string& text) { std::ofstream(partitions, std::ios::trunc) << text; };
+    writePartitions("major minor  #blocks  name\n");
+    std::vector<std::string> machine; // the devices the machine has now
+    const std::string image = test::Fixture("basic").ImagePath();
+    Window window(image);
+    window.form->WatchDrives(partitions, [&machine] {
+        std::vector<WindowDrive> drives;
+        for (const std::string& device : machine) {
+            WindowDrive drive;
+            drive.Entry.Designator = std::string(1, static_cast<char>('C' + drives.size())) + ":";
+            drive.Entry.DevicePath = drive.SourcePath = device;
+            drive.Entry.Text = DriveEntryText(drive.Entry.Designator, device, "Disk", 1'000'000);
+            drives.push_back(drive);
+        }
+        return drives;
+    });
+    auto* box = window.Control<QComboBox>("driveBox");
+    const auto entries = [box] {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i) texts << box->itemText(i).left(2) + " " + box->itemText(i).split("  ")[1];
+        return texts;
+    };
+    const QString imagePath = QString::fromStdString(image);
+
+    const struct {
+        const char* step;
+        std::vector<std::string> machine;
+        std::string partitionsText;
+        const char* choose;  // the entry the user picks first; null: leave the choice
+        bool scanning;
+        QStringList entries; // designator and path of each entry after the look
+        QString chosen;
+    } steps[] = {
+        {"a disk comes", {"/dev/sdx1"}, "8 1 100 sdx1\n", nullptr, false, {"C: /dev/sdx1", "D: " + imagePath}, "D: " + imagePath},
+        {"one before it", {"/dev/sdw1", "/dev/sdx1"}, "8 0 100 sdw1\n8 1 100 sdx1\n", nullptr, false,
+         {"C: /dev/sdw1", "D: /dev/sdx1", "E: " + imagePath}, "E: " + imagePath},
+        {"the other goes", {"/dev/sdx1"}, "8 1 100 sdx1\n", "/dev/sdx1", false, {"C: /dev/sdx1", "D: " + imagePath}, "C: /dev/sdx1"},
+        {"not during a scan", {}, "", nullptr, true, {"C: /dev/sdx1", "D: " + imagePath}, "C: /dev/sdx1"},
+        {"after the scan", {}, "", nullptr, false, {"C: " + imagePath}, "C: " + imagePath},
+        {"the same list", {"/dev/sdv1"}, "", nullptr, false, {"C: " + imagePath}, "C: " + imagePath},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.choose) box->setCurrentIndex(box->findText(QString::fromStdString(step.choose), Qt::MatchContains));
+        machine = step.machine;
+        writePartitions("major minor  #blocks  name\n" + step.partitionsText);
+        window.State().Scan.ScanActive = step.scanning;
+        window.form->CheckDriveChanges();
+        window.State().Scan.ScanActive = false;
+        EXPECT_EQ(entries(), step.entries);
+        EXPECT_EQ(entries().value(box->currentIndex()), step.chosen);
+    }
+}
+
 } // namespace
 } // namespace velmora
