@@ -3,9 +3,11 @@
 #include "cli/CliFind.h"
 #include "cli/Json.h"
 #include "scan/FileVerdict.h"
+#include "scan/LoadedRecords.h"
 #include "scan/RecordName.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
+#include "volume/StreamLayout.h"
 
 #include <charconv>
 
@@ -20,6 +22,23 @@ void AppendNumber(std::string& buffer, std::int64_t value)
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     buffer.append(digits, end);
+}
+
+// The file's named data streams as a JSON array of names and sizes.
+void AppendStreamsJson(std::string& buffer, std::span<const std::byte> record)
+{
+    buffer += '[';
+    bool first = true;
+    for (const NamedStream& stream : NamedStreams(record)) {
+        if (!first) buffer += ',';
+        first = false;
+        buffer += "{\"name\":";
+        AppendJsonString(buffer, ToUtf8(stream.Name));
+        buffer += ",\"size\":";
+        AppendNumber(buffer, stream.Size);
+        buffer += '}';
+    }
+    buffer += ']';
 }
 
 void Flush(std::string& buffer, std::FILE* out)
@@ -127,6 +146,11 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
                 }
                 buffer += ",\"recoverability\":";
                 AppendRecoverabilityJson(buffer, judged, ownerName);
+                buffer += judged.encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false";
+                buffer += ",\"streams\":";
+                const bool atRecord = entry && entry->RecordOffset >= 0 && entry->RecordOffset % recordSize == 0;
+                AppendStreamsJson(buffer, atRecord ? LoadedRecord(state.MFT, static_cast<std::uint64_t>(entry->RecordOffset / recordSize))
+                                                   : std::span<const std::byte>());
                 buffer += '}';
             } else {
                 buffer += folder;

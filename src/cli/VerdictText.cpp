@@ -47,6 +47,7 @@ std::string VerdictColumn(const Recoverability& judged)
     if (judged.verdict == Verdict::PartlyOverwritten)
         text += " (" + std::to_string(judged.OverwrittenPercent()) + "%)";
     if (!judged.reason.empty()) text += ": " + judged.reason;
+    if (judged.encrypted) text += ", encrypted (EFS)";
     return text;
 }
 

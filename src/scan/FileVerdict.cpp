@@ -78,6 +78,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     file.runs = layout.Runs;
     file.runsComplete = layout.RunsComplete;
     Recoverability result = JudgeRecoverability(file, facts, options.WithOwners);
+    result.encrypted = layout.Encrypted;
 
     if (options.Content == nullptr || result.verdict != Verdict::Intact) return result;
     std::vector<std::byte> first;

@@ -41,6 +41,7 @@ struct Recoverability {
     std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
     std::string reason;                 // for Unknown and Damaged
     std::vector<OwnedOverlap> owners;   // in-use records holding the file's clusters, when asked
+    bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 
     // The overwritten share in per cent, rounded up so that any loss shows.
     unsigned OverwrittenPercent() const;

@@ -180,13 +180,13 @@ StreamLayout Assemble(std::vector<Piece>& pieces)
     const Piece& first = pieces.front();
     layout.Size = first.Size;
     layout.ValidSize = std::clamp<std::int64_t>(first.ValidSize, 0, first.Size);
+    layout.Encrypted = first.Flags & EncryptedAttributeFlag;
     if (first.Resident) {
         layout.Resident = true;
         layout.ResidentBytes = first.Value;
         return layout;
     }
     layout.CompressionUnitClusters = first.UnitClusters;
-    layout.Encrypted = first.Flags & EncryptedAttributeFlag;
     std::int64_t expected = 0;
     for (const Piece& piece : pieces) {
         if (piece.Resident || piece.LowestVCN != expected) {

@@ -1,11 +1,14 @@
 #include "FixtureManifest.h"
 #include "RunCommand.h"
 #include "Sha256.h"
+#include "SyntheticVolume.h"
+#include "volume/RecordLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdlib.h>
 
@@ -176,6 +179,125 @@ TEST_F(VelmoraCliRestore, SaysWhichRestoredFilesWereOverwrittenBeforeTheScan)
         if (file.Changed()) continue;
         EXPECT_EQ(test::Sha256OfFile((out / "files" / file.path.substr(1)).string()), file.sha256) << file.path;
         EXPECT_EQ(result.err.find(file.path.substr(file.path.rfind('/') + 1) + ": restored, but"), std::string::npos);
+    }
+}
+
+// The value that follows `field` in the first JSON object after the one naming `name`.
+std::string FieldAfterName(const std::string& json, const std::string& name, const std::string& field)
+{
+    const auto at = json.find("\"name\":\"" + name + "\"");
+    if (at == std::string::npos) return "<no entry>";
+    const auto value = json.find("\"" + field + "\":", at);
+    if (value == std::string::npos) return "<no field>";
+    const auto start = value + field.size() + 3;
+    return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+std::set<std::string> FilesUnder(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) names.insert(entry.path().lexically_relative(folder).string());
+    return names;
+}
+
+// An EFS file's clusters hold ciphertext: the scan lists it and says it is encrypted,
+// the restore writes nothing for it and says why. Either mark makes a file encrypted:
+// the file attributes of $STANDARD_INFORMATION or the flags of its $DATA.
+TEST_F(VelmoraCliRestore, AnEncryptedFileIsListedAsSuchAndNotWritten)
+{
+    using test::RecordBuilder;
+    const auto deleted = [] { RecordBuilder record(1024); record.Sequence(2); return record; };
+    const std::vector<std::byte> text(40, std::byte{'x'});
+    test::SyntheticVolume volume;
+    RecordBuilder both = deleted();
+    both.StandardInformation(test::WinterNoonUtc, EncryptedFileAttribute).FileName(5, 5, u"both.efs")
+        .NonResident(AttributeType::Data, 512, test::Bytes({0x11, 0x01, 0x40, 0x00})).LastAttributeFlags(EncryptedAttributeFlag);
+    RecordBuilder dataFlag = deleted();
+    dataFlag.StandardInformation(test::WinterNoonUtc).FileName(5, 5, u"data-flag.efs")
+        .NonResident(AttributeType::Data, 512, test::Bytes({0x11, 0x01, 0x41, 0x00})).LastAttributeFlags(EncryptedAttributeFlag);
+    RecordBuilder infoFlag = deleted();
+    infoFlag.StandardInformation(test::WinterNoonUtc, EncryptedFileAttribute).FileName(5, 5, u"info-flag.efs").Resident(AttributeType::Data, text);
+    RecordBuilder plain = deleted();
+    plain.StandardInformation(test::WinterNoonUtc).FileName(5, 5, u"plain.txt").Resident(AttributeType::Data, text);
+    volume.Record(40, both).Record(41, dataFlag).Record(42, infoFlag).Record(43, plain);
+    const std::string image = (out / "volume.img").string();
+    volume.WriteTo(image);
+    const std::string encrypted[] = {"both.efs", "data-flag.efs", "info-flag.efs"};
+
+    const auto json = RunCommand(Cli, {"scan", image, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto plainScan = RunCommand(Cli, {"scan", image});
+    for (const auto& name : encrypted) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FieldAfterName(json.out, name, "encrypted"), "true");
+        EXPECT_NE(plainScan.out.find("\t" + name + "\t"), std::string::npos) << plainScan.out;
+        const auto line = plainScan.out.substr(plainScan.out.find("\t" + name + "\t"));
+        EXPECT_NE(line.substr(0, line.find('\n')).find(", encrypted (EFS)"), std::string::npos) << line;
+    }
+    EXPECT_EQ(FieldAfterName(json.out, "plain.txt", "encrypted"), "false");
+    const auto plainLine = plainScan.out.substr(plainScan.out.find("plain.txt"));
+    EXPECT_EQ(plainLine.substr(0, plainLine.find('\n')).find("encrypted"), std::string::npos);
+
+    std::filesystem::create_directory(out / "files");
+    const std::string report = (out / "report.jsonl").string();
+    const auto result = RunCommand(Cli, {"restore", image, "--out", (out / "files").string(), "--report", report});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.out, "1 files restored exactly, 0 partly, 3 not restored, into " +
+                              std::filesystem::canonical(out / "files").string() + "\n");
+    EXPECT_EQ(FilesUnder(out / "files"), std::set<std::string>{"plain.txt"});
+    std::ifstream in(report);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    const std::string why = "encrypted (EFS); only Windows with the owner's key can read it";
+    for (const auto& name : encrypted) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(result.err.find("Not restored: C:\\" + name + ": " + why + "\n"), std::string::npos) << result.err;
+        const auto line = lines.str().find("{\"file\":\"C:\\\\" + name + "\"");
+        ASSERT_NE(line, std::string::npos) << lines.str();
+        const auto lineText = lines.str().substr(line, lines.str().find('\n', line) - line);
+        EXPECT_NE(lineText.find("\"outcome\":\"not restored\",\"reason\":\"" + why + "\""), std::string::npos) << lineText;
+    }
+}
+
+// Named streams are listed with their file and written beside it only when asked.
+TEST_F(VelmoraCliRestore, NamedStreamsAreListedAndWrittenBesideTheirFileWhenAsked)
+{
+    ASSERT_FALSE(basic.streams.empty());
+    const test::ManifestStream& stream = basic.streams.front();
+    const test::ManifestFile* owner = nullptr;
+    for (const auto& file : basic.files)
+        if (file.record == stream.record) owner = &file;
+    ASSERT_NE(owner, nullptr);
+
+    const auto json = RunCommand(Cli, {"scan", basic.ImagePath(), "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto entry = json.out.find("\"name\":\"" + owner->Name() + "\"");
+    ASSERT_NE(entry, std::string::npos);
+    EXPECT_EQ(json.out.substr(json.out.find("\"streams\":", entry), 200).rfind(
+                  "\"streams\":[{\"name\":\"" + stream.name + "\",\"size\":" + std::to_string(stream.size) + "}]}", 0),
+              0u);
+    EXPECT_EQ(FieldAfterName(json.out, "fragmented.log", "streams"), "[]");
+
+    std::string folder = "C:" + owner->Folder();
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    for (const bool streams : {false, true}) {
+        SCOPED_TRACE(streams ? "with --streams" : "without");
+        std::filesystem::remove_all(out / "files");
+        std::filesystem::create_directory(out / "files");
+        std::vector<std::string> args = {"restore", basic.ImagePath(), "--out", (out / "files").string(),
+                                         "--folder", folder, "--name", owner->Name()};
+        if (streams) args.push_back("--streams");
+        const auto result = RunCommand(Cli, args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string beside = owner->Name() + ":" + stream.name;
+        std::set<std::string> expected = {owner->Name()};
+        if (streams) expected.insert(beside);
+        EXPECT_EQ(FilesUnder(out / "files"), expected);
+        EXPECT_EQ(test::Sha256OfFile((out / "files" / owner->Name()).string()), owner->sha256);
+        if (streams) {
+            EXPECT_EQ(test::Sha256OfFile((out / "files" / beside).string()), stream.sha256);
+        }
     }
 }
 

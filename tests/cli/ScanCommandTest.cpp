@@ -96,7 +96,7 @@ TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
                         "\"record\":106,\"size\":60000,\"created\":\"" +
                         CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") +
                         "\",\"recoverability\":{\"verdict\":\"intact\",\"storedBytes\":60000,\"overwrittenBytes\":0,"
-                        "\"overwrittenPercent\":0,\"reason\":null,\"owners\":[]}}"),
+                        "\"overwrittenPercent\":0,\"reason\":null,\"owners\":[]},\"encrypted\":false,\"streams\":[]}"),
               std::string::npos);
     std::size_t objects = 0;
     for (std::size_t at = json.find("{\"folder\""); at != std::string::npos; at = json.find("{\"folder\"", at + 1)) ++objects;
@@ -170,7 +170,7 @@ TEST_F(VelmoraCliScan, JsonNamesTheRecordsThatHoldTheClusters)
     const std::regex part(R"re("name":"part\.bin","recordOffset":[0-9]+,"record":74,"size":32768,"created":"[^"]+",)re"
                           R"re("recoverability":\{"verdict":"partlyOverwritten","storedBytes":32768,"overwrittenBytes":12288,)re"
                           R"re("overwrittenPercent":38,"reason":null,"owners":\[\{"record":[0-9]+,"name":"new-part\.bin",)re"
-                          R"re("firstCluster":[0-9]+,"clusters":3\}\]\}\})re");
+                          R"re("firstCluster":[0-9]+,"clusters":3\}\]\},"encrypted":false,"streams":\[\]\})re");
     EXPECT_TRUE(std::regex_search(result.out, part)) << result.out;
     const std::regex full(R"re("name":"full\.bin".*?"verdict":"overwritten","storedBytes":16384,"overwrittenBytes":16384,)re"
                           R"re("overwrittenPercent":100,"reason":null,"owners":\[\{"record":[0-9]+,"name":"new-full\.bin")re");

@@ -12,12 +12,12 @@ namespace velmora::test {
 
 namespace {
 
-// Just enough JSON for the scan's output: objects, arrays, strings, integers, null.
+// Just enough JSON for the scan's output: objects, arrays, strings, integers, booleans, null.
 struct Value;
 using Object = std::map<std::string, Value>;
 using Array = std::vector<Value>;
 struct Value {
-    std::variant<std::nullptr_t, std::int64_t, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>> data;
+    std::variant<std::nullptr_t, std::int64_t, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>, bool> data;
 };
 
 class Parser {
@@ -62,6 +62,14 @@ private:
         if (text_.compare(at_, 4, "null") == 0) {
             at_ += 4;
             return {nullptr};
+        }
+        for (const bool truth : {true, false}) {
+            const std::string word = truth ? "true" : "false";
+            if (text_.compare(at_, word.size(), word) != 0) continue;
+            at_ += word.size();
+            Value value;
+            value.data.emplace<bool>(truth);
+            return value;
         }
         if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) return {ParseInteger()};
         Fail("unexpected character");

@@ -90,12 +90,20 @@ RecordBuilder& RecordBuilder::FileName(std::uint64_t parentRecord, std::uint16_t
     return Resident(AttributeType::FileName, value);
 }
 
-RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created)
+RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created, std::uint32_t fileAttributes)
 {
     constexpr std::size_t StandardInformationSize = 0x48; // with the fields NTFS 3 added
     std::vector<std::byte> value(StandardInformationSize);
     PutLE(value, StandardInformationField::Created, created, 8);
+    PutLE(value, StandardInformationField::FileAttributes, fileAttributes, 4);
     return Resident(AttributeType::StandardInformation, value);
+}
+
+RecordBuilder& RecordBuilder::LastAttributeFlags(std::uint16_t flags)
+{
+    if (attributes_.empty()) throw std::logic_error("no attribute to flag");
+    PutLE(attributes_.back(), AttributeField::Flags, flags, 2);
+    return *this;
 }
 
 RecordBuilder& RecordBuilder::Raw(const std::vector<std::byte>& attribute)

@@ -1,6 +1,8 @@
 #include "SyntheticVolume.h"
 
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
 
 namespace velmora::test {
 
@@ -64,6 +66,14 @@ SyntheticVolume& SyntheticVolume::File(std::int64_t record, std::int64_t parent,
     else
         builder.NonResident(0x80, static_cast<std::uint64_t>(size), options.runList);
     return Record(record, builder);
+}
+
+void SyntheticVolume::WriteTo(const std::string& path) const
+{
+    const auto bytes = Build();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 SyntheticVolume& SyntheticVolume::Record(std::int64_t record, const RecordBuilder& builder)

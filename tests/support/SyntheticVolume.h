@@ -51,6 +51,8 @@ public:
 
     std::vector<std::byte> Build() const;
     std::shared_ptr<MemoryVolumeDevice> Device() const { return std::make_shared<MemoryVolumeDevice>(Build()); }
+    // The image as a file, for the command-line tool.
+    void WriteTo(const std::string& path) const;
 
 private:
     std::uint16_t SequenceOf(std::int64_t record) const;
