@@ -135,7 +135,14 @@ void MainWindow::ShowFolderFiles()
     shownFiles_->SetNamePattern(searchField->text());
     if (searching && fileList->isColumnHidden(FileListModel::FolderColumn)) {
         fileList->setColumnHidden(FileListModel::FolderColumn, false);
-        fileList->header()->resizeSection(FileListModel::FolderColumn, fileList->fontMetrics().averageCharWidth() * 28);
+        // Wide enough for a path, but never more than half of what the name and folder
+        // share, so the names stay readable in a narrow window.
+        const QHeaderView* header = fileList->header();
+        int shared = fileList->viewport()->width();
+        for (const int column : {FileListModel::SizeColumn, FileListModel::CreatedColumn, FileListModel::VerdictColumn})
+            shared -= header->sectionSize(column);
+        const int folderWidth = std::min(fileList->fontMetrics().averageCharWidth() * 28, std::max(shared / 2, 0));
+        fileList->header()->resizeSection(FileListModel::FolderColumn, folderWidth);
     }
     if (!searching) fileList->setColumnHidden(FileListModel::FolderColumn, true);
     state_.Scan.ScanActive = false;

@@ -2,6 +2,7 @@
 // the verdict column, checking several rows at once and restoring from a search.
 
 #include "ScannedWindow.h"
+#include "Screenshot.h"
 #include "scan/RecordTimes.h"
 #include "ui/FolderDialog.h"
 #include "ui/RestoreResultBox.h"
@@ -192,6 +193,7 @@ TEST(FileListWindow, VerdictColumnAndFilter)
         EXPECT_EQ(window.Cell(row, VerdictColumn).toString(), c.word);
         EXPECT_FALSE(window.Cell(row, VerdictColumn, Qt::DecorationRole).value<QIcon>().isNull());
     }
+    test::SaveScreenshot(*window.form, "verdict-column");
     const QString detail = window.Cell(window.Row("part.bin"), VerdictColumn, Qt::ToolTipRole).toString();
     EXPECT_TRUE(detail.contains(QLocale().toString(12288) + " of its " + QLocale().toString(32768) + " bytes")) << detail.toStdString();
     EXPECT_TRUE(detail.contains("belong to record ")) << detail.toStdString();
