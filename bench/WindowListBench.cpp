@@ -1,13 +1,15 @@
 // Times the window's file list on a scanned volume (offscreen): showing its largest folder,
 // sorting it, a search over every folder, sorting that, filter keystrokes and the verdict
-// filter over it.   velmora_window_list IMAGE [RUNS]
+// filter over it, the header's check-all box over it.   velmora_window_list IMAGE [RUNS]
 
+#include "app/CheckAllHeader.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -47,6 +49,18 @@ QTreeWidgetItem* LargestFolder(QTreeWidget& tree, const velmora::ResultStore& re
             pending.emplace_back(node->child(i), path + node->child(i)->text(0) + '\\');
     }
     return best;
+}
+
+// A click on the header's check-all box, as the mouse makes it.
+void ClickCheckAllBox(velmora::CheckAllHeader& header)
+{
+    const QPointF at = header.BoxRect().center();
+    const QPointF global = header.viewport()->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, global, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(header.viewport(), &click);
+    }
 }
 
 struct Timings {
@@ -105,6 +119,9 @@ int main(int argc, char** argv)
         time("sort it by size", [&] { list->sortByColumn(2, Qt::AscendingOrder); });
         time("sort it by name", [&] { list->sortByColumn(0, Qt::AscendingOrder); });
         time("search every folder: *", [&] { search->setText("*"); });
+        auto* header = static_cast<velmora::CheckAllHeader*>(list->header());
+        time("header box: check every shown file", [&] { ClickCheckAllBox(*header); });
+        time("header box: uncheck them", [&] { ClickCheckAllBox(*header); });
         time("sort the search by size", [&] { list->sortByColumn(2, Qt::DescendingOrder); });
         time("sort the search by date", [&] { list->sortByColumn(3, Qt::AscendingOrder); });
         time("sort the search by name", [&] { list->sortByColumn(0, Qt::AscendingOrder); });

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/CheckAllHeader.h"
 #include "app/FileListFilter.h"
 #include "app/FileListModel.h"
 #include "app/FileListTexts.h"
@@ -159,6 +160,10 @@ void MainWindow::BuildControls()
     shownFiles_ = new FileListFilter(*files_, this);
     fileList = new QTreeView(listPanel);
     fileList->setObjectName("fileList");
+    checkAllHeader = new CheckAllHeader(FileListModel::NameColumn, fileList);
+    checkAllHeader->setSectionsMovable(true);
+    checkAllHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fileList->setHeader(checkAllHeader);
     fileList->setModel(shownFiles_);
     fileList->setRootIsDecorated(false);
     fileList->setUniformRowHeights(true);
@@ -342,6 +347,7 @@ void MainWindow::ConnectControls()
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(languageButton, &QPushButton::clicked, this, &MainWindow::LanguageClicked);
     connect(hintLink, &LinkLabel::clicked, this, &MainWindow::HintLinkClicked);
+    connect(checkAllHeader, &CheckAllHeader::CheckAllRequested, this, &MainWindow::CheckShownRows);
     connect(checkAllAction, &QAction::triggered, this, &MainWindow::CheckAllClicked);
     connect(uncheckAllAction, &QAction::triggered, this, &MainWindow::UncheckAllClicked);
     for (int i = 0; i < LanguageCount; ++i)

@@ -39,6 +39,7 @@ class QTreeWidgetItem;
 
 namespace velmora {
 
+class CheckAllHeader;
 class FileListFilter;
 class FileListModel;
 class FileVerdicts;
@@ -133,6 +134,8 @@ private:
     // "Check on" and "Check off": the selected rows when more than one is selected, else
     // every row shown.
     void SetCheckAll(bool checked);
+    // The header's box: every row shown (after the search and filters), whatever is selected.
+    void CheckShownRows(bool checked);
     // Space: checks the selected rows, or unchecks them when all of them were checked.
     void ToggleSelectedChecks();
     // The row of the file list's current file (of the model's rows), if there is one.
@@ -205,6 +208,7 @@ private:
     QComboBox* typeFilter;
     QComboBox* verdictFilter;
     QTreeView* fileList;
+    CheckAllHeader* checkAllHeader; // the file list's header, with the check-all box
     QSplitter* splitter; // between the folder tree and the file list
     QFrame* restoreOptionsPanel; // under the list
     QCheckBox* flatLayoutCheck;  // every file straight into the destination

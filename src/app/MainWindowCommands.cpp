@@ -290,12 +290,18 @@ void MainWindow::CheckDriveChanges()
 void MainWindow::SetCheckAll(bool checked)
 {
     if (state_.Scan.ScanActive) return;
-    std::vector<int> rows = SelectedFileRows();
-    if (rows.size() < 2) {
-        rows.clear();
-        for (int row = 0; row < shownFiles_->rowCount(); ++row)
-            rows.push_back(shownFiles_->mapToSource(shownFiles_->index(row, 0)).row());
-    }
+    const std::vector<int> rows = SelectedFileRows();
+    if (rows.size() < 2) return CheckShownRows(checked);
+    files_->SetChecked(rows, checked);
+}
+
+void MainWindow::CheckShownRows(bool checked)
+{
+    if (state_.Scan.ScanActive) return;
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(shownFiles_->rowCount()));
+    for (int row = 0; row < shownFiles_->rowCount(); ++row)
+        rows.push_back(shownFiles_->mapToSource(shownFiles_->index(row, 0)).row());
     files_->SetChecked(rows, checked);
 }
 

@@ -2,6 +2,7 @@
 // the verdict column, checking several rows at once and restoring from a search.
 
 #include "ScannedWindow.h"
+#include "app/CheckAllHeader.h"
 #include "Screenshot.h"
 #include "scan/RecordTimes.h"
 #include "ui/FolderDialog.h"
@@ -278,6 +279,62 @@ TEST(FileListWindow, RestoreFromASearchWritesEachFileFromItsFolder)
         EXPECT_EQ(window.OutputSha(QString::fromStdString(path.substr(1))), window.Manifest(path).sha256) << path;
     EXPECT_EQ(QDir(window.out.path()).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(QDir(window.out.path() + "/Documents").entryList(QDir::Files).size(), 1);
+}
+
+// The header's box checks every row the list shows and none that a search hides; it
+// shows whether all, some or none of the shown rows are checked, follows the search,
+// and is drawn as that state. A click beside it still sorts.
+TEST(FileListWindow, HeaderBoxChecksEveryShownRowAndFollowsASearch)
+{
+    FileListWindow window("basic");
+    auto* header = qobject_cast<CheckAllHeader*>(window.FileList()->header());
+    ASSERT_NE(header, nullptr);
+    const auto clickBox = [&] { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->BoxRect().center()); };
+    const auto boxPicture = [&] {
+        window.FileList()->repaint();
+        return header->grab(header->BoxRect()).toImage();
+    };
+    const auto checkedNames = [&] {
+        std::set<QString> names;
+        for (int row = 0; row < window.FileCount(); ++row)
+            if (window.Checked(row)) names.insert(window.Cell(row, NameColumn).toString());
+        return names;
+    };
+    const std::set<QString> notes = {"small-note.txt", "late-note-1.txt", "late-note-2.txt", "setup-notes.txt"};
+
+    window.Search("*note*");
+    ASSERT_EQ(window.FileCount(), 4);
+    EXPECT_EQ(header->State(), Qt::Unchecked);
+    const QImage unchecked = boxPicture();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    clickBox();
+    EXPECT_EQ(checkedNames(), notes);
+    EXPECT_EQ(header->State(), Qt::Checked);
+    EXPECT_EQ(header->sortIndicatorOrder(), order) << "a click on the box does not sort";
+    EXPECT_NE(boxPicture(), unchecked) << "the box shows its state";
+
+    window.Search("*.txt");
+    EXPECT_EQ(checkedNames(), notes) << "rows the search hid stay as they were";
+    EXPECT_EQ(header->State(), Qt::PartiallyChecked);
+    clickBox();
+    EXPECT_EQ(header->State(), Qt::Checked);
+    EXPECT_EQ(static_cast<int>(checkedNames().size()), window.FileCount());
+
+    window.Search("*note*");
+    clickBox();
+    EXPECT_EQ(header->State(), Qt::Unchecked);
+    EXPECT_EQ(checkedNames(), std::set<QString>{});
+    window.Search("*.txt");
+    EXPECT_EQ(header->State(), Qt::PartiallyChecked);
+    window.Search("*.bin");
+    EXPECT_EQ(header->State(), Qt::Unchecked);
+    window.Search("*.nothing");
+    EXPECT_EQ(header->State(), Qt::Unchecked) << "no rows: nothing checked";
+
+    window.Search("*.txt");
+    const QRect name(header->sectionViewportPosition(NameColumn), 0, header->sectionSize(NameColumn), header->height());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(name.right() - 4, name.center().y()));
+    EXPECT_NE(header->sortIndicatorOrder(), order) << "beside the box the title sorts";
 }
 
 } // namespace
