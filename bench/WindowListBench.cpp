@@ -3,6 +3,7 @@
 // filter over it, the header's check-all box over it.   velmora_window_list IMAGE [RUNS]
 
 #include "app/CheckAllHeader.h"
+#include "app/FileListModel.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using Column = velmora::FileListModel::Column;
 
 // The tree node whose folder holds the most deleted files.
 QTreeWidgetItem* LargestFolder(QTreeWidget& tree, const velmora::ResultStore& results)
@@ -116,22 +119,22 @@ int main(int argc, char** argv)
             rows[name] = timings.rows;
         };
         time("show the largest folder", [&] { tree->setCurrentItem(folder); });
-        time("sort it by size", [&] { list->sortByColumn(2, Qt::AscendingOrder); });
-        time("sort it by name", [&] { list->sortByColumn(0, Qt::AscendingOrder); });
+        time("sort it by size", [&] { list->sortByColumn(Column::SizeColumn, Qt::AscendingOrder); });
+        time("sort it by name", [&] { list->sortByColumn(Column::NameColumn, Qt::AscendingOrder); });
         time("search every folder: *", [&] { search->setText("*"); });
         auto* header = static_cast<velmora::CheckAllHeader*>(list->header());
         time("header box: check every shown file", [&] { ClickCheckAllBox(*header); });
         time("header box: uncheck them", [&] { ClickCheckAllBox(*header); });
-        time("sort the search by size", [&] { list->sortByColumn(2, Qt::DescendingOrder); });
-        time("sort the search by date", [&] { list->sortByColumn(3, Qt::AscendingOrder); });
-        time("sort the search by name", [&] { list->sortByColumn(0, Qt::AscendingOrder); });
+        time("sort the search by size", [&] { list->sortByColumn(Column::SizeColumn, Qt::DescendingOrder); });
+        time("sort the search by date", [&] { list->sortByColumn(Column::CreatedColumn, Qt::AscendingOrder); });
+        time("sort the search by name", [&] { list->sortByColumn(Column::NameColumn, Qt::AscendingOrder); });
         time("keystroke: *1", [&] { search->setText("*1"); });
         time("keystroke: *12", [&] { search->setText("*12"); });
         time("keystroke: *1 (a letter taken back)", [&] { search->setText("*1"); });
         time("keystroke: * (back to every file)", [&] { search->setText("*"); });
         time("verdict filter: intact", [&] { verdicts->setCurrentIndex(1); });
         time("verdict filter: any", [&] { verdicts->setCurrentIndex(0); });
-        time("sort the search by verdict", [&] { list->sortByColumn(4, Qt::AscendingOrder); });
+        time("sort the search by verdict", [&] { list->sortByColumn(Column::VerdictColumn, Qt::AscendingOrder); });
         time("clear the search", [&] { search->clear(); });
     }
     for (const std::string& name : timings.order) {

@@ -79,7 +79,10 @@ bool FileListFilter::lessThan(const QModelIndex& left, const QModelIndex& right)
         if (first.Bytes != second.Bytes) return first.Bytes < second.Bytes;
         break;
     case FileListModel::CreatedColumn:
-        if (files_.CreatedKey(a) != files_.CreatedKey(b)) return files_.CreatedKey(a) < files_.CreatedKey(b);
+        if (files_.Times(a).Created != files_.Times(b).Created) return files_.Times(a).Created < files_.Times(b).Created;
+        break;
+    case FileListModel::ModifiedColumn:
+        if (files_.Times(a).Modified != files_.Times(b).Modified) return files_.Times(a).Modified < files_.Times(b).Modified;
         break;
     case FileListModel::VerdictColumn:
         if (const int ra = VerdictRank(files_.KnownVerdict(a)), rb = VerdictRank(files_.KnownVerdict(b)); ra != rb)

@@ -65,7 +65,7 @@ void FileListModel::Load(std::vector<ListedFile> rows, bool allFolders)
     allFolders_ = allFolders;
     nameKeys_.clear();
     folderKeys_.clear();
-    createdKeys_.clear();
+    times_.assign(rows_.size(), {});
     endResetModel();
 }
 
@@ -106,18 +106,24 @@ const QCollatorSortKey& FileListModel::FolderKey(int row) const
     return folderKeys_[static_cast<std::size_t>(row)];
 }
 
-std::uint64_t FileListModel::CreatedKey(int row) const
+const RecordTimes& FileListModel::Times(int row) const
 {
-    if (createdKeys_.size() != rows_.size()) {
-        createdKeys_.resize(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            // Offset 0 says the line holds no record; record 0 is the MFT's own.
-            const auto times = rows_[i].RecordOffset > 0 ? LoadedRecordTimes(state_.Scan.MFT, rows_[i].RecordOffset)
-                                                         : std::nullopt;
-            createdKeys_[i] = times ? times->Created : 0;
-        }
+    KnownTimes& known = times_[static_cast<std::size_t>(row)];
+    if (!known.Read) {
+        known.Read = true;
+        // Offset 0 says the line holds no record; record 0 is the MFT's own.
+        const std::int64_t offset = File(row).RecordOffset;
+        if (const auto times = offset > 0 ? LoadedRecordTimes(state_.Scan.MFT, offset) : std::nullopt) known.Times = *times;
     }
-    return createdKeys_[static_cast<std::size_t>(row)];
+    return known.Times;
+}
+
+// In the format of the scan's created dates; empty when the record holds no time.
+QString FileListModel::ModifiedText(int row) const
+{
+    const std::uint64_t modified = Times(row).Modified;
+    const auto local = modified != 0 ? localTimes_.Convert(modified) : std::nullopt;
+    return local ? QString::fromStdString(dateTimeText_.Format(*local)) : QString();
 }
 
 const Recoverability& FileListModel::KnownVerdict(int row) const
@@ -131,7 +137,7 @@ void FileListModel::Retranslate()
     const LanguageFile& language = state_.LanguageFile;
     titles_ = {Text(language, FileListTexts::FileTitle), Text(language, FileListTexts::FolderTitle),
                Text(language, FileListTexts::SizeTitle), Text(language, FileListTexts::CreatedTitle),
-               Text(language, FileListTexts::VerdictTitle)};
+               Text(language, FileListTexts::ModifiedTitle), Text(language, FileListTexts::VerdictTitle)};
     bytesWord_ = Text(language, FileListTexts::Bytes);
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
@@ -152,7 +158,8 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case FolderColumn: return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(file.Section) : QVariant();
     case SizeColumn: return SizeData(file, role);
     case CreatedColumn:
-        if (role == Qt::DisplayRole) return file.Created;
+    case ModifiedColumn:
+        if (role == Qt::DisplayRole) return index.column() == CreatedColumn ? file.Created : ModifiedText(index.row());
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
         return {};
     case VerdictColumn: return VerdictData(file, role);
@@ -222,7 +229,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole) return titles_.value(section);
     if (role == Qt::TextAlignmentRole) {
         if (section == SizeColumn) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (section == CreatedColumn) return QVariant::fromValue(Qt::AlignCenter);
+        if (section == CreatedColumn || section == ModifiedColumn) return QVariant::fromValue(Qt::AlignCenter);
     }
     return {};
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/TimeText.h"
+#include "scan/FileTime.h"
+#include "scan/RecordTimes.h"
 #include "scan/Recoverability.h"
 
 #include <QAbstractTableModel>
@@ -36,7 +39,7 @@ struct ListedFile {
 class FileListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column : int { NameColumn, FolderColumn, SizeColumn, CreatedColumn, VerdictColumn, ColumnCount };
+    enum Column : int { NameColumn, FolderColumn, SizeColumn, CreatedColumn, ModifiedColumn, VerdictColumn, ColumnCount };
 
     FileListModel(const AppState& state, FileVerdicts& verdicts, FileTypeIcons& icons, QObject* parent = nullptr);
 
@@ -49,10 +52,11 @@ public:
     void SetChecked(const std::vector<int>& rows, bool checked);
 
     // What the columns sort by: the name in natural order ("file2" before "file10"), the
-    // time the record holds, the verdict known without reading the volume.
+    // times the record holds (zero when it holds none), the verdict known without reading
+    // the volume.
     const QCollatorSortKey& NameKey(int row) const;
     const QCollatorSortKey& FolderKey(int row) const;
-    std::uint64_t CreatedKey(int row) const;
+    const RecordTimes& Times(int row) const;
     const Recoverability& KnownVerdict(int row) const;
 
     // The column titles and words of the current language.
@@ -70,6 +74,7 @@ private:
     QVariant NameData(const ListedFile& file, int role) const;
     QVariant SizeData(const ListedFile& file, int role) const;
     QVariant VerdictData(const ListedFile& file, int role) const;
+    QString ModifiedText(int row) const;
 
     const AppState& state_;
     FileVerdicts& verdicts_;
@@ -80,10 +85,17 @@ private:
     QString bytesWord_;
     std::array<QIcon, 6> marks_; // one per verdict
     QCollator collator_;
-    // Made for every row at the first sort by name or date, kept until the rows change.
+    // Made for every row at the first sort by name or folder, kept until the rows change.
     mutable std::vector<QCollatorSortKey> nameKeys_;
     mutable std::vector<QCollatorSortKey> folderKeys_;
-    mutable std::vector<std::uint64_t> createdKeys_;
+    // Each row's times, read from its record when first asked for.
+    struct KnownTimes {
+        RecordTimes Times;
+        bool Read = false;
+    };
+    mutable std::vector<KnownTimes> times_;
+    mutable LocalTimeConverter localTimes_;
+    mutable DateTimeText dateTimeText_;
 };
 
 } // namespace velmora

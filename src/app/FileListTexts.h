@@ -11,6 +11,7 @@ inline constexpr LanguageText FileTitle{u"Velmora", u"File", u"File"};
 inline constexpr LanguageText FolderTitle{u"Velmora", u"Folder", u"Folder"};
 inline constexpr LanguageText SizeTitle{u"Velmora", u"Size", u"Size"};
 inline constexpr LanguageText CreatedTitle{u"Velmora", u"Created", u"Created"};
+inline constexpr LanguageText ModifiedTitle{u"Velmora", u"Modified", u"Modified"};
 inline constexpr LanguageText VerdictTitle{u"Velmora", u"Verdict", u"Verdict"};
 inline constexpr LanguageText Bytes{u"Velmora", u"Bytes", u"bytes"};
 

@@ -177,6 +177,7 @@ void MainWindow::BuildControls()
     header->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(FileListModel::SizeColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(FileListModel::CreatedColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FileListModel::ModifiedColumn, QHeaderView::ResizeToContents);
     // Sized from its words, not its cells: a cell's verdict may read the volume.
     header->setSectionResizeMode(FileListModel::VerdictColumn, QHeaderView::Fixed);
     fileList->setColumnHidden(FileListModel::FolderColumn, true);

@@ -139,7 +139,8 @@ void MainWindow::ShowFolderFiles()
         // share, so the names stay readable in a narrow window.
         const QHeaderView* header = fileList->header();
         int shared = fileList->viewport()->width();
-        for (const int column : {FileListModel::SizeColumn, FileListModel::CreatedColumn, FileListModel::VerdictColumn})
+        for (const int column : {FileListModel::SizeColumn, FileListModel::CreatedColumn, FileListModel::ModifiedColumn,
+                                 FileListModel::VerdictColumn})
             shared -= header->sectionSize(column);
         const int folderWidth = std::min(fileList->fontMetrics().averageCharWidth() * 28, std::max(shared / 2, 0));
         fileList->header()->resizeSection(FileListModel::FolderColumn, folderWidth);

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -91,20 +93,46 @@ TEST(FileListWindow, EachColumnSortsByWhatItMeans)
     EXPECT_LT(names.indexOf("file1.txt"), names.indexOf("File2.txt"));
     EXPECT_LT(names.indexOf("File2.txt"), names.indexOf("file10.txt"));
 
-    window.ClickHeader(CreatedColumn);
-    // The created column's order is the records' own creation times.
-    std::vector<std::uint64_t> created;
-    for (int row = 0; row < window.FileCount(); ++row) {
-        const QString name = window.Cell(row, NameColumn).toString();
-        const auto line = window.State().Scan.Results.Read(folder, name.toStdU16String());
-        ASSERT_TRUE(line);
-        const auto offset = std::stoll(line->substr(0, line->find('#')));
-        const auto recordTimes = LoadedRecordTimes(window.State().Scan.MFT, offset);
-        created.push_back(offset > 0 && recordTimes ? recordTimes->Created : 0);
+    // The date columns' order is the records' own times. Over every folder, since one of
+    // the fixture's files was written after a file created after it.
+    window.Search("*");
+    struct DateCase {
+        FileListModel::Column column;
+        std::uint64_t RecordTimes::*time;
+    };
+    for (const DateCase& c : {DateCase{CreatedColumn, &RecordTimes::Created}, DateCase{ModifiedColumn, &RecordTimes::Modified}}) {
+        SCOPED_TRACE(c.column);
+        window.ClickHeader(c.column);
+        std::vector<std::uint64_t> times;
+        for (int row = 0; row < window.FileCount(); ++row) {
+            const auto line = window.State().Scan.Results.Read(window.Cell(row, FolderColumn).toString().toStdU16String(),
+                                                               window.Cell(row, NameColumn).toString().toStdU16String());
+            ASSERT_TRUE(line);
+            const auto offset = std::stoll(line->substr(0, line->find('#')));
+            const auto recordTimes = LoadedRecordTimes(window.State().Scan.MFT, offset);
+            times.push_back(offset > 0 && recordTimes ? (*recordTimes).*c.time : 0);
+        }
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+        EXPECT_EQ(times.front(), 0u) << "rows without a record come first";
+        EXPECT_NE(times.back(), 0u);
+        EXPECT_GT(std::set(times.begin(), times.end()).size(), 2u) << "an order worth checking";
     }
-    EXPECT_TRUE(std::is_sorted(created.begin(), created.end()));
-    EXPECT_EQ(created.front(), 0u) << "rows without a record come first";
-    EXPECT_NE(created.back(), 0u);
+}
+
+// The Modified column shows the time the file's content was last written, as the date
+// and time the Created column shows; the demo volume's files were written days apart.
+TEST(FileListWindow, ModifiedColumnShowsTheLastWrite)
+{
+    FileListWindow window("demo");
+    window.Select({"Documents", "Letters"});
+    // "Thank you note - Priya.txt" was the volume's second file, written on 14 January 2024
+    // at 10:44 UTC.
+    const QDateTime written(QDate(2024, 1, 14), QTime(10, 44), QTimeZone::utc());
+    const QString shown = window.Cell(window.Row("Thank you note - Priya.txt"), ModifiedColumn).toString();
+    const QDateTime local = written.toLocalTime();
+    EXPECT_TRUE(shown.startsWith(QLocale::system().toString(local.date(), QLocale::ShortFormat) + ' ')) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::number(local.time().minute()))) << shown.toStdString();
+    EXPECT_EQ(window.FileList()->model()->headerData(ModifiedColumn, Qt::Horizontal).toString(), "Modified");
 }
 
 // A search runs over every folder and shows each file's folder; a wildcard matches the

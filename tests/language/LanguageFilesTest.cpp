@@ -38,6 +38,7 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"File", u"File"},
           {u"Size", u"Size"},
           {u"Created", u"Created"},
+          {u"Modified", u"Modified"},
           {u"Bytes", u"bytes"},
           {u"PreviewCut", u"... the first %1 of %2 are shown"},
           {u"CheckOn", u"Check on"},

@@ -146,12 +146,12 @@ TEST_P(CaptionFitTest, FileListColumnTitlesAndPopup)
     QTreeWidget list;
     list.setFont(UiFont(13));
     list.setHeaderLabels({Read(u"Velmora", u"File", u"File"), Read(u"Velmora", u"Size", u"Size"),
-                          Read(u"Velmora", u"Created", u"Created")});
+                          Read(u"Velmora", u"Created", u"Created"), Read(u"Velmora", u"Modified", u"Modified")});
     list.ensurePolished();
     list.header()->ensurePolished();
-    const int widths[] = {NarrowestFileColumn, SizeColumnWidth, CreatedColumnWidth};
+    const int widths[] = {NarrowestFileColumn, SizeColumnWidth, CreatedColumnWidth, CreatedColumnWidth};
     QHeaderView* header = list.header();
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column) {
         const QString title = list.headerItem()->text(column);
         SCOPED_TRACE(Printable(title));
         // The room the style leaves for the title in a section of that width.
