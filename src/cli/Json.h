@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,15 @@ inline void AppendJsonString(std::string& out, std::string_view text)
     }
     out.append(text.substr(plain));
     out += '"';
+}
+
+// Appends `value` in decimal, with no temporary string.
+template <std::integral Number>
+void AppendJsonNumber(std::string& out, Number value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
 } // namespace velmora::cli

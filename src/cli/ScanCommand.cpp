@@ -2,52 +2,10 @@
 
 #include "cli/CliFind.h"
 #include "cli/Json.h"
-#include "scan/FileVerdict.h"
-#include "scan/LoadedRecords.h"
-#include "scan/RecordName.h"
-#include "scan/ResultEntry.h"
+#include "cli/ScanListing.h"
 #include "text/Utf.h"
-#include "volume/StreamLayout.h"
-
-#include <charconv>
 
 namespace velmora::cli {
-
-namespace {
-
-constexpr std::size_t FlushAt = 1 << 20;
-
-void AppendNumber(std::string& buffer, std::int64_t value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    buffer.append(digits, end);
-}
-
-// The file's named data streams as a JSON array of names and sizes.
-void AppendStreamsJson(std::string& buffer, std::span<const std::byte> record)
-{
-    buffer += '[';
-    bool first = true;
-    for (const NamedStream& stream : NamedStreams(record)) {
-        if (!first) buffer += ',';
-        first = false;
-        buffer += "{\"name\":";
-        AppendJsonString(buffer, ToUtf8(stream.Name));
-        buffer += ",\"size\":";
-        AppendNumber(buffer, stream.Size);
-        buffer += '}';
-    }
-    buffer += ']';
-}
-
-void Flush(std::string& buffer, std::FILE* out)
-{
-    std::fwrite(buffer.data(), 1, buffer.size(), out);
-    buffer.clear();
-}
-
-} // namespace
 
 std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args)
 {
@@ -85,14 +43,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     if (!found) return 2;
     const FindResult& result = *found;
 
-    const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
-    VerdictOptions verdictOptions;
-    verdictOptions.WithOwners = json;
-    verdictOptions.Content = options.CheckContent ? &ThreadContentChecker() : nullptr;
-    const OwnerName ownerName = [&state](std::uint64_t record) { return ToUtf8(RecordName(state.MFT, record)); };
-    std::int64_t shown = 0;
     std::string buffer;
-    buffer.reserve(FlushAt + 4096);
     if (json) {
         buffer += "{\"drive\":";
         AppendJsonString(buffer, state.ScannedVolume.DriveName);
@@ -105,74 +56,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
         buffer += ",\"damagedCount\":" + std::to_string(result.Counts.DamagedCount);
         buffer += ",\"files\":[";
     }
-    bool first = true;
-    std::string name;
-    std::string folderJson;
-    for (const auto& section : state.Results.SectionNames()) {
-        const std::string folder = ToUtf8(section);
-        // A folder holds many files: its JSON text is made once.
-        folderJson.clear();
-        if (json) AppendJsonString(folderJson, folder);
-        state.Results.ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
-            const auto entry = ParseEntryValue(value);
-            name = ToUtf8(key);
-            Recoverability judged;
-            judged.reason = "the results line holds no record";
-            if (entry) judged = JudgeListedFile(state, entry->RecordOffset, name, verdictOptions);
-            if (options.Only && !Keeps(*options.Only, judged.verdict)) return;
-            ++shown;
-            if (json) {
-                if (!first) buffer += ',';
-                buffer += "{\"folder\":";
-                buffer += folderJson;
-                buffer += ",\"name\":";
-                AppendJsonString(buffer, name);
-                if (entry) {
-                    buffer += ",\"recordOffset\":";
-                    AppendNumber(buffer, entry->RecordOffset);
-                    buffer += ",\"record\":";
-                    AppendNumber(buffer, entry->RecordOffset / recordSize);
-                    buffer += ",\"size\":";
-                    AppendNumber(buffer, entry->Size);
-                }
-                buffer += ",\"created\":";
-                if (entry && !entry->DateTime.empty()) {
-                    // ISO 8601: the blank between date and time becomes "T".
-                    const std::size_t start = buffer.size();
-                    AppendJsonString(buffer, entry->DateTime);
-                    if (auto blank = buffer.find(' ', start); blank != std::string::npos) buffer[blank] = 'T';
-                } else {
-                    buffer += "null";
-                }
-                buffer += ",\"recoverability\":";
-                AppendRecoverabilityJson(buffer, judged, ownerName);
-                buffer += judged.encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false";
-                buffer += ",\"streams\":";
-                const bool atRecord = entry && entry->RecordOffset >= 0 && entry->RecordOffset % recordSize == 0;
-                AppendStreamsJson(buffer, atRecord ? LoadedRecord(state.MFT, static_cast<std::uint64_t>(entry->RecordOffset / recordSize))
-                                                   : std::span<const std::byte>());
-                buffer += '}';
-            } else {
-                buffer += folder;
-                buffer += '\t';
-                buffer += name;
-                buffer += '\t';
-                if (entry) {
-                    AppendNumber(buffer, entry->Size);
-                    buffer += '\t';
-                    buffer += entry->DateTime;
-                } else {
-                    buffer += '\t';
-                    buffer += value;
-                }
-                buffer += '\t';
-                buffer += VerdictColumn(judged);
-                buffer += '\n';
-            }
-            first = false;
-            if (buffer.size() >= FlushAt) Flush(buffer, out);
-        });
-    }
+    const std::int64_t shown = WriteListedFiles(state, options, buffer, out);
     if (json) {
         buffer += "]";
         if (options.Only) buffer += ",\"shownCount\":" + std::to_string(shown);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/VerdictText.h"
+#include "cli/ScanListing.h"
 
 #include <cstdio>
 #include <optional>
@@ -9,12 +9,9 @@
 
 namespace velmora::cli {
 
-struct ScanOptions {
+struct ScanOptions : ListingOptions {
     std::string Source;
     std::optional<int> Partition;
-    bool Json = false;
-    std::optional<VerdictFilter> Only; // list only the files this filter keeps
-    bool CheckContent = false;         // read each file's first bytes to check its type
 };
 
 // Reads the arguments after "scan" (the partition already taken out); nothing when they

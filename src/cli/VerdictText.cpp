@@ -55,9 +55,12 @@ void AppendRecoverabilityJson(std::string& out, const Recoverability& judged, co
 {
     out += "{\"verdict\":\"";
     out += VerdictJsonWord(judged.verdict);
-    out += "\",\"storedBytes\":" + std::to_string(judged.storedBytes);
-    out += ",\"overwrittenBytes\":" + std::to_string(judged.overwrittenBytes);
-    out += ",\"overwrittenPercent\":" + std::to_string(judged.OverwrittenPercent());
+    out += "\",\"storedBytes\":";
+    AppendJsonNumber(out, judged.storedBytes);
+    out += ",\"overwrittenBytes\":";
+    AppendJsonNumber(out, judged.overwrittenBytes);
+    out += ",\"overwrittenPercent\":";
+    AppendJsonNumber(out, judged.OverwrittenPercent());
     out += ",\"reason\":";
     if (judged.reason.empty()) out += "null";
     else AppendJsonString(out, judged.reason);
@@ -66,12 +69,17 @@ void AppendRecoverabilityJson(std::string& out, const Recoverability& judged, co
     for (const OwnedOverlap& owner : judged.owners) {
         if (!first) out += ',';
         first = false;
-        out += "{\"record\":" + std::to_string(owner.ownerRecord) + ",\"name\":";
+        out += "{\"record\":";
+        AppendJsonNumber(out, owner.ownerRecord);
+        out += ",\"name\":";
         const std::string name = ownerName ? ownerName(owner.ownerRecord) : std::string();
         if (name.empty()) out += "null";
         else AppendJsonString(out, name);
-        out += ",\"firstCluster\":" + std::to_string(owner.clusters.first);
-        out += ",\"clusters\":" + std::to_string(owner.clusters.count) + "}";
+        out += ",\"firstCluster\":";
+        AppendJsonNumber(out, owner.clusters.first);
+        out += ",\"clusters\":";
+        AppendJsonNumber(out, owner.clusters.count);
+        out += '}';
     }
     out += "]}";
 }

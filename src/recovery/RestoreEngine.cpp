@@ -134,8 +134,7 @@ private:
     UniqueFd CreateOutput(int folder, const RestoreItem& item, std::string& used);
     // Writes one stream into `name` of `folder`; the report gets its outcome.
     void WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout, ItemReport& report);
-    void WriteStreams(int folder, const std::string& fileName, std::span<const std::byte> record,
-                      std::uint64_t recordNumber, ItemReport& report);
+    void WriteStreams(int folder, const std::string& fileName, const ListedStream& listed, ItemReport& report);
 
     ScanState& state_;
     RestoreHost& host_;
@@ -186,12 +185,13 @@ void Restore::WriteOutput(int folder, UniqueFd out, const std::string& name, con
     report.Outcome = report.Zeros.empty() ? ItemOutcome::Exact : ItemOutcome::Partial;
 }
 
-void Restore::WriteStreams(int folder, const std::string& fileName, std::span<const std::byte> record,
-                           std::uint64_t recordNumber, ItemReport& report)
+void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,
+                           ItemReport& report)
 {
-    for (const NamedStream& stream : NamedStreams(record)) {
+    for (const NamedStream& stream : listed.Layout.NamedStreams) {
         const auto streamName = OutputName(stream.Name);
-        const LayoutResult decoded = DecodeStreamLayout(record, recordNumber, stream.Name, LoadedRecordSource(state_));
+        const LayoutResult decoded =
+            DecodeStreamLayout(listed.Record, listed.RecordNumber, stream.Name, LoadedRecordSource(state_));
         if (!streamName || decoded.Problem != LayoutProblem::None || decoded.Layout.Encrypted) continue;
         std::string used;
         UniqueFd out = CreateFree(folder, fileName + ":" + *streamName, used);
@@ -235,7 +235,7 @@ ItemReport Restore::Item(const RestoreItem& item)
     if (report.Outcome == ItemOutcome::WriteFailed)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
-    if (options_.Streams) WriteStreams(folder, name, listed.Record, listed.RecordNumber, report);
+    if (options_.Streams) WriteStreams(folder, name, listed, report);
     VerdictOptions verdictOptions;
     verdictOptions.Content = &ThreadContentChecker();
     const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, ToUtf8(item.Key), verdictOptions);

@@ -45,6 +45,7 @@ bool FirstBytes(const ScanState& state, const StreamLayout& layout, std::vector<
 Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
                                const VerdictOptions& options)
 {
+    if (options.NamedStreams) options.NamedStreams->clear();
     const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
     if (recordOffset < 0 || recordOffset % recordSize != 0) return UnknownBecause("the file's record is not in the loaded MFT");
     const auto number = static_cast<std::uint64_t>(recordOffset / recordSize);
@@ -53,7 +54,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     const auto seen = state.Fingerprints.Find(recordOffset);
     if (seen && *seen != RecordFingerprint(record)) return UnknownBecause("the file's record changed since the scan");
 
-    const LayoutResult decoded = DecodeStreamLayout(record, number, u"", LoadedRecordSource(state));
+    LayoutResult decoded = DecodeStreamLayout(record, number, u"", LoadedRecordSource(state));
     if (decoded.Problem == LayoutProblem::NoData) return UnknownBecause("the file has no data");
     if (decoded.Problem != LayoutProblem::None) {
         Recoverability damaged;
@@ -64,6 +65,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
         return damaged;
     }
     const StreamLayout& layout = decoded.Layout;
+    if (options.NamedStreams) *options.NamedStreams = std::move(decoded.Layout.NamedStreams);
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
     VolumeFacts facts;
     facts.clusterSize = geometry.ClusterBytes();

@@ -3,9 +3,11 @@
 #include "scan/ContentTypeCheck.h"
 #include "scan/Recoverability.h"
 #include "scan/ScanState.h"
+#include "volume/StreamLayout.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -14,6 +16,8 @@ struct VerdictOptions {
     // Reads the file's first bytes and compares them with the type `name` says; null: no
     // check, which costs no read.
     const ContentTypeChecker* Content = nullptr;
+    // When set, receives the file's named streams, read in the same decode as the verdict.
+    std::vector<NamedStream>* NamedStreams = nullptr;
 };
 
 // The verdict of the listed file whose record lies at `recordOffset` of the loaded MFT,

@@ -140,26 +140,40 @@ struct ListEntry {
     std::uint64_t Segment = 0;
     std::uint16_t Sequence = 0;
     std::uint16_t Id = 0;
+    std::u16string Name;
 };
 
-std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t type, std::u16string_view name)
+// The entries of `type` in an attribute list whose name `keep` accepts.
+template <typename Keep>
+std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t type, Keep&& keep)
 {
     const LittleEndianReader reader(list);
     std::vector<ListEntry> entries;
     for (std::size_t at = 0; reader.Has(at, AttributeListField::MinimumLength);) {
         const auto length = *reader.U16(at + AttributeListField::Length);
         if (length < AttributeListField::MinimumLength || !reader.Has(at, length)) break;
-        if (*reader.U32(at + AttributeListField::Type) == type &&
-            ReadName(reader, at + *reader.U8(at + AttributeListField::NameOffset),
-                     *reader.U8(at + AttributeListField::NameLength)) == name) {
-            const std::uint64_t reference = *reader.U64(at + AttributeListField::Record);
-            entries.push_back({reference & ReferenceRecordMask,
-                               static_cast<std::uint16_t>(reference >> ReferenceSequenceShift),
-                               *reader.U16(at + AttributeListField::Id)});
+        if (*reader.U32(at + AttributeListField::Type) == type) {
+            std::u16string name = ReadName(reader, at + *reader.U8(at + AttributeListField::NameOffset),
+                                           *reader.U8(at + AttributeListField::NameLength));
+            if (keep(std::u16string_view(name))) {
+                const std::uint64_t reference = *reader.U64(at + AttributeListField::Record);
+                entries.push_back({reference & ReferenceRecordMask,
+                                   static_cast<std::uint16_t>(reference >> ReferenceSequenceShift),
+                                   *reader.U16(at + AttributeListField::Id), std::move(name)});
+            }
         }
         at += length;
     }
     return entries;
+}
+
+// The size of a named stream when `attribute` is its first piece.
+std::optional<std::int64_t> FirstPieceSize(std::span<const std::byte> record, const Attribute& attribute)
+{
+    if (!attribute.NonResident) return static_cast<std::int64_t>(ResidentValue(record, attribute).size());
+    const LittleEndianReader reader(record);
+    if (reader.U64(attribute.Position + AttributeField::LowestVCN).value_or(0) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(reader.U64(attribute.Position + AttributeField::RealSize).value_or(0) & INT64_MAX);
 }
 
 // An extension record still holds part of this file when it names the base record and
@@ -177,16 +191,17 @@ StreamLayout Assemble(std::vector<Piece>& pieces)
 {
     StreamLayout layout;
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.LowestVCN < b.LowestVCN; });
-    const Piece& first = pieces.front();
+    Piece& first = pieces.front();
     layout.Size = first.Size;
     layout.ValidSize = std::clamp<std::int64_t>(first.ValidSize, 0, first.Size);
     layout.Encrypted = first.Flags & EncryptedAttributeFlag;
     if (first.Resident) {
         layout.Resident = true;
-        layout.ResidentBytes = first.Value;
+        layout.ResidentBytes = std::move(first.Value);
         return layout;
     }
     layout.CompressionUnitClusters = first.UnitClusters;
+    layout.Runs.reserve(first.Runs.Runs.size());
     std::int64_t expected = 0;
     for (const Piece& piece : pieces) {
         if (piece.Resident || piece.LowestVCN != expected) {
@@ -223,12 +238,16 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
     }
     std::optional<Attribute> list, standardInformation, lastNamed;
     std::vector<Piece> pieces;
+    std::vector<NamedStream> named;
     const bool walked = ForEachAttribute(*base, [&](const Attribute& attribute) {
         if (attribute.Type == AttributeType::StandardInformation) standardInformation = attribute;
         if (attribute.Type == AttributeType::AttributeList) list = attribute;
         if (attribute.Type != AttributeType::Data) return;
         if (attribute.Name == streamName) pieces.push_back(ReadPiece(*base, attribute));
-        else if (streamName.empty()) lastNamed = attribute;
+        else if (streamName.empty()) {
+            lastNamed = attribute;
+            if (const auto size = FirstPieceSize(*base, attribute)) named.push_back({attribute.Name, *size});
+        }
     });
     if (!walked && pieces.empty()) {
         result.Problem = LayoutProblem::Unusable;
@@ -242,25 +261,47 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
             result.Problem = LayoutProblem::Unusable;
             return result;
         }
+        // Each extension record is copied with its fixups once. Null: not loaded, or it
+        // belongs to another file now (`foreign`).
         std::map<std::uint64_t, std::optional<std::vector<std::byte>>> extensions;
-        for (const ListEntry& entry : EntriesOf(*listBytes, AttributeType::Data, streamName)) {
+        const auto extensionFor = [&](const ListEntry& entry, bool& foreign) -> const std::vector<std::byte>* {
+            auto [found, added] = extensions.try_emplace(entry.Segment);
+            if (added) {
+                const auto raw = source.RecordAt ? source.RecordAt(entry.Segment) : std::span<const std::byte>{};
+                found->second = raw.empty() ? std::nullopt : FixedCopy(raw);
+            }
+            foreign = found->second && !BelongsTo(*found->second, recordNumber, entry.Sequence);
+            return found->second && !foreign ? &*found->second : nullptr;
+        };
+        const auto wanted = [&](std::u16string_view name) { return name == streamName; };
+        for (const ListEntry& entry : EntriesOf(*listBytes, AttributeType::Data, wanted)) {
             std::span<const std::byte> holder = *base;
             if (entry.Segment != recordNumber) {
-                auto [found, added] = extensions.try_emplace(entry.Segment);
-                if (added) {
-                    const auto raw = source.RecordAt ? source.RecordAt(entry.Segment) : std::span<const std::byte>{};
-                    found->second = raw.empty() ? std::nullopt : FixedCopy(raw);
-                    if (found->second && !BelongsTo(*found->second, recordNumber, entry.Sequence)) {
-                        result.Problem = LayoutProblem::ExtensionMismatch;
-                        return result;
-                    }
+                bool foreign = false;
+                const auto* extension = extensionFor(entry, foreign);
+                if (foreign) {
+                    result.Problem = LayoutProblem::ExtensionMismatch;
+                    return result;
                 }
-                if (!found->second) continue; // a missing piece leaves the runs incomplete
-                holder = *found->second;
+                if (!extension) continue; // a missing piece leaves the runs incomplete
+                holder = *extension;
             }
             ForEachAttribute(holder, [&](const Attribute& attribute) {
                 if (attribute.Type == AttributeType::Data && attribute.Id == entry.Id && attribute.Name == streamName)
                     pieces.push_back(ReadPiece(holder, attribute));
+            });
+        }
+        // Named streams whose attributes sit in extension records.
+        const auto anyNamed = [](std::u16string_view name) { return !name.empty(); };
+        const auto namedEntries = streamName.empty() ? EntriesOf(*listBytes, AttributeType::Data, anyNamed)
+                                                     : std::vector<ListEntry>();
+        for (const ListEntry& entry : namedEntries) {
+            bool foreign = false;
+            const auto* extension = entry.Segment != recordNumber ? extensionFor(entry, foreign) : nullptr;
+            if (!extension) continue;
+            ForEachAttribute(*extension, [&](const Attribute& attribute) {
+                if (attribute.Type != AttributeType::Data || attribute.Id != entry.Id || attribute.Name != entry.Name) return;
+                if (const auto size = FirstPieceSize(*extension, attribute)) named.push_back({attribute.Name, *size});
             });
         }
     } else if (pieces.empty() && lastNamed) {
@@ -272,6 +313,7 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
         return result;
     }
     result.Layout = Assemble(pieces);
+    result.Layout.NamedStreams = std::move(named);
     if (standardInformation && !standardInformation->NonResident) {
         const LittleEndianReader value(ResidentValue(*base, *standardInformation));
         result.Layout.Modified = value.U64(StandardInformationField::Modified);
@@ -291,25 +333,12 @@ std::optional<std::vector<std::byte>> ExtensionHolding(std::span<const std::byte
     if (!list || !source.RecordAt) return std::nullopt;
     const auto listBytes = AttributeListBytes(record, *list, source);
     if (!listBytes) return std::nullopt;
-    for (const ListEntry& entry : EntriesOf(*listBytes, type, {})) {
+    for (const ListEntry& entry : EntriesOf(*listBytes, type, [](std::u16string_view name) { return name.empty(); })) {
         if (entry.Segment == recordNumber) continue;
         auto extension = FixedCopy(source.RecordAt(entry.Segment));
         if (extension && BelongsTo(*extension, recordNumber, entry.Sequence)) return extension;
     }
     return std::nullopt;
-}
-
-std::vector<NamedStream> NamedStreams(std::span<const std::byte> record)
-{
-    std::vector<NamedStream> streams;
-    const auto base = FixedCopy(record);
-    if (!base) return streams;
-    ForEachAttribute(*base, [&](const Attribute& attribute) {
-        if (attribute.Type != AttributeType::Data || attribute.Name.empty()) return;
-        const Piece piece = ReadPiece(*base, attribute);
-        if (piece.LowestVCN == 0) streams.push_back({attribute.Name, piece.Size});
-    });
-    return streams;
 }
 
 } // namespace velmora

@@ -12,6 +12,12 @@
 
 namespace velmora {
 
+// A named data stream of a file, and its size.
+struct NamedStream {
+    std::u16string Name;
+    std::int64_t Size = 0;
+};
+
 // Where one data stream of a file lies, gathered from its base record and, through its
 // attribute list, from its extension records.
 struct StreamLayout {
@@ -26,6 +32,9 @@ struct StreamLayout {
     // FILETIMEs of $STANDARD_INFORMATION, when the record has one.
     std::optional<std::uint64_t> Modified;
     std::optional<std::uint64_t> Accessed;
+    // When the unnamed stream is decoded: the file's named streams, from the base record
+    // and from the extension records that still belong to the file.
+    std::vector<NamedStream> NamedStreams;
 };
 
 enum class LayoutProblem {
@@ -62,12 +71,5 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
 // record itself, when it still belongs to the file; nothing otherwise.
 std::optional<std::vector<std::byte>> ExtensionHolding(std::span<const std::byte> record, std::uint64_t recordNumber,
                                                        std::uint32_t type, const RecordSource& source);
-
-// The names of the file's named data streams and their sizes, from its base record.
-struct NamedStream {
-    std::u16string Name;
-    std::int64_t Size = 0;
-};
-std::vector<NamedStream> NamedStreams(std::span<const std::byte> record);
 
 } // namespace velmora

@@ -34,6 +34,7 @@ RecordBuilder::RecordBuilder(std::size_t recordSize) : recordSize_(recordSize) {
 
 RecordBuilder& RecordBuilder::Flags(std::uint16_t flags) { flags_ = flags; return *this; }
 RecordBuilder& RecordBuilder::Sequence(std::uint16_t sequence) { sequence_ = sequence; return *this; }
+RecordBuilder& RecordBuilder::BaseRecord(std::uint64_t reference) { baseReference_ = reference; return *this; }
 RecordBuilder& RecordBuilder::Signature(const char (&text)[5])
 {
     for (int i = 0; i < 4; ++i) signature_[i] = text[i];
@@ -127,6 +128,7 @@ std::vector<std::byte> RecordBuilder::Layout() const
     PutLE(record, RecordField::HardLinkCount, 1, 2);
     PutLE(record, RecordField::FirstAttribute, FirstAttributeOffset(), 2);
     PutLE(record, RecordField::Flags, flags_, 2);
+    PutLE(record, RecordField::BaseReference, baseReference_, 8);
     PutLE(record, RecordField::BytesAllocated, recordSize_, 4);
 
     std::size_t position = FirstAttributeOffset();

@@ -20,6 +20,8 @@ public:
     RecordBuilder& Flags(std::uint16_t flags);
     RecordBuilder& Sequence(std::uint16_t sequence);
     RecordBuilder& Signature(const char (&text)[5]);
+    // The file reference of the base record, which makes this an extension record.
+    RecordBuilder& BaseRecord(std::uint64_t reference);
 
     // A resident attribute whose value starts 0x18 bytes in (0x18 + 2 * name length when named).
     RecordBuilder& Resident(std::uint32_t type, const std::vector<std::byte>& value,
@@ -52,6 +54,7 @@ private:
     std::size_t recordSize_;
     std::uint16_t flags_ = 0;
     std::uint16_t sequence_ = 1;
+    std::uint64_t baseReference_ = 0;
     char signature_[4] = {'F', 'I', 'L', 'E'};
     std::vector<std::vector<std::byte>> attributes_;
 };

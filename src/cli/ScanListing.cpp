@@ -1,0 +1,208 @@
+#include "cli/ScanListing.h"
+
+#include "cli/Json.h"
+#include "scan/FileVerdict.h"
+#include "scan/RecordName.h"
+#include "scan/ResultEntry.h"
+#include "text/Utf.h"
+#include "volume/StreamLayout.h"
+
+#include <deque>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr std::size_t FlushAt = 1 << 20;
+// Files judged per batch: enough to share between two threads, few enough that the
+// batch's text stays small.
+constexpr std::size_t BatchFiles = 4096;
+
+struct Folder {
+    std::string Text; // UTF-8
+    std::string Json; // the same as a JSON string, made once for all its files
+};
+
+struct ListedLine {
+    const Folder* In = nullptr;
+    std::u16string Key;
+    std::string Value;
+};
+
+// The file's named data streams as a JSON array of names and sizes.
+void AppendStreamsJson(std::string& buffer, const std::vector<NamedStream>& streams)
+{
+    buffer += '[';
+    bool first = true;
+    for (const NamedStream& stream : streams) {
+        if (!first) buffer += ',';
+        first = false;
+        buffer += "{\"name\":";
+        AppendJsonString(buffer, ToUtf8(stream.Name));
+        buffer += ",\"size\":";
+        AppendJsonNumber(buffer, stream.Size);
+        buffer += '}';
+    }
+    buffer += ']';
+}
+
+class Lister {
+public:
+    Lister(const ScanState& state, const ListingOptions& options) : state_(state), options_(options) {}
+
+    // Judges `lines` and appends what the filter keeps to `out`, each JSON object after a
+    // comma. Runs on either thread: everything it changes is its own.
+    std::int64_t Append(std::span<const ListedLine> lines, std::string& out) const
+    {
+        VerdictOptions verdictOptions;
+        verdictOptions.WithOwners = options_.Json;
+        verdictOptions.Content = options_.CheckContent ? &ThreadContentChecker() : nullptr;
+        std::vector<NamedStream> streams;
+        if (options_.Json) verdictOptions.NamedStreams = &streams;
+        std::string name;
+        std::int64_t shown = 0;
+        for (const ListedLine& line : lines) {
+            const auto entry = ParseEntryValue(line.Value);
+            name = ToUtf8(line.Key);
+            Recoverability judged;
+            judged.reason = "the results line holds no record";
+            streams.clear();
+            if (entry) judged = JudgeListedFile(state_, entry->RecordOffset, name, verdictOptions);
+            if (options_.Only && !Keeps(*options_.Only, judged.verdict)) continue;
+            ++shown;
+            if (options_.Json) AppendJson(out, *line.In, name, entry, judged, streams);
+            else AppendPlain(out, *line.In, name, line.Value, entry, judged);
+        }
+        return shown;
+    }
+
+private:
+    void AppendJson(std::string& out, const Folder& folder, const std::string& name,
+                    const std::optional<ResultEntry>& entry, const Recoverability& judged,
+                    const std::vector<NamedStream>& streams) const
+    {
+        const auto recordSize = std::max<std::int64_t>(state_.MFT.MFTRecordSize, 1);
+        out += ",{\"folder\":";
+        out += folder.Json;
+        out += ",\"name\":";
+        AppendJsonString(out, name);
+        if (entry) {
+            out += ",\"recordOffset\":";
+            AppendJsonNumber(out, entry->RecordOffset);
+            out += ",\"record\":";
+            AppendJsonNumber(out, entry->RecordOffset / recordSize);
+            out += ",\"size\":";
+            AppendJsonNumber(out, entry->Size);
+        }
+        out += ",\"created\":";
+        if (entry && !entry->DateTime.empty()) {
+            // ISO 8601: the blank between date and time becomes "T".
+            const std::size_t start = out.size();
+            AppendJsonString(out, entry->DateTime);
+            if (auto blank = out.find(' ', start); blank != std::string::npos) out[blank] = 'T';
+        } else {
+            out += "null";
+        }
+        out += ",\"recoverability\":";
+        const OwnerName ownerName = [this](std::uint64_t record) { return ToUtf8(RecordName(state_.MFT, record)); };
+        AppendRecoverabilityJson(out, judged, ownerName);
+        out += judged.encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false";
+        out += ",\"streams\":";
+        AppendStreamsJson(out, streams);
+        out += '}';
+    }
+
+    static void AppendPlain(std::string& out, const Folder& folder, const std::string& name, std::string_view value,
+                            const std::optional<ResultEntry>& entry, const Recoverability& judged)
+    {
+        out += folder.Text;
+        out += '\t';
+        out += name;
+        out += '\t';
+        if (entry) {
+            AppendJsonNumber(out, entry->Size);
+            out += '\t';
+            out += entry->DateTime;
+        } else {
+            out += '\t';
+            out += value;
+        }
+        out += '\t';
+        out += VerdictColumn(judged);
+        out += '\n';
+    }
+
+    const ScanState& state_;
+    const ListingOptions& options_;
+};
+
+} // namespace
+
+void Flush(std::string& buffer, std::FILE* out)
+{
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    buffer.clear();
+}
+
+std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& options, std::string& buffer,
+                              std::FILE* out)
+{
+    const Lister lister(state, options);
+    std::deque<Folder> folders;
+    std::vector<ListedLine> batch;
+    batch.reserve(BatchFiles);
+    std::int64_t shown = 0;
+    std::string firstHalf, secondHalf;
+
+    const auto emit = [&](const std::string& text) {
+        // The first JSON object of the array takes no comma before it.
+        buffer.append(text, options.Json && shown == 0 && !text.empty() ? 1 : 0);
+    };
+    const auto listBatch = [&] {
+        const std::span<const ListedLine> lines(batch);
+        const std::size_t half = lines.size() / 2;
+        firstHalf.clear();
+        secondHalf.clear();
+        std::int64_t shownSecond = -1;
+        std::thread helper;
+        try {
+            helper = std::thread([&] {
+                try {
+                    shownSecond = lister.Append(lines.subspan(half), secondHalf);
+                } catch (...) {
+                    secondHalf.clear(); // out of memory, most likely: this thread does it again
+                    shownSecond = -1;
+                }
+            });
+        } catch (const std::system_error&) {
+            // No second thread: this one lists both halves.
+        }
+        const std::int64_t shownFirst = lister.Append(lines.first(half), firstHalf);
+        if (helper.joinable()) helper.join();
+        if (shownSecond < 0) shownSecond = lister.Append(lines.subspan(half), secondHalf);
+        emit(firstHalf);
+        shown += shownFirst;
+        emit(secondHalf);
+        shown += shownSecond;
+        batch.clear();
+        if (buffer.size() >= FlushAt) Flush(buffer, out);
+    };
+
+    for (const auto& section : state.Results.SectionNames()) {
+        Folder& folder = folders.emplace_back();
+        folder.Text = ToUtf8(section);
+        if (options.Json) AppendJsonString(folder.Json, folder.Text);
+        state.Results.ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
+            batch.push_back({&folder, std::u16string(key), std::string(value)});
+            if (batch.size() == BatchFiles) listBatch();
+        });
+    }
+    if (!batch.empty()) listBatch();
+    return shown;
+}
+
+} // namespace velmora::cli

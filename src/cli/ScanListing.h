@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/VerdictText.h"
+#include "scan/ScanState.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace velmora::cli {
+
+struct ListingOptions {
+    bool Json = false;
+    std::optional<VerdictFilter> Only; // list only the files this filter keeps
+    bool CheckContent = false;         // read each file's first bytes to check its type
+};
+
+// Writes every listed file of the scan to `out`, in store order, with its verdict: one
+// TAB-separated line each, or the JSON objects of the "files" array, comma-separated.
+// The verdicts are judged by two threads, each on its half of a batch of files, and
+// written in order. Returns how many files the filter kept.
+std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& options, std::string& buffer,
+                              std::FILE* out);
+
+// Writes `buffer` to `out` and empties it.
+void Flush(std::string& buffer, std::FILE* out);
+
+} // namespace velmora::cli
