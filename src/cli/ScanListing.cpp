@@ -7,6 +7,7 @@
 #include "text/Utf.h"
 #include "volume/StreamLayout.h"
 
+#include <atomic>
 #include <deque>
 #include <span>
 #include <system_error>
@@ -19,18 +20,20 @@ namespace {
 
 constexpr std::size_t FlushAt = 1 << 20;
 // Files judged per batch: enough to share between two threads, few enough that the
-// batch's text stays small.
+// batch's text stays small. The threads take the batch's chunks in turn.
 constexpr std::size_t BatchFiles = 4096;
+constexpr std::size_t ChunkFiles = 256;
 
 struct Folder {
     std::string Text; // UTF-8
     std::string Json; // the same as a JSON string, made once for all its files
 };
 
+// A line of the results store, seen in place: nothing changes the store while it is listed.
 struct ListedLine {
     const Folder* In = nullptr;
-    std::u16string Key;
-    std::string Value;
+    std::u16string_view Key;
+    std::string_view Value;
 };
 
 // The file's named data streams as a JSON array of names and sizes.
@@ -69,9 +72,9 @@ public:
             const auto entry = ParseEntryValue(line.Value);
             name = ToUtf8(line.Key);
             Recoverability judged;
-            judged.reason = "the results line holds no record";
             streams.clear();
             if (entry) judged = JudgeListedFile(state_, entry->RecordOffset, name, verdictOptions);
+            else judged.reason = "the results line holds no record";
             if (options_.Only && !Keeps(*options_.Only, judged.verdict)) continue;
             ++shown;
             if (options_.Json) AppendJson(out, *line.In, name, entry, judged, streams);
@@ -156,38 +159,59 @@ std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& opti
     std::vector<ListedLine> batch;
     batch.reserve(BatchFiles);
     std::int64_t shown = 0;
-    std::string firstHalf, secondHalf;
 
     const auto emit = [&](const std::string& text) {
         // The first JSON object of the array takes no comma before it.
         buffer.append(text, options.Json && shown == 0 && !text.empty() ? 1 : 0);
     };
+    struct Chunk {
+        std::string Text;
+        std::int64_t Shown = 0;
+        bool Done = false;
+    };
+    std::vector<Chunk> chunks(BatchFiles / ChunkFiles);
     const auto listBatch = [&] {
         const std::span<const ListedLine> lines(batch);
-        const std::size_t half = lines.size() / 2;
-        firstHalf.clear();
-        secondHalf.clear();
-        std::int64_t shownSecond = -1;
-        std::thread helper;
-        try {
-            helper = std::thread([&] {
-                try {
-                    shownSecond = lister.Append(lines.subspan(half), secondHalf);
-                } catch (...) {
-                    secondHalf.clear(); // out of memory, most likely: this thread does it again
-                    shownSecond = -1;
-                }
-            });
-        } catch (const std::system_error&) {
-            // No second thread: this one lists both halves.
+        const std::size_t count = (lines.size() + ChunkFiles - 1) / ChunkFiles;
+        const auto chunkLines = [&](std::size_t i) {
+            return lines.subspan(i * ChunkFiles, std::min(ChunkFiles, lines.size() - i * ChunkFiles));
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+            chunks[i].Text.clear();
+            chunks[i].Done = false;
         }
-        const std::int64_t shownFirst = lister.Append(lines.first(half), firstHalf);
-        if (helper.joinable()) helper.join();
-        if (shownSecond < 0) shownSecond = lister.Append(lines.subspan(half), secondHalf);
-        emit(firstHalf);
-        shown += shownFirst;
-        emit(secondHalf);
-        shown += shownSecond;
+        // Both threads take the next chunk until none is left, so neither waits long for the other.
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+                chunks[i].Shown = lister.Append(chunkLines(i), chunks[i].Text);
+                chunks[i].Done = true;
+            }
+        };
+        {
+            std::jthread helper;
+            try {
+                helper = std::jthread([&] {
+                    try {
+                        work();
+                    } catch (...) {
+                        // Out of memory, most likely: this thread lists the chunk it left.
+                    }
+                });
+            } catch (const std::system_error&) {
+                // No second thread: this one lists every chunk.
+            }
+            work();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            Chunk& chunk = chunks[i];
+            if (!chunk.Done) {
+                chunk.Text.clear();
+                chunk.Shown = lister.Append(chunkLines(i), chunk.Text);
+            }
+            emit(chunk.Text);
+            shown += chunk.Shown;
+        }
         batch.clear();
         if (buffer.size() >= FlushAt) Flush(buffer, out);
     };
@@ -197,7 +221,7 @@ std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& opti
         folder.Text = ToUtf8(section);
         if (options.Json) AppendJsonString(folder.Json, folder.Text);
         state.Results.ForEachLine(section, [&](std::u16string_view key, std::string_view value) {
-            batch.push_back({&folder, std::u16string(key), std::string(value)});
+            batch.push_back({&folder, key, value});
             if (batch.size() == BatchFiles) listBatch();
         });
     }

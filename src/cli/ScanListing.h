@@ -18,7 +18,7 @@ struct ListingOptions {
 
 // Writes every listed file of the scan to `out`, in store order, with its verdict: one
 // TAB-separated line each, or the JSON objects of the "files" array, comma-separated.
-// The verdicts are judged by two threads, each on its half of a batch of files, and
+// The verdicts are judged by two threads, which share each batch of files, and
 // written in order. Returns how many files the filter kept.
 std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& options, std::string& buffer,
                               std::FILE* out);
