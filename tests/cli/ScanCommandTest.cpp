@@ -1,9 +1,11 @@
 #include "FixtureManifest.h"
 #include "RunCommand.h"
+#include "SyntheticVolume.h"
 #include "cli/Json.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -103,6 +105,64 @@ TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
     EXPECT_EQ(objects, plain.size() - 2);
     EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":" + std::to_string(objects) + ",", 0), 0u);
     EXPECT_EQ(json.substr(json.size() - 3), "]}\n");
+}
+
+// Thousands of files are judged in batches, shared between two threads: each is still
+// listed once, in store order, and the JSON array stays well formed when the filter
+// leaves files out.
+TEST_F(VelmoraCliScan, ManyFilesAreListedOnceEachInOrder)
+{
+    constexpr int Files = 5000, Sub = 28, First = 29;
+    test::SyntheticVolume volume(First + Files + 8);
+    volume.Folder(Sub, 5, u"sub");
+    std::vector<std::string> all, intact;
+    for (int i = 0; i < Files; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d.txt", i);
+        // Every third file's one cluster lies in the MFT: overwritten.
+        test::FileOptions options;
+        if (i % 3 == 0) {
+            options.resident = false;
+            options.runList = test::Bytes({0x11, 0x01, static_cast<int>(test::SyntheticVolume::MFTCluster), 0x00});
+        }
+        volume.File(First + i, i < Files / 2 ? 5 : Sub, std::u16string(name, name + 10), 100, options);
+        all.push_back(name);
+        if (i % 3 != 0) intact.push_back(name);
+    }
+    char pattern[] = "/tmp/velmora-many-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string image = std::string(pattern) + "/many.img";
+    volume.WriteTo(image);
+
+    const auto names = [](const std::vector<std::string>& args) {
+        const auto result = RunCommand(Cli, args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> listed;
+        for (const auto& line : Lines(result.out))
+            if (const auto fields = Fields(line); fields.size() == 5) listed.push_back(fields[1]);
+        return listed;
+    };
+    EXPECT_EQ(names({"scan", image}), all);
+    EXPECT_EQ(names({"scan", image, "--only", "intact"}), intact);
+
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "--only intact" : "every file");
+        std::vector<std::string> args = {"scan", image, "--json"};
+        if (filtered) args.insert(args.end(), {"--only", "intact"});
+        const std::string json = RunCommand(Cli, args).out;
+        const auto files = json.find("\"files\":[");
+        ASSERT_NE(files, std::string::npos);
+        EXPECT_EQ(json.compare(files + 9, 11, "{\"folder\":\""), 0) << json.substr(files, 40);
+        EXPECT_EQ(json.find(",,"), std::string::npos);
+        EXPECT_EQ(json.find("}{"), std::string::npos);
+        std::vector<std::string> listed;
+        for (std::size_t at = json.find("\"name\":\""); at != std::string::npos; at = json.find("\"name\":\"", at + 1)) {
+            const std::string name = json.substr(at + 8, json.find('"', at + 8) - at - 8);
+            if (name.starts_with("f")) listed.push_back(name); // owners' names are $MFT
+        }
+        EXPECT_EQ(listed, filtered ? intact : all);
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 // name -> the recoverability column, on the volume whose files' fates are known
