@@ -1,6 +1,7 @@
 #include "app/FileListFilter.h"
 
 #include "app/FileListModel.h"
+#include "scan/FileTime.h"
 
 namespace velmora {
 
@@ -18,6 +19,29 @@ int VerdictRank(const Recoverability& judged)
     case Verdict::Unknown: break;
     }
     return 500;
+}
+
+bool InSizeRange(SizeRange range, std::int64_t bytes)
+{
+    if (bytes < 0) return false;
+    switch (range) {
+    case SizeRange::Small: return bytes < SmallFileLimit;
+    case SizeRange::Medium: return bytes >= SmallFileLimit && bytes < LargeFileLimit;
+    case SizeRange::Large: return bytes >= LargeFileLimit;
+    }
+    return false;
+}
+
+// Where a range of ages begins (or, for the older files, ends) seen from `now`.
+QDateTime AgeBoundary(AgeRange range, const QDateTime& now)
+{
+    switch (range) {
+    case AgeRange::LastWeek: return now.addDays(-7);
+    case AgeRange::LastMonth: return now.addDays(-30);
+    case AgeRange::LastYear:
+    case AgeRange::Older: break;
+    }
+    return now.addYears(-1);
 }
 
 } // namespace
@@ -43,15 +67,10 @@ void FileListFilter::SetNamePattern(const QString& pattern)
     invalidateFilter();
 }
 
-void FileListFilter::SetKind(std::optional<FileKind> kind)
+void FileListFilter::SetChoices(const FilterChoices& choices)
 {
-    kind_ = kind;
-    invalidateFilter();
-}
-
-void FileListFilter::SetVerdicts(std::optional<VerdictFilter> verdicts)
-{
-    verdicts_ = verdicts;
+    choices_ = choices;
+    if (choices_.Age) ageBoundary_ = FileTimeOfUnixMilliseconds(AgeBoundary(*choices_.Age, clock_()).toMSecsSinceEpoch());
     invalidateFilter();
 }
 
@@ -61,8 +80,14 @@ bool FileListFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
     const ListedFile& file = files_.File(sourceRow);
     // Cheapest first: the verdict may decode the record.
     if (!anyName_ && !namePattern_.match(file.Name).hasMatch()) return false;
-    if (kind_ && kinds_.ForName(file.Name) != *kind_) return false;
-    if (verdicts_ && !Keeps(*verdicts_, files_.KnownVerdict(sourceRow).verdict)) return false;
+    if (choices_.Size && !InSizeRange(*choices_.Size, file.Bytes)) return false;
+    if (choices_.Kind && kinds_.ForName(file.Name) != *choices_.Kind) return false;
+    if (choices_.Age) {
+        // Zero: the record holds no time.
+        const std::uint64_t modified = files_.Times(sourceRow).Modified;
+        if (modified == 0 || (*choices_.Age == AgeRange::Older) != (modified < ageBoundary_)) return false;
+    }
+    if (choices_.Verdicts && !Keeps(*choices_.Verdicts, files_.KnownVerdict(sourceRow).verdict)) return false;
     return true;
 }
 

@@ -33,6 +33,17 @@ inline constexpr LanguageText Documents{u"Velmora", u"Documents", u"Documents"};
 inline constexpr LanguageText Audio{u"Velmora", u"Audio", u"Audio"};
 inline constexpr LanguageText Video{u"Velmora", u"Video", u"Video"};
 inline constexpr LanguageText Archives{u"Velmora", u"Archives", u"Archives"};
+// %1, %2: sizes such as "100 KB", in the units of the Size column.
+inline constexpr LanguageText AnySize{u"Velmora", u"AnySize", u"Any size"};
+inline constexpr LanguageText SizeUnder{u"Velmora", u"SizeUnder", u"Under %1"};
+inline constexpr LanguageText SizeBetween{u"Velmora", u"SizeBetween", u"%1 to %2"};
+inline constexpr LanguageText SizeOver{u"Velmora", u"SizeOver", u"Over %1"};
+inline constexpr LanguageText AnyDate{u"Velmora", u"AnyDate", u"Any date"};
+inline constexpr LanguageText LastWeek{u"Velmora", u"LastWeek", u"Last 7 days"};
+inline constexpr LanguageText LastMonth{u"Velmora", u"LastMonth", u"Last 30 days"};
+inline constexpr LanguageText LastYear{u"Velmora", u"LastYear", u"Last 12 months"};
+inline constexpr LanguageText OlderThanAYear{u"Velmora", u"OlderThanAYear", u"Older than a year"};
+inline constexpr LanguageText DateFilterTip{u"Velmora", u"DateFilterTip", u"By the date each file was last modified"};
 inline constexpr LanguageText AnyVerdict{u"Velmora", u"AnyVerdict", u"Any verdict"};
 inline constexpr LanguageText OnlyIntact{u"Velmora", u"OnlyIntact", u"Intact"};
 inline constexpr LanguageText OnlyRecoverable{u"Velmora", u"OnlyRecoverable", u"Recoverable"};

@@ -25,10 +25,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -155,6 +157,12 @@ void MainWindow::BuildControls()
     verdictFilter = new QComboBox(listPanel);
     verdictFilter->setObjectName("verdictFilter");
     verdictFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    sizeFilter = new QComboBox(listPanel);
+    sizeFilter->setObjectName("sizeFilter");
+    sizeFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    dateFilter = new QComboBox(listPanel);
+    dateFilter->setObjectName("dateFilter");
+    dateFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     files_ = new FileListModel(state_, *verdicts_, *icons_, this);
     shownFiles_ = new FileListFilter(*files_, this);
@@ -264,11 +272,16 @@ void MainWindow::LayoutControls()
     buttons->addStretch(1);
     buttons->addWidget(closePanel);
 
-    auto* filters = new QHBoxLayout;
+    // Two rows of filters beside the search field, so that they fit a narrow window in
+    // every language.
+    auto* filters = new QGridLayout;
     filters->setSpacing(4);
-    filters->addWidget(searchField, 1);
-    filters->addWidget(typeFilter);
-    filters->addWidget(verdictFilter);
+    filters->addWidget(searchField, 0, 0);
+    filters->addWidget(typeFilter, 0, 1);
+    filters->addWidget(verdictFilter, 0, 2);
+    filters->addWidget(sizeFilter, 1, 1);
+    filters->addWidget(dateFilter, 1, 2);
+    filters->setColumnStretch(0, 1);
     auto* list = MakeLayout<QVBoxLayout>(listPanel, 0, 0, 4);
     list->setContentsMargins(4, 4, 0, 0);
     list->addLayout(filters);
@@ -301,7 +314,7 @@ void MainWindow::LayoutControls()
     // Tab follows the work: choose, find, pick a folder and files, then act on them.
     QWidget* previous = driveBox;
     for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, searchField, typeFilter,
-                                                         verdictFilter, fileList, previewButton, restoreButton,
+                                                         sizeFilter, dateFilter, verdictFilter, fileList, previewButton, restoreButton,
                                                          flatLayoutCheck, streamsCheck, languageButton, closeButton, aboutButton}) {
         setTabOrder(previous, next);
         previous = next;
@@ -320,8 +333,8 @@ void MainWindow::ConnectControls()
     connect(restoreButton, &QPushButton::clicked, this, &MainWindow::RestoreClicked);
     connect(fileList, &QTreeView::doubleClicked, this, [this] { PreviewClicked(); });
     connect(searchField, &QLineEdit::textChanged, this, &MainWindow::SearchChanged);
-    connect(typeFilter, &QComboBox::currentIndexChanged, this, &MainWindow::FiltersChanged);
-    connect(verdictFilter, &QComboBox::currentIndexChanged, this, &MainWindow::FiltersChanged);
+    for (QComboBox* filter : {typeFilter, sizeFilter, dateFilter, verdictFilter})
+        connect(filter, &QComboBox::currentIndexChanged, this, &MainWindow::FiltersChanged);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         searchField->setFocus(Qt::ShortcutFocusReason);
@@ -412,9 +425,11 @@ void MainWindow::ApplyCaptions()
 
 void MainWindow::FillFilterBoxes()
 {
-    // Refilled in the new language; the choice stays, and so does the filter.
-    const QSignalBlocker typeBlocker(typeFilter), verdictBlocker(verdictFilter);
+    // Refilled in the new language; the choices stay, and so do the filters.
+    const QSignalBlocker typeBlocker(typeFilter), verdictBlocker(verdictFilter), sizeBlocker(sizeFilter),
+        dateBlocker(dateFilter);
     const int type = std::max(typeFilter->currentIndex(), 0), verdict = std::max(verdictFilter->currentIndex(), 0);
+    const int size = std::max(sizeFilter->currentIndex(), 0), date = std::max(dateFilter->currentIndex(), 0);
     typeFilter->clear();
     typeFilter->addItem(Text(FileListTexts::AllTypes));
     for (const auto& [kind, text] : {std::pair{FileKind::Picture, FileListTexts::Pictures}, {FileKind::Document, FileListTexts::Documents},
@@ -425,8 +440,25 @@ void MainWindow::FillFilterBoxes()
     verdictFilter->addItem(Text(FileListTexts::AnyVerdict));
     verdictFilter->addItem(Text(FileListTexts::OnlyIntact), static_cast<int>(VerdictFilter::Intact));
     verdictFilter->addItem(Text(FileListTexts::OnlyRecoverable), static_cast<int>(VerdictFilter::Recoverable));
+    // The limits in the Size column's own units.
+    const QLocale locale;
+    const QString small = locale.formattedDataSize(SmallFileLimit, 0, QLocale::DataSizeTraditionalFormat);
+    const QString large = locale.formattedDataSize(LargeFileLimit, 0, QLocale::DataSizeTraditionalFormat);
+    sizeFilter->clear();
+    sizeFilter->addItem(Text(FileListTexts::AnySize));
+    sizeFilter->addItem(Text(FileListTexts::SizeUnder).arg(small), static_cast<int>(SizeRange::Small));
+    sizeFilter->addItem(Text(FileListTexts::SizeBetween).arg(small, large), static_cast<int>(SizeRange::Medium));
+    sizeFilter->addItem(Text(FileListTexts::SizeOver).arg(large), static_cast<int>(SizeRange::Large));
+    dateFilter->clear();
+    dateFilter->addItem(Text(FileListTexts::AnyDate));
+    for (const auto& [age, text] : {std::pair{AgeRange::LastWeek, FileListTexts::LastWeek}, {AgeRange::LastMonth, FileListTexts::LastMonth},
+                                    {AgeRange::LastYear, FileListTexts::LastYear}, {AgeRange::Older, FileListTexts::OlderThanAYear}})
+        dateFilter->addItem(Text(text), static_cast<int>(age));
+    dateFilter->setToolTip(Text(FileListTexts::DateFilterTip));
     typeFilter->setCurrentIndex(type);
     verdictFilter->setCurrentIndex(verdict);
+    sizeFilter->setCurrentIndex(size);
+    dateFilter->setCurrentIndex(date);
 }
 
 void MainWindow::SizeVerdictColumn()
@@ -545,7 +577,7 @@ void MainWindow::RestoreAndRaise()
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, searchField, typeFilter,
-                                                            verdictFilter, fileList, findButton, previewButton,
+                                                            sizeFilter, dateFilter, verdictFilter, fileList, findButton, previewButton,
                                                             restoreButton, closeButton, languageButton, restoreOptionsPanel})
         if (control != running) control->setEnabled(!busy);
     if (busy) running->setText(Text(u"Velmora", u"Stop", u"&Stop"));

@@ -207,6 +207,8 @@ private:
     QLineEdit* searchField;
     QComboBox* typeFilter;
     QComboBox* verdictFilter;
+    QComboBox* sizeFilter;
+    QComboBox* dateFilter; // by the time of the last write
     QTreeView* fileList;
     CheckAllHeader* checkAllHeader; // the file list's header, with the check-all box
     QSplitter* splitter; // between the folder tree and the file list

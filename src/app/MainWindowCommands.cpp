@@ -159,11 +159,14 @@ void MainWindow::SearchChanged(const QString& text)
 
 void MainWindow::FiltersChanged()
 {
-    const QVariant kind = typeFilter->currentData();
-    shownFiles_->SetKind(kind.isValid() ? std::optional(static_cast<FileKind>(kind.toInt())) : std::nullopt);
-    const QVariant verdicts = verdictFilter->currentData();
-    shownFiles_->SetVerdicts(verdicts.isValid() ? std::optional(static_cast<VerdictFilter>(verdicts.toInt()))
-                                                : std::nullopt);
+    // The choice of a filter box as its enum; nothing for its first entry, which keeps all.
+    const auto chosen = [](const QComboBox* box, auto none) -> std::optional<decltype(none)> {
+        const QVariant data = box->currentData();
+        if (!data.isValid()) return std::nullopt;
+        return static_cast<decltype(none)>(data.toInt());
+    };
+    shownFiles_->SetChoices({chosen(typeFilter, FileKind{}), chosen(sizeFilter, SizeRange{}), chosen(dateFilter, AgeRange{}),
+                             chosen(verdictFilter, VerdictFilter{})});
 }
 
 std::optional<int> MainWindow::CurrentFileRow() const

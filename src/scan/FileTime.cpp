@@ -1,5 +1,7 @@
 #include "scan/FileTime.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 namespace velmora {
@@ -32,6 +34,16 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
 }
 
 } // namespace
+
+std::uint64_t FileTimeOfUnixMilliseconds(std::int64_t milliseconds)
+{
+    constexpr std::int64_t TicksPerMillisecond = TicksPerSecond / 1000;
+    constexpr std::int64_t Earliest = -SecondsFrom1601To1970 * 1000;
+    constexpr std::int64_t Latest = (INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) * 1000;
+    if (milliseconds < Earliest) return 0;
+    milliseconds = std::min(milliseconds, Latest);
+    return static_cast<std::uint64_t>((milliseconds - Earliest) * TicksPerMillisecond);
+}
 
 long LocalTimeConverter::OffsetSeconds(std::int64_t unixSeconds)
 {

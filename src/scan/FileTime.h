@@ -14,6 +14,9 @@ struct LocalDateTime {
     bool operator==(const LocalDateTime&) const = default;
 };
 
+// The FILETIME of a moment given in milliseconds since 1970 UTC; 0 for a moment before 1601.
+std::uint64_t FileTimeOfUnixMilliseconds(std::int64_t milliseconds);
+
 // "YYYY-MM-DD hh:mm:ss" (ISO 8601 with a blank between date and time).
 std::string IsoDateTimeText(const LocalDateTime& local);
 

@@ -3,6 +3,7 @@
 
 #include "ScannedWindow.h"
 #include "app/CheckAllHeader.h"
+#include "app/FileListFilter.h"
 #include "Screenshot.h"
 #include "scan/RecordTimes.h"
 #include "ui/FolderDialog.h"
@@ -194,6 +195,80 @@ TEST(FileListWindow, TypeFilterKeepsFilesOfTheChosenKind)
     EXPECT_EQ(window.FileCount(), 0);
     window.ChooseFilter("typeFilter", 0);
     EXPECT_EQ(window.FileCount(), all);
+}
+
+// The size filter goes by the bytes, in the Size column's units (100 KB is 102,400 bytes);
+// the date filter by the last write, counted back from the clock's now; both combine with
+// the search. A file whose size or time is not known shows only while that filter is off.
+TEST(FileListWindow, SizeAndDateFiltersKeepTheirFiles)
+{
+    FileListWindow window("demo");
+    window.Select({});
+    // Rows of no record (so no times), each size at or beside a limit, and one size no number.
+    for (const auto& [name, size] : {std::pair{u"under-100k.bin", "102399"}, {u"at-100k.bin", "102400"},
+                                     {u"under-10m.bin", "10485759"}, {u"at-10m.bin", "10485760"},
+                                     {u"movie.mkv", "314572800"}, {u"unknown.bin", "?"}})
+        window.State().Scan.Results.Write(window.State().CurrentFolder, name, std::string("0#") + size + "#");
+    auto* shownFiles = qobject_cast<FileListFilter*>(window.FileList()->model());
+    ASSERT_NE(shownFiles, nullptr);
+
+    // The demo files' last writes, three days apart from 14 January to 16 May 2024.
+    const std::set<QString> notes = {"\\Notes\\shopping list.txt", "\\Notes\\ideas.md", "\\Notes\\phone numbers.txt",
+                                     "\\Notes\\gift ideas.txt", "\\Notes\\books to read.md"};
+    const std::set<QString> untilFebruary19 = {
+        "\\Documents\\Letters\\Thank you note - Priya.txt", "\\Documents\\Letters\\Landlord - heating repair.txt",
+        "\\Documents\\Letters\\Cover letter - Studio Nord.txt", "\\Documents\\Expenses March.csv",
+        "\\Documents\\Meeting notes 2024-02-14.txt", "\\Documents\\Old Drafts\\draft-1.txt",
+        "\\Documents\\Old Drafts\\draft-2.txt", "\\Documents\\Old Drafts\\outline.md",
+        "\\Documents\\Recipes\\Lentil soup.txt", "\\Documents\\Recipes\\Banana bread.txt"};
+    const QDateTime may17(QDate(2024, 5, 17), QTime(12, 0), QTimeZone::utc());
+    const QDateTime february20Next(QDate(2025, 2, 20), QTime(12, 0), QTimeZone::utc());
+    enum Size { AnySize, Small, Medium, Large };
+    enum Date { AnyDate, LastWeek, LastMonth, LastYear, Older };
+    struct Case {
+        const char* why;
+        const char* search;
+        Size size;
+        Date date;
+        QDateTime now;
+        std::set<QString> paths; // unless `count` says how many files show
+        int count = -1;
+    };
+    const Case cases[] = {
+        {"below 100 KB: the demo files and one byte short of it", "*", Small, AnyDate, may17, {}, 31},
+        {"from 100 KB to one byte short of 10 MB", "*", Medium, AnyDate, may17, {"\\at-100k.bin", "\\under-10m.bin"}},
+        {"from 10 MB", "*", Large, AnyDate, may17, {"\\at-10m.bin", "\\movie.mkv"}},
+        {"the week before; 10 May 10:47 is just out", "*", AnySize, LastWeek, may17,
+         {"\\Notes\\gift ideas.txt", "\\Notes\\books to read.md"}},
+        {"30 days before: from 17 April on", "*.txt", AnySize, LastMonth, may17,
+         {"\\Music\\lyrics - morning song.txt", "\\Notes\\shopping list.txt", "\\Notes\\phone numbers.txt",
+          "\\Notes\\gift ideas.txt"}},
+        {"older than a year: up to 19 February 2024", "*", AnySize, Older, february20Next, untilFebruary19},
+        {"the last 12 months: the other demo files", "*", AnySize, LastYear, february20Next, {}, 30 - 10},
+        {"both filters and the search", "*.md", Small, LastMonth, may17,
+         {"\\Notes\\ideas.md", "\\Notes\\books to read.md"}},
+        {"nothing recent a year on", "*", AnySize, LastMonth, february20Next, {}, 0},
+        {"every file with both off", "*", AnySize, AnyDate, may17, {}, 30 + 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        shownFiles->SetClock([&c] { return c.now; });
+        window.Search(c.search);
+        window.ChooseFilter("sizeFilter", c.size);
+        window.ChooseFilter("dateFilter", c.date);
+        if (c.count >= 0) {
+            EXPECT_EQ(window.FileCount(), c.count);
+        } else {
+            EXPECT_EQ(window.Paths(), c.paths);
+        }
+        window.ChooseFilter("sizeFilter", AnySize);
+        window.ChooseFilter("dateFilter", AnyDate);
+    }
+    for (const auto& [box, items] : {std::pair{"sizeFilter", 4}, {"dateFilter", 5}})
+        EXPECT_EQ(window.Control<QComboBox>(box)->count(), items) << box;
+    EXPECT_EQ(window.Control<QComboBox>("sizeFilter")->itemText(Medium),
+              QLocale().formattedDataSize(102400, 0, QLocale::DataSizeTraditionalFormat) + " to " +
+                  QLocale().formattedDataSize(10485760, 0, QLocale::DataSizeTraditionalFormat));
 }
 
 // On the verdict fixture each file shows the verdict its clusters give it, the detail in

@@ -21,5 +21,26 @@ TEST(IsoDateTimeText, PadsEveryFieldAndKeepsAWideYear)
     for (const auto& c : cases) EXPECT_EQ(IsoDateTimeText(c.local), c.text) << c.text;
 }
 
+// The window's date filter compares the records' times with moments of the clock.
+TEST(FileTimeOfUnixMilliseconds, CountsTicksFrom1601)
+{
+    struct Case {
+        std::int64_t milliseconds;
+        std::uint64_t fileTime;
+    };
+    const Case cases[] = {
+        {0, 116'444'736'000'000'000},
+        {1'704'067'200'123, 133'485'408'001'230'000}, // 2024-01-01 00:00:00.123 UTC
+        {-11'644'473'600'000, 0},                    // 1601-01-01, the first FILETIME
+        {-11'644'473'600'001, 0},                    // before it: none is earlier
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileTimeOfUnixMilliseconds(c.milliseconds), c.fileTime) << c.milliseconds;
+    EXPECT_LE(FileTimeOfUnixMilliseconds(INT64_MAX), static_cast<std::uint64_t>(INT64_MAX)) << "no overflow";
+    // A moment and its FILETIME agree with the converter the scan uses.
+    const auto local = LocalTimeConverter().Convert(FileTimeOfUnixMilliseconds(1'704'067'200'123));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->Millisecond, 123);
+}
+
 } // namespace
 } // namespace velmora
