@@ -1,25 +1,15 @@
 #include "app/FileListFilter.h"
 
 #include "app/FileListModel.h"
+#include "app/FileListOrder.h"
 #include "scan/FileTime.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace velmora {
 
 namespace {
-
-// The verdicts from best to worst, the partly overwritten ones by their share.
-int VerdictRank(const Recoverability& judged)
-{
-    switch (judged.verdict) {
-    case Verdict::Intact: return 0;
-    case Verdict::PartlyOverwritten: return 1 + static_cast<int>(judged.OverwrittenPercent());
-    case Verdict::ContentMismatch: return 200;
-    case Verdict::Overwritten: return 300;
-    case Verdict::Damaged: return 400;
-    case Verdict::Unknown: break;
-    }
-    return 500;
-}
 
 bool InSizeRange(SizeRange range, std::int64_t bytes)
 {
@@ -46,37 +36,61 @@ QDateTime AgeBoundary(AgeRange range, const QDateTime& now)
 
 } // namespace
 
-FileListFilter::FileListFilter(FileListModel& files, QObject* parent) : QSortFilterProxyModel(parent), files_(files)
+FileListFilter::FileListFilter(FileListModel& files, QObject* parent) : QAbstractProxyModel(parent), files_(files)
 {
-    // Sorting and filtering run when asked: a check mark set on 150,000 rows must not
-    // make the proxy look at each of them again.
-    setDynamicSortFilter(false);
-    setSourceModel(&files);
+    QAbstractProxyModel::setSourceModel(&files);
+    connect(&files, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&files, &QAbstractItemModel::modelReset, this, [this] {
+        namePlaces_.clear();
+        Order();
+        Keep();
+        endResetModel();
+    });
+    connect(&files, &QAbstractItemModel::dataChanged, this, &FileListFilter::SourceDataChanged);
+    connect(&files, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
+    Order();
+    Keep();
 }
 
 void FileListFilter::SetNamePattern(const QString& pattern)
 {
     const QString text = pattern.trimmed();
-    anyName_ = text.isEmpty();
+    // Nothing, or stars alone, match every name: no pattern need look at one.
+    anyName_ = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'*'; });
     const bool wildcard = text.contains(u'*') || text.contains(u'?') || text.contains(u'[');
     namePattern_ = QRegularExpression(
         wildcard ? QRegularExpression::wildcardToRegularExpression(text)
                  : QRegularExpression::escape(text),
         QRegularExpression::CaseInsensitiveOption);
     namePattern_.optimize();
-    invalidateFilter();
+    Update(false);
 }
 
 void FileListFilter::SetChoices(const FilterChoices& choices)
 {
     choices_ = choices;
     if (choices_.Age) ageBoundary_ = FileTimeOfUnixMilliseconds(AgeBoundary(*choices_.Age, clock_()).toMSecsSinceEpoch());
-    invalidateFilter();
+    Update(false);
 }
 
-bool FileListFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+// A changed verdict may move its row when the list is sorted by verdict.
+void FileListFilter::Refilter()
 {
-    if (sourceParent.isValid()) return false;
+    orderKept_ = false;
+    Update(sortColumn_ == FileListModel::VerdictColumn);
+}
+
+void FileListFilter::sort(int column, Qt::SortOrder order)
+{
+    // The view asks twice for one header click.
+    if (column == sortColumn_ && order == sortOrder_ && orderKept_) return;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    Update(true);
+}
+
+bool FileListFilter::Accepts(int sourceRow) const
+{
     const ListedFile& file = files_.File(sourceRow);
     // Cheapest first: the verdict may decode the record.
     if (!anyName_ && !namePattern_.match(file.Name).hasMatch()) return false;
@@ -91,32 +105,101 @@ bool FileListFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
     return true;
 }
 
-bool FileListFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const
+void FileListFilter::Order()
 {
-    const int a = left.row(), b = right.row();
-    const ListedFile& first = files_.File(a);
-    const ListedFile& second = files_.File(b);
-    switch (left.column()) {
-    case FileListModel::FolderColumn:
-        if (first.Section != second.Section) return files_.FolderKey(a).compare(files_.FolderKey(b)) < 0;
-        break;
-    case FileListModel::SizeColumn:
-        if (first.Bytes != second.Bytes) return first.Bytes < second.Bytes;
-        break;
-    case FileListModel::CreatedColumn:
-        if (files_.Times(a).Created != files_.Times(b).Created) return files_.Times(a).Created < files_.Times(b).Created;
-        break;
-    case FileListModel::ModifiedColumn:
-        if (files_.Times(a).Modified != files_.Times(b).Modified) return files_.Times(a).Modified < files_.Times(b).Modified;
-        break;
-    case FileListModel::VerdictColumn:
-        if (const int ra = VerdictRank(files_.KnownVerdict(a)), rb = VerdictRank(files_.KnownVerdict(b)); ra != rb)
-            return ra < rb;
-        break;
-    default: break;
+    orderKept_ = true;
+    const int count = files_.rowCount();
+    if (sortColumn_ < 0 || sortColumn_ >= FileListModel::ColumnCount) {
+        ordered_.resize(static_cast<std::size_t>(count));
+        std::iota(ordered_.begin(), ordered_.end(), 0);
+        return;
     }
-    // Equal in their column, or sorted by name: by name, in natural order.
-    return files_.NameKey(a).compare(files_.NameKey(b)) < 0;
+    if (namePlaces_.size() != static_cast<std::size_t>(count)) namePlaces_ = NamePlaces(files_);
+    ordered_ = RowsInOrder(files_, sortColumn_, sortOrder_, namePlaces_);
+}
+
+void FileListFilter::Keep()
+{
+    shown_.clear();
+    shownAt_.assign(ordered_.size(), -1);
+    for (const int row : ordered_) {
+        if (!Accepts(row)) continue;
+        shownAt_[static_cast<std::size_t>(row)] = static_cast<int>(shown_.size());
+        shown_.push_back(row);
+    }
+}
+
+void FileListFilter::Update(bool reorder)
+{
+    const auto hint = reorder ? QAbstractItemModel::VerticalSortHint : QAbstractItemModel::NoLayoutChangeHint;
+    emit layoutAboutToBeChanged({}, hint);
+    // The view's current row and selection, by the model's rows, to find them again after.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sourceRows;
+    sourceRows.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) sourceRows.push_back(mapToSource(index).row());
+    if (reorder || ordered_.size() != static_cast<std::size_t>(files_.rowCount())) Order();
+    Keep();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = sourceRows[static_cast<std::size_t>(i)];
+        const int shownRow = row < 0 ? -1 : shownAt_[static_cast<std::size_t>(row)];
+        after.push_back(shownRow < 0 ? QModelIndex() : createIndex(shownRow, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, hint);
+}
+
+// A check mark set on many rows: one signal over the proxy rows they span.
+void FileListFilter::SourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    int first = rowCount(), last = -1;
+    for (int row = std::max(topLeft.row(), 0); row <= bottomRight.row() && row < static_cast<int>(shownAt_.size()); ++row) {
+        const int shownRow = shownAt_[static_cast<std::size_t>(row)];
+        if (shownRow < 0) continue;
+        first = std::min(first, shownRow);
+        last = std::max(last, shownRow);
+    }
+    if (last >= 0) emit dataChanged(index(first, topLeft.column()), index(last, bottomRight.column()), roles);
+}
+
+QModelIndex FileListFilter::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.model() != this || proxyIndex.row() >= rowCount()) return {};
+    return files_.index(shown_[static_cast<std::size_t>(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex FileListFilter::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid() || sourceIndex.row() >= static_cast<int>(shownAt_.size())) return {};
+    const int shownRow = shownAt_[static_cast<std::size_t>(sourceIndex.row())];
+    return shownRow < 0 ? QModelIndex() : createIndex(shownRow, sourceIndex.column());
+}
+
+QModelIndex FileListFilter::index(int row, int column, const QModelIndex& parent) const
+{
+    return hasIndex(row, column, parent) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex FileListFilter::parent(const QModelIndex&) const { return {}; }
+
+int FileListFilter::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int FileListFilter::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : files_.columnCount();
+}
+
+bool FileListFilter::hasChildren(const QModelIndex& parent) const { return !parent.isValid() && !shown_.empty(); }
+
+// The titles as the model gives them, with no row needed to map a column.
+QVariant FileListFilter::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return files_.headerData(section, orientation, role);
 }
 
 } // namespace velmora
