@@ -120,10 +120,14 @@ void FileListFilter::Order()
 
 void FileListFilter::Keep()
 {
+    // The filters look at the rows as they lie in memory, which is faster than in the
+    // sort order; the kept ones are then taken in that order.
+    std::vector<char> kept(ordered_.size());
+    for (std::size_t row = 0; row < kept.size(); ++row) kept[row] = Accepts(static_cast<int>(row));
     shown_.clear();
     shownAt_.assign(ordered_.size(), -1);
     for (const int row : ordered_) {
-        if (!Accepts(row)) continue;
+        if (!kept[static_cast<std::size_t>(row)]) continue;
         shownAt_[static_cast<std::size_t>(row)] = static_cast<int>(shown_.size());
         shown_.push_back(row);
     }
