@@ -136,6 +136,37 @@ TEST(FileListWindow, ModifiedColumnShowsTheLastWrite)
     EXPECT_EQ(window.FileList()->model()->headerData(ModifiedColumn, Qt::Horizontal).toString(), "Modified");
 }
 
+// The current row and the selection stay on their files while a sort or a filter moves
+// them, and go when their file is filtered out.
+TEST(FileListWindow, CurrentRowAndSelectionFollowTheirFiles)
+{
+    FileListWindow window("basic");
+    window.Search("*"); // from here on the search's rows stay, and only the filter changes
+    QTreeView* list = window.FileList();
+    const auto current = [&] { return list->currentIndex().siblingAtColumn(NameColumn).data().toString(); };
+    const auto selected = [&] {
+        std::set<QString> names;
+        for (const QModelIndex& index : list->selectionModel()->selectedRows(NameColumn)) names.insert(index.data().toString());
+        return names;
+    };
+    window.SetCurrent(window.Row("large-report.txt"));
+    list->selectionModel()->select(list->model()->index(window.Row("small-note.txt"), 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::set<QString> both = {"large-report.txt", "small-note.txt"};
+    ASSERT_EQ(selected(), both);
+    const int before = window.Row("large-report.txt");
+    window.ClickHeader(SizeColumn);
+    ASSERT_NE(window.Row("large-report.txt"), before) << "the sort must move the row for this to show anything";
+    EXPECT_EQ(current(), "large-report.txt");
+    EXPECT_EQ(selected(), both);
+    window.Search("report");
+    EXPECT_EQ(current(), "large-report.txt");
+    EXPECT_EQ(selected(), std::set<QString>{"large-report.txt"});
+    window.Search("*.nothing");
+    EXPECT_FALSE(list->currentIndex().isValid());
+    EXPECT_TRUE(selected().empty());
+}
+
 // A search runs over every folder and shows each file's folder; a wildcard matches the
 // whole name, plain text any part of it, letter case aside; clearing the field brings
 // back the chosen folder.
