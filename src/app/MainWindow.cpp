@@ -236,6 +236,11 @@ void MainWindow::BuildControls()
     checkAllAction->setObjectName("checkAllAction");
     uncheckAllAction = fileListMenu->addAction("Check off");
     uncheckAllAction->setObjectName("uncheckAllAction");
+    folderTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    folderTreeMenu = new QMenu(this);
+    folderTreeMenu->setObjectName("folderTreeMenu");
+    restoreFolderAction = folderTreeMenu->addAction("Restore folder with &subfolders");
+    restoreFolderAction->setObjectName("restoreFolderAction");
     languageMenu = new QMenu(this);
     languageMenu->setObjectName("languageMenu");
     for (int i = 0; i < LanguageCount; ++i) {
@@ -362,6 +367,8 @@ void MainWindow::ConnectControls()
     connect(languageButton, &QPushButton::clicked, this, &MainWindow::LanguageClicked);
     connect(hintLink, &LinkLabel::clicked, this, &MainWindow::HintLinkClicked);
     connect(checkAllHeader, &CheckAllHeader::CheckAllRequested, this, &MainWindow::CheckShownRows);
+    connect(folderTree, &QWidget::customContextMenuRequested, this, &MainWindow::ShowFolderTreeMenu);
+    connect(restoreFolderAction, &QAction::triggered, this, &MainWindow::RestoreFolderClicked);
     connect(checkAllAction, &QAction::triggered, this, &MainWindow::CheckAllClicked);
     connect(uncheckAllAction, &QAction::triggered, this, &MainWindow::UncheckAllClicked);
     for (int i = 0; i < LanguageCount; ++i)

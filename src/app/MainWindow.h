@@ -90,6 +90,9 @@ public slots:
     // box (a source listed already is not listed twice), the first of them chosen.
     void AddSources(const QStringList& sourcePaths);
     void UncheckAllClicked();
+    // "Restore folder with subfolders" of the folder tree's menu: every listed file of the
+    // folder the menu was opened on and of the folders beneath it, in their folders.
+    void RestoreFolderClicked();
     // A search over every folder's files while `text` is not empty; the chosen folder's
     // files again when it is.
     void SearchChanged(const QString& text);
@@ -160,6 +163,10 @@ private:
     // folder) and is offered again after a folder on the scanned volume is refused.
     // Nothing when cancelled.
     std::optional<std::string> ChooseDestination();
+    // The folder tree's menu on the folder at `at` (the tree's viewport), if there is one.
+    void ShowFolderTreeMenu(const QPoint& at);
+    // Asks for the destination, then restores `items` with the progress and the result box.
+    void RestoreItems(std::vector<RestoreItem> items, bool keepFolders);
     // What a restore writes: the checked rows the list shows, each from its own folder;
     // with none, the current row, which gets checked.
     std::vector<RestoreItem> CheckedRestoreItems();
@@ -225,6 +232,9 @@ private:
     QMenu* fileListMenu;
     QAction* checkAllAction;
     QAction* uncheckAllAction;
+    QMenu* folderTreeMenu;
+    QAction* restoreFolderAction;
+    std::u16string menuFolder_; // the section the folder tree's menu was opened on
     QMenu* languageMenu;
     std::array<QAction*, LanguageCount> languageActions; // englishAction, frenchAction, ...
 

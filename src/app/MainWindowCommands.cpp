@@ -116,9 +116,7 @@ void MainWindow::PreviewClicked()
 void MainWindow::FolderSelected(QTreeWidgetItem* node)
 {
     if (state_.Scan.ScanActive || folderTree->topLevelItemCount() == 0 || !node) return;
-    QString folder;
-    for (const QTreeWidgetItem* item = node; item; item = item->parent()) folder.prepend(item->text(0) + '\\');
-    state_.CurrentFolder = folder.toStdU16String();
+    state_.CurrentFolder = TreeViewFolderTree::SectionOf(*node);
     // Choosing a folder ends a search.
     const QSignalBlocker quiet(searchField);
     searchField->clear();

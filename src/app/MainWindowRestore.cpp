@@ -8,6 +8,7 @@
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "recovery/Destination.h"
+#include "recovery/FolderRestoreItems.h"
 #include "recovery/RestoreEngine.h"
 #include "recovery/SectionFolders.h"
 #include "text/Utf.h"
@@ -21,8 +22,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 
 // The restore step: its options under the list, the destination, the progress and the
 // result box.
@@ -69,6 +72,7 @@ void MainWindow::ApplyRestoreCaptions()
 {
     flatLayoutCheck->setText(Text(RestoreTexts::FlatLayout));
     streamsCheck->setText(Text(RestoreTexts::Streams));
+    restoreFolderAction->setText(Text(RestoreTexts::FolderWithSubfolders));
 }
 
 std::optional<std::string> MainWindow::ChooseDestination()
@@ -120,18 +124,44 @@ std::vector<RestoreItem> MainWindow::CheckedRestoreItems()
 
 void MainWindow::RestoreClicked()
 {
-    if (!CurrentFileRow()) return;
+    // A Stop comes first: while a folder's files are written the list may have no current row.
     if (state_.Scan.ScanActive) {
         AskToStop(Messages::CancelRestore);
         return;
     }
+    if (!CurrentFileRow()) return;
+    RestoreItems({}, !flatLayoutCheck->isChecked());
+}
+
+void MainWindow::ShowFolderTreeMenu(const QPoint& at)
+{
+    const QTreeWidgetItem* node = folderTree->itemAt(at);
+    if (state_.Scan.ScanActive || !node) return;
+    menuFolder_ = TreeViewFolderTree::SectionOf(*node);
+    const std::u16string drive = FromUtf8(state_.Scan.ScannedVolume.DriveName);
+    restoreFolderAction->setEnabled(!FolderRestoreItems(state_.Scan.Results, menuFolder_, drive).empty());
+    folderTreeMenu->popup(folderTree->viewport()->mapToGlobal(at));
+}
+
+void MainWindow::RestoreFolderClicked()
+{
+    if (state_.Scan.ScanActive || menuFolder_.empty()) return;
+    const std::u16string drive = FromUtf8(state_.Scan.ScannedVolume.DriveName);
+    std::vector<RestoreItem> items = FolderRestoreItems(state_.Scan.Results, menuFolder_, drive);
+    // The command's point is the folder structure: the flat layout does not apply to it.
+    if (!items.empty()) RestoreItems(std::move(items), true);
+}
+
+void MainWindow::RestoreItems(std::vector<RestoreItem> items, bool keepFolders)
+{
     const auto folder = ChooseDestination();
     if (!folder) return;
-
-    std::vector<RestoreItem> items = CheckedRestoreItems();
-    if (!flatLayoutCheck->isChecked()) {
+    // No items: the list's checked rows, taken once the destination is known.
+    if (items.empty()) {
+        items = CheckedRestoreItems();
         const std::u16string drive = FromUtf8(state_.Scan.ScannedVolume.DriveName);
-        for (RestoreItem& item : items) item.SubFolders = SectionFolders(item.Section, drive);
+        if (keepFolders)
+            for (RestoreItem& item : items) item.SubFolders = SectionFolders(item.Section, drive);
     }
     RestoreOptions options;
     options.Streams = streamsCheck->isChecked();

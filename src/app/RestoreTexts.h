@@ -8,6 +8,7 @@
 namespace velmora::RestoreTexts {
 inline constexpr LanguageText FlatLayout{u"Restore", u"FlatLayout", u"Put all files &directly into the folder"};
 inline constexpr LanguageText Streams{u"Restore", u"Streams", u"Also restore &named streams"};
+inline constexpr LanguageText FolderWithSubfolders{u"Restore", u"FolderWithSubfolders", u"Restore folder with &subfolders"};
 inline constexpr LanguageText DestinationRefused{
     u"Restore", u"DestinationRefused",
     u"Please choose a folder on another drive: restoring onto the scanned volume could overwrite the very files "

@@ -11,6 +11,13 @@ namespace {
 constexpr int ImageRole = Qt::UserRole + 1;
 }
 
+std::u16string TreeViewFolderTree::SectionOf(const QTreeWidgetItem& node)
+{
+    QString folder;
+    for (const QTreeWidgetItem* item = &node; item; item = item->parent()) folder.prepend(item->text(0) + '\\');
+    return folder.toStdU16String();
+}
+
 int TreeViewFolderTree::ImageIndex(const QTreeWidgetItem* item) { return item->data(0, ImageRole).toInt(); }
 
 FolderTree::Node TreeViewFolderTree::FirstTopNode() const

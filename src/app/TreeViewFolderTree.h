@@ -31,6 +31,8 @@ public:
     // the scan's sibling walk relies on insertion order no more once it is done.
     void SortByName();
 
+    // The results section of a node's folder, such as C:\Users\Public\.
+    static std::u16string SectionOf(const QTreeWidgetItem& node);
     // The image index a node was given (0 folder exists, 1 folder gone).
     static int ImageIndex(const QTreeWidgetItem* item);
 

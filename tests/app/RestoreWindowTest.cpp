@@ -13,10 +13,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -176,6 +179,54 @@ TEST(RestoreWindow, ResultBoxTellsWhatWasOverwrittenBeforeTheScan)
     EXPECT_EQ(lines.value(5), QString::fromStdU16String(window.State().CurrentFolder) +
                                   "part.bin: restored, but 38% was overwritten before the scan");
     EXPECT_TRUE(QFileInfo::exists(window.out.path() + "/Taken/part.bin"));
+}
+
+// "Restore folder with subfolders" on a folder the tree's menu was opened on, not the one
+// chosen: every listed file of it and of the folders beneath it goes below the destination
+// in its folders, flat layout or not, and nothing of any other folder.
+TEST(RestoreWindow, AFolderWithItsSubfoldersKeepsItsStructure)
+{
+    struct Case {
+        QStringList folder;
+        bool flat;
+        std::set<std::string> outputs; // below the destination, as in the fixture
+    };
+    const Case cases[] = {
+        {{"Old Project"}, false, {"/Old Project/plan.txt", "/Old Project/budget.csv", "/Old Project/drafts/draft1.txt"}},
+        {{"deep", "l1", "l2"}, true, {"/deep/l1/l2/l3/l4/l5/l6/l7/l8/file.txt", "/deep/l1/l2/l3/l4/l5/l6/l7/l8/big.bin"}},
+        {{"Old Project", "drafts"}, false, {"/Old Project/drafts/draft1.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.join('/').toStdString());
+        ScannedWindow window;
+        window.Control<QCheckBox>("flatLayoutCheck")->setChecked(c.flat);
+        window.Select({"Documents"});
+        QTreeWidget* tree = window.FolderTree();
+        QTreeWidgetItem* node = window.Node(c.folder);
+        tree->scrollToItem(node); // opens the folders above it
+        emit tree->customContextMenuRequested(tree->visualItemRect(node).center());
+        auto* menu = window.Control<QMenu>("folderTreeMenu");
+        auto* action = window.Control<QAction>("restoreFolderAction");
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_EQ(action->text(), "Restore folder with &subfolders");
+        FolderDialog::SetNextAnswer(window.out.path());
+        RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
+        action->trigger();
+        menu->hide();
+
+        ASSERT_TRUE(RestoreResultBox::Answered());
+        EXPECT_TRUE(RestoreResultBox::Answered()->Text.startsWith(
+            QString("Restored exactly: %1\n").arg(c.outputs.size())))
+            << RestoreResultBox::Answered()->Text.toStdString();
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(window.out.path().toStdString()))
+            if (entry.is_regular_file())
+                written.insert(entry.path().string().substr(window.out.path().toStdString().size()));
+        EXPECT_EQ(written, c.outputs);
+        for (const std::string& path : c.outputs)
+            EXPECT_EQ(window.OutputSha(QString::fromStdString(path.substr(1))), window.Manifest(path).sha256) << path;
+    }
 }
 
 } // namespace

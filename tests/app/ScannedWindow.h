@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace velmora::test {
 
@@ -34,19 +35,21 @@ struct ScannedWindow : FreshRestoreSettings, MainWindowDriver {
         Click("findButton");
     }
 
-    // Selects the folder node of a path such as "" (the drive) or "data".
-    void Select(const QStringList& components)
+    // The folder node of a path such as "" (the drive) or "data".
+    QTreeWidgetItem* Node(const QStringList& components) const
     {
         QTreeWidgetItem* node = FolderTree()->topLevelItem(0);
         for (const QString& component : components) {
             QTreeWidgetItem* next = nullptr;
             for (int i = 0; i < node->childCount(); ++i)
                 if (node->child(i)->text(0) == component) next = node->child(i);
-            ASSERT_NE(next, nullptr) << component.toStdString();
+            if (!next) throw std::logic_error("no folder " + component.toStdString());
             node = next;
         }
-        FolderTree()->setCurrentItem(node);
+        return node;
     }
+
+    void Select(const QStringList& components) { FolderTree()->setCurrentItem(Node(components)); }
 
     std::string OutputSha(const QString& name) const
     {

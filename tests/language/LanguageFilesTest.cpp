@@ -102,6 +102,7 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
         {u"Restore",
          {{u"FlatLayout", u"Put all files &directly into the folder"},
           {u"Streams", u"Also restore &named streams"},
+          {u"FolderWithSubfolders", u"Restore folder with &subfolders"},
           {u"DestinationRefused", u"Please choose a folder on another drive: restoring onto the scanned volume could "
                                   u"overwrite the very files being recovered."},
           {u"Progress", u"%1 of %2 files, %3 of %4"},

@@ -1,5 +1,6 @@
 #include "RestoreFixture.h"
 #include "recovery/Destination.h"
+#include "recovery/FolderRestoreItems.h"
 #include "recovery/SectionFolders.h"
 #include "text/Utf.h"
 
@@ -56,6 +57,49 @@ TEST(SectionFolders, AreTheFoldersBelowTheDrive)
         {u"D:\\other drive\\", {u"D:", u"other drive"}},
     };
     for (const Case& c : cases) EXPECT_EQ(SectionFolders(c.section, u"C:"), c.folders) << ToUtf8(c.section);
+}
+
+// A folder with its subfolders takes in every listed file of the folder and of the
+// folders beneath it, letter case aside, and no folder whose name merely starts alike;
+// each file keeps its folders below the drive and its own record, versions included.
+TEST(FolderRestoreItems, AreTheFilesOfTheFolderAndEveryFolderBeneathIt)
+{
+    ResultStore results;
+    results.Write(u"C:\\", u"top.txt", "1024#1#");
+    results.Write(u"C:\\Docs\\", u"a.txt", "2048#2#");
+    results.Write(u"C:\\Docs\\", u"version.txt", "3072#3#");
+    results.Append(u"C:\\Docs\\", u"version.txt", "4096#4#");
+    results.Write(u"C:\\Docs\\", u"gone.txt", "");
+    results.Write(u"C:\\Docs2\\", u"beside.txt", "5120#5#");
+    results.Write(u"C:\\DOCS\\Old\\", u"deep.txt", "6144#6#");
+    results.Write(u"C:\\Folder 1\\", u"lost.txt", "7168#7#");
+
+    struct Case {
+        std::u16string folder;
+        std::vector<std::pair<std::u16string, std::int64_t>> files; // name, record offset
+    };
+    const Case cases[] = {
+        {u"C:\\Docs\\", {{u"a.txt", 2048}, {u"version.txt", 3072}, {u"version.txt", 4096}, {u"deep.txt", 6144}}},
+        {u"c:\\docs\\old\\", {{u"deep.txt", 6144}}},
+        {u"C:\\", {{u"top.txt", 1024}, {u"a.txt", 2048}, {u"version.txt", 3072}, {u"version.txt", 4096},
+                   {u"beside.txt", 5120}, {u"deep.txt", 6144}, {u"lost.txt", 7168}}},
+        {u"C:\\Nothing\\", {}},
+        {u"C:\\Docs", {}}, // not a section: it ends in no backslash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.folder));
+        const std::vector<RestoreItem> items = FolderRestoreItems(results, c.folder, u"C:");
+        ASSERT_EQ(items.size(), c.files.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].Key, c.files[i].first);
+            EXPECT_EQ(items[i].RecordOffset, c.files[i].second);
+            EXPECT_EQ(items[i].RowPosition, static_cast<std::int64_t>(i));
+            EXPECT_EQ(items[i].SubFolders, SectionFolders(items[i].Section, u"C:"));
+        }
+    }
+    const std::vector<RestoreItem> deep = FolderRestoreItems(results, u"C:\\Docs\\Old\\", u"C:");
+    ASSERT_EQ(deep.size(), 1u);
+    EXPECT_EQ(deep[0].SubFolders, (std::vector<std::u16string>{u"DOCS", u"Old"})) << "the folders as the scan named them";
 }
 
 } // namespace
