@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/CheckAllHeader.h"
+#include "app/FillingColumn.h"
 #include "app/FileListFilter.h"
 #include "app/FileListModel.h"
 #include "app/FileListTexts.h"
@@ -178,10 +179,11 @@ void MainWindow::BuildControls()
     fileList->setAllColumnsShowFocus(true);
     fileList->setSortingEnabled(true);
     fileList->sortByColumn(FileListModel::NameColumn, Qt::AscendingOrder);
-    // The name takes what the other columns leave; those are never cut.
+    // The name takes what the other columns leave, those are never cut, and the list
+    // scrolls sideways before a name is cut to nothing.
     QHeaderView* header = fileList->header();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(FileListModel::NameColumn, QHeaderView::Stretch);
+    nameColumn_ = new FillingColumn(*fileList, FileListModel::NameColumn);
     header->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(FileListModel::SizeColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(FileListModel::CreatedColumn, QHeaderView::ResizeToContents);
@@ -418,6 +420,9 @@ void MainWindow::ApplyCaptions()
     FillFilterBoxes();
     searchField->setPlaceholderText(Text(FileListTexts::SearchHint));
     SizeVerdictColumn();
+    // About twenty letters of a name beside its box and icon, and never less than the title.
+    nameColumn_->SetMinimumWidth(std::max(fileList->fontMetrics().averageCharWidth() * 24,
+                                          fileList->header()->sectionSizeHint(FileListModel::NameColumn)));
     fileList->viewport()->update();
     statusCountsPanel->clear();
     statusNotePanel->clear();

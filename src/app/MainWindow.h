@@ -41,6 +41,7 @@ namespace velmora {
 
 class CheckAllHeader;
 class FileListFilter;
+class FillingColumn;
 class FileListModel;
 class FileVerdicts;
 class InformationBox;
@@ -255,6 +256,7 @@ private:
     std::unique_ptr<FileVerdicts> verdicts_;
     FileListModel* files_ = nullptr;       // owned by the window
     FileListFilter* shownFiles_ = nullptr; // the view's model over files_
+    FillingColumn* nameColumn_ = nullptr;  // owned by the file list
     bool refilterPending_ = false;
     DateTimeText dateTimeText_;
 

@@ -140,7 +140,9 @@ void MainWindow::ShowFolderFiles()
         for (const int column : {FileListModel::SizeColumn, FileListModel::CreatedColumn, FileListModel::ModifiedColumn,
                                  FileListModel::VerdictColumn})
             shared -= header->sectionSize(column);
-        const int folderWidth = std::min(fileList->fontMetrics().averageCharWidth() * 28, std::max(shared / 2, 0));
+        // Its title is never cut.
+        const int folderWidth = std::max(std::min(fileList->fontMetrics().averageCharWidth() * 28, shared / 2),
+                                         header->sectionSizeHint(FileListModel::FolderColumn));
         fileList->header()->resizeSection(FileListModel::FolderColumn, folderWidth);
     }
     if (!searching) fileList->setColumnHidden(FileListModel::FolderColumn, true);

@@ -45,7 +45,8 @@ LinkLabel* MakeLink(QWidget* parent, const char* name, QPoint at, int width, std
 void SetRightAlignedText(QLabel* label, const QString& text, int smallestWidth)
 {
     label->setText(text);
-    const int width = std::max(smallestWidth, label->fontMetrics().horizontalAdvance(text));
+    // The text's whole extent: its advance is rounded and may fall short by a pixel.
+    const int width = std::max(smallestWidth, label->fontMetrics().size(Qt::TextSingleLine, text).width());
     label->setGeometry(LabelRightEdge - width, label->y(), width, label->height());
 }
 

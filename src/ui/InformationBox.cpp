@@ -31,6 +31,8 @@ void InformationBox::ShowInformation(const QString& caption, const QString& text
 
 void InformationBox::AnswerNextWithOk() { nextAnswer_.Set(true); }
 
+void InformationBox::ShowNext() { nextAnswer_.Clear(); }
+
 std::optional<AnsweredShowing> InformationBox::Answered() { return nextAnswer_.Answered(); }
 
 } // namespace velmora

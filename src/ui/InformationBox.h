@@ -23,6 +23,8 @@ public:
     // For tests: the next ShowInformation of any information box returns at once, as if
     // OK had been clicked, without showing the box.
     static void AnswerNextWithOk();
+    // For tests: an answer set earlier and never used is dropped, and the next box shows.
+    static void ShowNext();
     // The caption and message that answered showing would have shown.
     static std::optional<AnsweredShowing> Answered();
 

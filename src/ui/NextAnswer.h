@@ -32,6 +32,9 @@ public:
         answered_.reset();
     }
 
+    // No answer pending: the next showing shows the box.
+    void Clear() { pending_.clear(); }
+
     // The pending answer, used up by this showing; nothing when the box is to show.
     std::optional<Answer> Take(const QString& caption, const QString& text)
     {

@@ -66,7 +66,8 @@ TEST(AboutBoxTest, ControlsSitWhereTheyBelong)
     for (const auto& c : growing) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(c.label->text(), c.text);
-        const int width = std::max(c.geometry.width(), c.label->fontMetrics().horizontalAdvance(c.text));
+        // The text's whole extent: its rounded advance may fall a pixel short.
+        const int width = std::max(c.geometry.width(), c.label->fontMetrics().size(Qt::TextSingleLine, c.text).width());
         EXPECT_EQ(c.label->geometry(), QRect(c.geometry.right() + 1 - width, c.geometry.y(), width, c.geometry.height()));
     }
     EXPECT_FALSE(Label(box, "logoImage")->pixmap().isNull());
