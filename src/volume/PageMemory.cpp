@@ -75,6 +75,10 @@ void* AllocatePageBuffer(std::size_t bytes)
 {
     void* start = ::mmap(nullptr, WholePages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) return nullptr;
+    // Bytes copied in (from a container, or a device that cannot be mapped) fault in
+    // 2 MiB at a time instead of 4 KiB: a page fault costs far more than the copy,
+    // above all in a virtual machine. Only advice: without huge pages nothing changes.
+    ::madvise(start, WholePages(bytes), MADV_HUGEPAGE);
     for (Slot& slot : liveBuffers) {
         std::uintptr_t free = 0;
         if (!slot.start.compare_exchange_strong(free, Claimed, std::memory_order_acq_rel)) continue;
