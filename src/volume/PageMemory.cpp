@@ -109,11 +109,14 @@ bool MapFileInto(int fd, std::uint64_t offset, std::uint64_t fileBytes, std::spa
         offset > fileBytes || where.size() > fileBytes - offset || !InPageBuffer(first, first + where.size()))
         return false;
     GuardMappedPages();
-    // Not populated: the pages come in as the scan first reads them, on whichever thread
-    // gets there first, and a page is copied only when written.
+    // The page tables are filled for reading in one call, which costs far less than a
+    // fault for every few pages as the scan reads them; a page is still copied only when
+    // written. Only advice: an older kernel leaves the pages to come in by faults.
     if (::mmap(where.data(), where.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd,
-               static_cast<off_t>(offset)) != MAP_FAILED)
+               static_cast<off_t>(offset)) != MAP_FAILED) {
+        ::madvise(where.data(), where.size(), MADV_POPULATE_READ);
         return true;
+    }
     // A failed fixed mapping may already have taken the old pages away: put fresh ones back.
     ::mmap(where.data(), where.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     return false;
