@@ -386,6 +386,11 @@ QString MainWindow::Text(std::u16string_view section, std::u16string_view key, s
 
 QString MainWindow::Text(const LanguageText& text) const { return velmora::Text(state_.LanguageFile, text); }
 
+TextLookup MainWindow::LanguageLookup() const
+{
+    return [this](const LanguageText& text) { return Text(text).toStdU16String(); };
+}
+
 void MainWindow::LoadStartState()
 {
     state_.Scan.WorkFolder = WorkFolder();

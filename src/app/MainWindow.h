@@ -126,6 +126,8 @@ private:
     void ShowHint(const HintTexts& texts);
     QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
     QString Text(const LanguageText& text) const;
+    // The chosen language's texts for the core's messages.
+    TextLookup LanguageLookup() const;
     // Every control but `running` and About off while a scan or restore runs; `running`
     // says Stop. Back to idle with `busy` false.
     void SetBusy(QPushButton* running, bool busy);

@@ -78,7 +78,7 @@ void MainWindow::FindClicked()
     }
     if (result.Check == VolumeCheck::Passed) {
         QStringList notes;
-        for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume)) notes << QString::fromStdString(note);
+        for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume, LanguageLookup())) notes << QString::fromStdString(note);
         if (const MFTLayout& mft = state_.Scan.MFT; mft.WasCut())
             notes << Text(Messages::MFTCut).arg(mft.RecordsIn(mft.MFTLoadSize)).arg(mft.RecordsIn(mft.MFTWholeSize));
         statusNotePanel->setText(notes.join(' '));
@@ -87,7 +87,7 @@ void MainWindow::FindClicked()
     if (const LanguageText* warning = VolumeCheckWarning(result.Check)) {
         // What the source holds comes first: a damaged boot sector is no news on ext4.
         std::string reason = drive ? drive->Reason : std::string();
-        if (reason.empty()) reason = VolumeProblemReason(result.Problem, deviceBytes);
+        if (reason.empty()) reason = VolumeProblemReason(result.Problem, deviceBytes, LanguageLookup());
         ShowWarning(*warning, reason);
     }
     liveFolders_.reset();
@@ -246,7 +246,7 @@ void MainWindow::AddSources(const QStringList& sourcePaths)
         if (!listed && std::find(added.begin(), added.end(), source) == added.end()) added.push_back(source);
     }
     const int first = driveBox->count();
-    for (WindowDrive& drive : SourceDrives(added, drives_.size())) {
+    for (WindowDrive& drive : SourceDrives(added, drives_.size(), LanguageLookup())) {
         driveBox->addItem(QString::fromStdString(drive.Entry.Text));
         if (!drive.Reason.empty())
             driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);

@@ -66,14 +66,15 @@ std::vector<WindowDrive> FixedDrives()
     return drives;
 }
 
-std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken)
+std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken,
+                                      const TextLookup& lookup)
 {
     std::vector<WindowDrive> drives;
     for (const std::string& path : sourcePaths) {
         if (taken + drives.size() >= MaxDesignators) break;
         auto opening = OpenSource(path, VolumeProbing::Labels);
         if (const auto* error = std::get_if<SourceError>(&opening)) {
-            drives.push_back(Unreadable(taken + drives.size(), path, SourceErrorReason(*error, path)));
+            drives.push_back(Unreadable(taken + drives.size(), path, SourceErrorReason(*error, path, lookup)));
             continue;
         }
         const Source& source = std::get<Source>(opening);
@@ -86,9 +87,9 @@ std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePath
         // No NTFS inside: the volume a scan would try, with what it holds instead.
         const auto chosen = ChooseVolume(source, std::nullopt);
         if (const auto* volume = std::get_if<SourceVolume>(&chosen))
-            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, NotNTFSReason(source, *volume)));
+            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, NotNTFSReason(source, *volume, lookup)));
         else
-            drives.push_back(Unreadable(taken + drives.size(), path, "Not NTFS"));
+            drives.push_back(Unreadable(taken + drives.size(), path, NotNTFSReason(source, SourceVolume{}, lookup)));
     }
     return drives;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/Messages.h"
 #include "platform/DriveList.h"
 #include "volume/VolumeDevice.h"
 
@@ -26,7 +27,8 @@ std::vector<WindowDrive> FixedDrives();
 // One entry for each NTFS volume in each source (a device, an image, a container),
 // designated after the `taken` ones: "E:\ (NTFS)  /images/disk.E01 #2  Windows  237 GB".
 // A source that cannot be opened, or holds no NTFS volume, gets one entry saying why.
-std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken);
+std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePaths, std::size_t taken,
+                                      const TextLookup& lookup);
 
 // The drive box after disks came or went: `fixed`, the machine's volumes as they are now,
 // then the entries of `drives` past its first `fixedCount` (the sources the user added),

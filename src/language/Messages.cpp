@@ -13,6 +13,11 @@ const LanguageText* VolumeCheckWarning(VolumeCheck check)
     return nullptr;
 }
 
+std::u16string EnglishText(const LanguageText& text)
+{
+    return std::u16string(text.English);
+}
+
 std::u16string FillIn(std::u16string_view text, std::initializer_list<std::u16string_view> arguments)
 {
     std::u16string filled;

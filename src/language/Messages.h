@@ -2,6 +2,7 @@
 
 #include "scan/MFTLocator.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ struct LanguageText {
     std::u16string_view Key;
     std::u16string_view English;
 };
+
+// A text in the chosen language: the window's reads the language file, EnglishText gives
+// the built-in English the command-line tool prints.
+using TextLookup = std::function<std::u16string(const LanguageText&)>;
+std::u16string EnglishText(const LanguageText& text);
 
 // The messages the window shows in its information and confirmation boxes; the
 // command-line tool prints the same English texts.

@@ -97,14 +97,14 @@ std::string_view FormatName(SourceFormat format)
     return "unknown";
 }
 
-std::string ConversionAdvice(SourceFormat format, const std::string& path)
+std::string ConversionCommand(SourceFormat format, const std::string& path)
 {
     switch (format) {
-    case SourceFormat::Ex01: return "convert it to a raw image first: ewfexport -t disk -f raw " + path;
-    case SourceFormat::AFF: return "convert it to a raw image first: affconvert -r " + path;
-    case SourceFormat::VDI: return "convert it to a raw image first: qemu-img convert -f vdi -O raw " + path + " disk.img";
-    case SourceFormat::DMG: return "convert it to a raw image first: qemu-img convert -f dmg -O raw " + path + " disk.img";
-    case SourceFormat::QCOW1: return "convert it to a raw image first: qemu-img convert -f qcow -O raw " + path + " disk.img";
+    case SourceFormat::Ex01: return "ewfexport -t disk -f raw " + path;
+    case SourceFormat::AFF: return "affconvert -r " + path;
+    case SourceFormat::VDI: return "qemu-img convert -f vdi -O raw " + path + " disk.img";
+    case SourceFormat::DMG: return "qemu-img convert -f dmg -O raw " + path + " disk.img";
+    case SourceFormat::QCOW1: return "qemu-img convert -f qcow -O raw " + path + " disk.img";
     default: return {};
     }
 }

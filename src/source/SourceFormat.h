@@ -37,7 +37,7 @@ bool IsReadableFormat(SourceFormat format);
 std::string_view FormatName(SourceFormat format);
 
 // For a format that is not readable: the command that converts `path` into a raw image
-// Velmora reads.
-std::string ConversionAdvice(SourceFormat format, const std::string& path);
+// Velmora reads; empty when there is none.
+std::string ConversionCommand(SourceFormat format, const std::string& path);
 
 } // namespace velmora

@@ -1,73 +1,78 @@
 #include "source/SourceMessages.h"
 
+#include "language/SourceTexts.h"
+#include "text/Utf.h"
+
 #include <filesystem>
 
 namespace velmora {
 
-std::string SourceErrorReason(const SourceError& error, const std::string& path)
+namespace {
+
+// `text` in the lookup's language with its placeholders filled in, as UTF-8.
+std::string Say(const TextLookup& lookup, const LanguageText& text, std::string_view first = {},
+                std::string_view second = {}, std::string_view third = {})
 {
+    return ToUtf8(FillIn(lookup(text), {FromUtf8(first), FromUtf8(second), FromUtf8(third)}));
+}
+
+} // namespace
+
+std::string SourceErrorReason(const SourceError& error, const std::string& path, const TextLookup& lookup)
+{
+    const std::string format(FormatName(error.Format));
     switch (error.Failure) {
-    case SourceFailure::NotFound: return "No such file or device: " + path;
-    case SourceFailure::PermissionDenied:
-        return "Permission denied: " + path + " may not be read by this user; run as root (sudo), or join the "
-               "group that owns it (ls -l " + path + " shows it, often 'disk')";
-    case SourceFailure::NotReadableFormat:
-        return path + " is a " + std::string(FormatName(error.Format)) + " image, which Velmora does not read; " +
-               ConversionAdvice(error.Format, path);
-    case SourceFailure::ContainerDamaged:
-        return path + " is a " + std::string(FormatName(error.Format)) + " image that could not be read (" +
-               error.Detail + "); it may be damaged or incomplete";
-    case SourceFailure::ReadFailed: return "Could not read " + path + ": " + error.Detail;
+    case SourceFailure::NotFound: return Say(lookup, SourceTexts::NotFound, path);
+    case SourceFailure::PermissionDenied: return Say(lookup, SourceTexts::PermissionDenied, path);
+    case SourceFailure::NotReadableFormat: {
+        const std::string command = ConversionCommand(error.Format, path);
+        return command.empty() ? Say(lookup, SourceTexts::NotReadable, path, format)
+                               : Say(lookup, SourceTexts::ConvertFirst, path, format, command);
+    }
+    case SourceFailure::ContainerDamaged: return Say(lookup, SourceTexts::ContainerDamaged, path, format, error.Detail);
+    case SourceFailure::ReadFailed: return Say(lookup, SourceTexts::ReadFailed, path, error.Detail);
     }
     return {};
 }
 
-std::string NotNTFSReason(const Source& source, const SourceVolume& volume)
+std::string NotNTFSReason(const Source& source, const SourceVolume& volume, const TextLookup& lookup)
 {
     switch (volume.FileSystem) {
     case FileSystemKind::NTFS: return {};
-    case FileSystemKind::BitLocker:
-        return "This is a BitLocker volume: unlock it with 'cryptsetup open --type bitlk DEVICE unlocked' (attach an "
-               "image first with 'losetup --find --show --partscan IMAGE'), then open /dev/mapper/unlocked";
-    case FileSystemKind::Other: return "Not NTFS: this volume holds a " + volume.FileSystemType + " file system";
+    case FileSystemKind::BitLocker: return Say(lookup, SourceTexts::BitLocker);
+    case FileSystemKind::Other: return Say(lookup, SourceTexts::OtherFileSystem, volume.FileSystemType);
     case FileSystemKind::None: break;
     }
     if (volume.PartitionNumber == 0 && source.Table.Scheme != PartitionScheme::None) {
         std::size_t count = 0;
         for (const Partition& partition : source.Table.Partitions) count += partition.Extended ? 0 : 1;
-        std::string text = "Not NTFS: this is a disk with a partition table with " + std::to_string(count) +
-                           (count == 1 ? " partition" : " partitions") + " (none of them NTFS): pick one with --partition";
+        std::string text = count == 1 ? Say(lookup, SourceTexts::OnePartition)
+                                      : Say(lookup, SourceTexts::Partitions, std::to_string(count));
+        // What the partition reader found wrong with the table, as it words it.
         for (const std::string& problem : source.Table.Problems) text += "; " + problem;
         return text;
     }
-    return "Not NTFS: no file system was recognised on it";
+    return Say(lookup, SourceTexts::NoFileSystem);
 }
 
-std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes)
+std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes, const TextLookup& lookup)
 {
     switch (problem) {
-    case VolumeProblem::BootSectorDamaged:
-        return "The boot sector is damaged, and so is its backup in the volume's last sector (or the image ends "
-               "before it)";
+    case VolumeProblem::BootSectorDamaged: return Say(lookup, SourceTexts::BootSectorDamaged);
     case VolumeProblem::ImageShorterThanVolume:
-        return "The image is shorter than its volume (" + std::to_string(sizeBytes) +
-               " bytes): it was cut short, or it is one piece of a split image (name the .001 piece)";
-    case VolumeProblem::MFTRecordDamaged:
-        return "Record 0 of the Master File Table is damaged, and so is its copy in $MFTMirr";
+        return Say(lookup, SourceTexts::ImageShorterThanVolume, std::to_string(sizeBytes));
+    case VolumeProblem::MFTRecordDamaged: return Say(lookup, SourceTexts::MFTRecordDamaged);
     case VolumeProblem::None: break;
     }
     return {};
 }
 
-std::vector<std::string> VolumeRepairNotes(const Volume& volume)
+std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLookup& lookup)
 {
     std::vector<std::string> notes;
-    if (volume.UsedBackupBootSector)
-        notes.push_back("The boot sector is damaged: its backup in the volume's last sector was used.");
-    if (volume.UsedMFTMirror)
-        notes.push_back("Record 0 of the Master File Table is damaged: its copy in $MFTMirr was used.");
-    if (volume.ShorterThanItsVolume())
-        notes.push_back("The image is shorter than its volume: what lies past its end reads as zeros.");
+    if (volume.UsedBackupBootSector) notes.push_back(Say(lookup, SourceTexts::UsedBackupBootSector));
+    if (volume.UsedMFTMirror) notes.push_back(Say(lookup, SourceTexts::UsedMFTMirror));
+    if (volume.ShorterThanItsVolume()) notes.push_back(Say(lookup, SourceTexts::ReadPastImageEnd));
     return notes;
 }
 

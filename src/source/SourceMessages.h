@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/Messages.h"
 #include "source/Source.h"
 #include "volume/Volume.h"
 
@@ -8,20 +9,24 @@
 
 namespace velmora {
 
+// The texts below come from the language file through `lookup`; by default in English.
+
 // The second line under a warning: why a source could not be opened.
-std::string SourceErrorReason(const SourceError& error, const std::string& path);
+std::string SourceErrorReason(const SourceError& error, const std::string& path,
+                              const TextLookup& lookup = EnglishText);
 
 // Why `volume` of `source` is no NTFS volume to scan: BitLocker with the way to unlock
 // it, the file system libblkid found, the partition table to pick from, or nothing found.
 // Empty when the volume is NTFS.
-std::string NotNTFSReason(const Source& source, const SourceVolume& volume);
+std::string NotNTFSReason(const Source& source, const SourceVolume& volume, const TextLookup& lookup = EnglishText);
 
 // Why the volume checks failed when the source and file system are fine: the problem
 // the checks found, or nothing when they found none. `sizeBytes` is the volume's size.
-std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes);
+std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes,
+                                const TextLookup& lookup = EnglishText);
 
 // What the checks had to read instead of a damaged structure, one line each.
-std::vector<std::string> VolumeRepairNotes(const Volume& volume);
+std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLookup& lookup = EnglishText);
 
 // "NTFS", "BitLocker", "ext4", "none"
 std::string FileSystemText(const SourceVolume& volume);

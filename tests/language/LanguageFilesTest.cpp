@@ -4,6 +4,7 @@
 #include "language/Language.h"
 #include "language/LanguageFile.h"
 #include "language/Messages.h"
+#include "language/SourceTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,24 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"PastVolume", u"clusters past the end of the volume"},
           {u"MissingRuns", u"the record no longer says where these bytes lie"},
           {u"LargerThanVolume", u"larger than the volume; not written"}}},
+        {u"Sources",
+         {{u"NotFound", SourceTexts::NotFound.English},
+          {u"PermissionDenied", SourceTexts::PermissionDenied.English},
+          {u"ConvertFirst", SourceTexts::ConvertFirst.English},
+          {u"NotReadable", SourceTexts::NotReadable.English},
+          {u"ContainerDamaged", SourceTexts::ContainerDamaged.English},
+          {u"ReadFailed", SourceTexts::ReadFailed.English},
+          {u"BitLocker", SourceTexts::BitLocker.English},
+          {u"OtherFileSystem", SourceTexts::OtherFileSystem.English},
+          {u"OnePartition", SourceTexts::OnePartition.English},
+          {u"Partitions", SourceTexts::Partitions.English},
+          {u"NoFileSystem", SourceTexts::NoFileSystem.English},
+          {u"BootSectorDamaged", SourceTexts::BootSectorDamaged.English},
+          {u"ImageShorterThanVolume", SourceTexts::ImageShorterThanVolume.English},
+          {u"MFTRecordDamaged", SourceTexts::MFTRecordDamaged.English},
+          {u"UsedBackupBootSector", SourceTexts::UsedBackupBootSector.English},
+          {u"UsedMFTMirror", SourceTexts::UsedMFTMirror.English},
+          {u"ReadPastImageEnd", SourceTexts::ReadPastImageEnd.English}}},
         {u"Products",
          {{u"Tessaline1", {}},
           {u"Tessaline2", {}},
