@@ -4,12 +4,14 @@
 #include "app/FileListModel.h"
 
 #include "language/Messages.h"
-#include "platform/FileVolumeDevice.h"
+#include "language/SourceTexts.h"
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
+#include "platform/qt/UDisksDevice.h"
 #include "recovery/FileListRows.h"
 #include "scan/FindCommand.h"
 #include "source/SourceMessages.h"
+#include "text/Utf.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
@@ -49,6 +51,7 @@ void MainWindow::FindClicked()
     // With no entry the designator is empty and the device is the root folder, which
     // exists but reads as no volume at all.
     Volume volume;
+    std::string udisksRefusal;
     const int index = driveBox->currentIndex();
     const WindowDrive* drive = index >= 0 ? &drives_[static_cast<std::size_t>(index)] : nullptr;
     const std::string devicePath = drive ? drive->Entry.DevicePath : "/";
@@ -59,7 +62,8 @@ void MainWindow::FindClicked()
         volume.Device = drive->Device;
         volume.DeviceBytes = drive->Entry.SizeBytes;
     } else {
-        volume.Device = std::make_shared<FileVolumeDevice>(devicePath);
+        // A disk this user may not read is asked of udisks2, which may ask for a password.
+        volume.Device = OpenDeviceToRead(devicePath, udisksRefusal);
     }
 
     mountPoint_ = MountPointOf(devicePath);
@@ -87,6 +91,9 @@ void MainWindow::FindClicked()
     if (const LanguageText* warning = VolumeCheckWarning(result.Check)) {
         // What the source holds comes first: a damaged boot sector is no news on ext4.
         std::string reason = drive ? drive->Reason : std::string();
+        if (reason.empty() && !udisksRefusal.empty())
+            reason = ToUtf8(FillIn(LanguageLookup()(SourceTexts::PermissionDenied), {FromUtf8(devicePath)})) +
+                     " (udisks2: " + udisksRefusal + ")";
         if (reason.empty()) reason = VolumeProblemReason(result.Problem, deviceBytes, LanguageLookup());
         ShowWarning(*warning, reason);
     }

@@ -11,6 +11,14 @@
 
 namespace velmora {
 
+FileVolumeDevice::FileVolumeDevice(std::string path, int descriptor)
+    : path_(std::move(path)), held_(new int(descriptor), [](const int* fd) {
+          ::close(*fd);
+          delete fd;
+      })
+{
+}
+
 bool FileVolumeDevice::Exists() const
 {
     struct stat info {};
@@ -20,7 +28,7 @@ bool FileVolumeDevice::Exists() const
 bool FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
 {
     if (byteOffset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = held_ ? ::dup(*held_) : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
 
     // Into a page buffer, whole pages of the file are mapped rather than copied.

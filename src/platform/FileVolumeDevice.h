@@ -2,6 +2,7 @@
 
 #include "volume/VolumeDevice.h"
 
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -12,6 +13,9 @@ namespace velmora {
 class FileVolumeDevice final : public VolumeDevice {
 public:
     explicit FileVolumeDevice(std::string path) : path_(std::move(path)) {}
+    // Reads through `descriptor`, a read-only descriptor of `path` handed over by someone
+    // with the rights this user lacks (udisks2); the device owns it and closes it last.
+    FileVolumeDevice(std::string path, int descriptor);
 
     const std::string& Path() const { return path_; }
 
@@ -20,6 +24,7 @@ public:
 
 private:
     std::string path_;
+    std::shared_ptr<const int> held_; // the handed-over descriptor, if any
 };
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,24 @@ TEST_F(FileVolumeDeviceTest, MissingOrUnreadableVolumeFails)
     FileVolumeDevice folder(dir.string());
     EXPECT_TRUE(folder.Exists());
     EXPECT_FALSE(folder.ReadAt(0, buffer)) << "a folder cannot be read as a volume";
+}
+
+// A descriptor handed over (as udisks2 does for a disk this user may not open) is what the
+// device reads through, for as long as the device lives; the path is not opened again.
+TEST_F(FileVolumeDeviceTest, ReadsThroughAHandedOverDescriptor)
+{
+    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string gone = (dir / "gone.img").string();
+    std::filesystem::rename(image, gone);
+    auto device = std::make_shared<FileVolumeDevice>(image, fd);
+    const auto copy = std::make_shared<FileVolumeDevice>(*device); // shares the descriptor
+    device.reset();
+    std::vector<std::byte> buffer(256);
+    ASSERT_TRUE(copy->ReadAt(256, buffer));
+    EXPECT_EQ(buffer[1], std::byte{1});
+    EXPECT_EQ(buffer[255], std::byte{0xFF});
+    EXPECT_FALSE(FileVolumeDevice(image).ReadAt(256, buffer)) << "the path alone no longer opens";
 }
 
 TEST_F(FileVolumeDeviceTest, NeverChangesTheVolume)

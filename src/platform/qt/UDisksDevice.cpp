@@ -1,5 +1,7 @@
 #include "platform/qt/UDisksDevice.h"
 
+#include "platform/FileVolumeDevice.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -7,7 +9,9 @@
 #include <QDBusUnixFileDescriptor>
 #include <QVariantMap>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -55,6 +59,25 @@ UDisksOpenResult OpenDeviceThroughUDisks(const std::string& devicePath, int time
         return {-1, "udisks2 sent a descriptor that is not read-only"};
     }
     return {fd, {}};
+}
+
+std::shared_ptr<const VolumeDevice> OpenDeviceToRead(const std::string& path, std::string& refusal)
+{
+    refusal.clear();
+    struct stat info {};
+    const bool blockDevice = ::stat(path.c_str(), &info) == 0 && S_ISBLK(info.st_mode);
+    if (!blockDevice) return std::make_shared<FileVolumeDevice>(path);
+    // An open says what this user may do, as the reads will do it.
+    if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0 || (errno != EACCES && errno != EPERM)) {
+        if (fd >= 0) ::close(fd);
+        return std::make_shared<FileVolumeDevice>(path);
+    }
+    const UDisksOpenResult opened = OpenDeviceThroughUDisks(path);
+    if (opened.fd < 0) {
+        refusal = opened.error;
+        return std::make_shared<FileVolumeDevice>(path);
+    }
+    return std::make_shared<FileVolumeDevice>(path, opened.fd);
 }
 
 } // namespace velmora

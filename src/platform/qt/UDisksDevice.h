@@ -1,5 +1,8 @@
 #pragma once
 
+#include "volume/VolumeDevice.h"
+
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -15,5 +18,10 @@ struct UDisksOpenResult {
 // password meanwhile, so the call waits up to `timeoutMs`. The window never runs as root:
 // this is how it reads a device its user may not open. Never asks for write access.
 UDisksOpenResult OpenDeviceThroughUDisks(const std::string& devicePath, int timeoutMs = 120000);
+
+// The device to scan at `path`: read directly where this user may, and a block device
+// this user may not read through udisks2's descriptor. When udisks2 hands none out,
+// `refusal` says why and the device reads directly (and fails as before).
+std::shared_ptr<const VolumeDevice> OpenDeviceToRead(const std::string& path, std::string& refusal);
 
 } // namespace velmora

@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -140,6 +142,39 @@ TEST_F(UDisksOnLoopDevice, HandsOutAReadOnlyDescriptorOfTheDevice)
 
     EXPECT_EQ(pwrite(opened.fd, fromImage.data(), fromImage.size(), 0), -1);
     EXPECT_EQ(errno, EBADF);
+}
+
+// A disk this user may not read is read through udisks2's descriptor; one it may read is
+// opened directly. The test stands in for an ordinary user by changing its effective user
+// id around the call; the bus connection, made as root, stays authorised.
+TEST_F(UDisksOnLoopDevice, ADiskTheUserMayNotReadIsReadThroughUDisks)
+{
+    UDisksOpenResult ready;
+    ASSERT_TRUE(WaitFor([&] {
+        ready = OpenDeviceThroughUDisks(loopDevice_, 5000);
+        return ready.fd >= 0;
+    })) << ready.error;
+    ::close(ready.fd);
+
+    constexpr uid_t Nobody = 65534;
+    ASSERT_EQ(::seteuid(Nobody), 0);
+    std::string refusal;
+    const int direct = ::open(loopDevice_.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool mayNotRead = direct < 0;
+    if (direct >= 0) ::close(direct);
+    const auto device = OpenDeviceToRead(loopDevice_, refusal);
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_TRUE(mayNotRead) << loopDevice_ << " is readable by everyone here";
+    EXPECT_EQ(refusal, "");
+
+    std::array<std::byte, 512> throughUDisks{};
+    std::array<char, 512> fromImage{};
+    ASSERT_EQ(::seteuid(Nobody), 0);
+    const bool read = device->ReadAt(0, throughUDisks);
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_TRUE(read);
+    std::ifstream(image_, std::ios::binary).read(fromImage.data(), fromImage.size());
+    EXPECT_EQ(std::memcmp(throughUDisks.data(), fromImage.data(), fromImage.size()), 0);
 }
 
 TEST_F(UDisksOnLoopDevice, ADeviceUDisksDoesNotKnowSaysSo)
