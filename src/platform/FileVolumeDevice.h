@@ -8,7 +8,8 @@
 namespace velmora {
 
 // A block device or a raw image file, opened read-only for each read and closed again,
-// so no handle outlives a call. It is never opened for writing. Reads into a page buffer
+// so no handle outlives a call, unless a descriptor was handed over to read through. It
+// is never opened for writing. Reads into a page buffer
 // map the file's pages privately where they can (see MapFileInto).
 class FileVolumeDevice final : public VolumeDevice {
 public:
