@@ -112,6 +112,18 @@ protected:
 
     static void Skip(std::string reason) { skipReason_ = std::move(reason); }
 
+    // The loop device's descriptor from udisksd, which learns of the device from udev a
+    // moment after it appears: asked again until it answers.
+    static UDisksOpenResult OpenOnceUDisksKnowsIt()
+    {
+        UDisksOpenResult opened;
+        WaitFor([&] {
+            opened = OpenDeviceThroughUDisks(loopDevice_, 5000);
+            return opened.fd >= 0;
+        });
+        return opened;
+    }
+
     static inline std::string skipReason_;
     static inline QString udisksd, udevd, dbusDaemon;
     static inline std::string udevadm, losetup;
@@ -125,12 +137,8 @@ protected:
 
 TEST_F(UDisksOnLoopDevice, HandsOutAReadOnlyDescriptorOfTheDevice)
 {
-    UDisksOpenResult opened;
-    // udisksd learns of the new loop device from udev a moment after it appears.
-    ASSERT_TRUE(WaitFor([&] {
-        opened = OpenDeviceThroughUDisks(loopDevice_, 5000);
-        return opened.fd >= 0;
-    })) << opened.error;
+    UDisksOpenResult opened = OpenOnceUDisksKnowsIt();
+    ASSERT_GE(opened.fd, 0) << opened.error;
     const auto close = std::unique_ptr<int, void (*)(int*)>(&opened.fd, [](int* fd) { ::close(*fd); });
 
     std::array<char, 512> throughUDisks{};
@@ -149,11 +157,8 @@ TEST_F(UDisksOnLoopDevice, HandsOutAReadOnlyDescriptorOfTheDevice)
 // id around the call; the bus connection, made as root, stays authorised.
 TEST_F(UDisksOnLoopDevice, ADiskTheUserMayNotReadIsReadThroughUDisks)
 {
-    UDisksOpenResult ready;
-    ASSERT_TRUE(WaitFor([&] {
-        ready = OpenDeviceThroughUDisks(loopDevice_, 5000);
-        return ready.fd >= 0;
-    })) << ready.error;
+    const UDisksOpenResult ready = OpenOnceUDisksKnowsIt();
+    ASSERT_GE(ready.fd, 0) << ready.error;
     ::close(ready.fd);
 
     constexpr uid_t Nobody = 65534;
