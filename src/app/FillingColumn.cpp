@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-FillingColumn::FillingColumn(QTreeView& view, int column) : QObject(&view), view_(view), column_(column)
+FillingColumn::FillingColumn(QTreeView& view, int column)
+    : QObject(&view), view_(view), viewport_(view.viewport()), column_(column)
 {
     QHeaderView* header = view_.header();
     header->setStretchLastSection(false);
@@ -43,7 +44,7 @@ void FillingColumn::Fit()
 
 bool FillingColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_.viewport() && event->type() == QEvent::Resize) Fit();
+    if (watched == viewport_ && event->type() == QEvent::Resize) Fit();
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QTreeView;
+class QWidget;
 
 namespace velmora {
 
@@ -23,6 +24,9 @@ protected:
 
 private:
     QTreeView& view_;
+    // Compared with, never called: while the view is destroyed, events still reach the
+    // filter from a view that is no longer a tree view.
+    const QWidget* viewport_;
     int column_;
     int minimum_ = 0;
     bool fitting_ = false;
