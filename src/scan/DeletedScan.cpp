@@ -86,6 +86,8 @@ ScanCounts DeletedRecordScan::Run()
 {
     gauge_.Set(0);
     if (recordSize_ == 0 || loadSize_ == 0) return counts_;
+    // One fingerprint at most per record: its list is never moved while it grows.
+    state_.Fingerprints.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
     // On a large MFT a second thread inspects the records a little ahead, and this one
     // only walks folders and stores.
     if (loadSize_ / recordSize_ >= ReadAheadMinimumRecords)

@@ -37,6 +37,8 @@ public:
         if (found == entries_.end() || found->first != recordOffset) return std::nullopt;
         return found->second;
     }
+    // Room for `count` entries up front: the list grows without being moved.
+    void Reserve(std::size_t count) { entries_.reserve(count); }
     void Clear() { entries_.clear(); }
     std::size_t Count() const { return entries_.size(); }
 
