@@ -1,5 +1,7 @@
 #pragma once
 
+#include "volume/ByteBuffer.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +45,9 @@ public:
     std::size_t Count() const { return entries_.size(); }
 
 private:
-    std::vector<std::pair<std::int64_t, std::uint64_t>> entries_;
+    // Sized for every record of a large MFT, the list gets a page buffer of its own,
+    // which faults in 2 MiB at a time rather than 4 KiB.
+    std::vector<std::pair<std::int64_t, std::uint64_t>, DefaultInitAllocator<std::pair<std::int64_t, std::uint64_t>>> entries_;
 };
 
 } // namespace velmora
