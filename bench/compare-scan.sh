@@ -6,7 +6,8 @@
 #   velmora      velmora-cli scan --json IMAGE >/dev/null
 #   ntfsundelete ntfsundelete -s IMAGE >/dev/null        (ntfs-3g; lists every deleted file)
 #   fls          fls -r -d -p IMAGE >/dev/null           (The Sleuth Kit)
-#   dd MFT       dd of exactly the MFT's extents, one dd per extent, bs = one cluster
+#   dd MFT       dd of exactly the MFT's extents, one dd per extent, in 1 MiB blocks (the
+#                fastest way to read them)
 #
 # and prints the medians, the ratios ntfsundelete/velmora and velmora/dd, and
 # velmora-cli's peak memory next to MFT bytes + 64 MiB + 300 bytes per listed file.
@@ -92,7 +93,8 @@ if not bps or not spc or not extents:
 cluster = bps * spc
 with open(script, "w") as f:
     for lcn, count in extents:
-        f.write(f"dd if={shlex.quote(image)} of=/dev/null bs={cluster} skip={lcn} count={count} status=none\n")
+        f.write(f"dd if={shlex.quote(image)} of=/dev/null bs=1M iflag=skip_bytes,count_bytes "
+                f"skip={lcn * cluster} count={count * cluster} status=none\n")
 with open(geometry, "w") as f:
     f.write(f"{cluster} {len(extents)} {sum(c for _, c in extents) * cluster}\n")
 PY
@@ -181,7 +183,7 @@ labels = {
     "velmora": "velmora-cli scan --json",
     "ntfsundelete": "ntfsundelete -s",
     "fls": "fls -r -d -p",
-    "dd MFT": f"dd of the MFT extents (bs={cluster})",
+    "dd MFT": "dd of the MFT extents (bs=1M)",
 }
 for name in ("velmora", "ntfsundelete", "fls", "dd MFT"):
     r = results[name]

@@ -4,7 +4,7 @@
 #include "recovery/OutputFolder.h"
 #include "volume/SectorReader.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <array>
@@ -25,24 +25,26 @@ std::span<const std::byte> ZeroBlock()
 
 class Sha256 {
 public:
-    Sha256() : context_(EVP_MD_CTX_new(), &EVP_MD_CTX_free) { EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr); }
-    void Add(std::span<const std::byte> bytes) { EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()); }
+    Sha256() { sha256_init(&context_); }
+    void Add(std::span<const std::byte> bytes)
+    {
+        sha256_update(&context_, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    }
     std::string Hex()
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context_.get(), digest, &length);
+        std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
+        sha256_digest(&context_, digest.size(), digest.data());
+        static constexpr char Digits[] = "0123456789abcdef";
         std::string hex;
-        char two[3];
-        for (unsigned i = 0; i < length; ++i) {
-            std::snprintf(two, sizeof two, "%02x", digest[i]);
-            hex += two;
+        for (const std::uint8_t byte : digest) {
+            hex += Digits[byte >> 4];
+            hex += Digits[byte & 0x0f];
         }
         return hex;
     }
 
 private:
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+    sha256_ctx context_{};
 };
 
 // A stretch of the stream's clusters: stored from LCN on, or a hole.
