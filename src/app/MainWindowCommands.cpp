@@ -4,7 +4,6 @@
 #include "app/FileListModel.h"
 
 #include "language/Messages.h"
-#include "language/SourceTexts.h"
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UDisksDevice.h"
@@ -92,8 +91,8 @@ void MainWindow::FindClicked()
         // What the source holds comes first: a damaged boot sector is no news on ext4.
         std::string reason = drive ? drive->Reason : std::string();
         if (reason.empty() && !udisksRefusal.empty())
-            reason = ToUtf8(FillIn(LanguageLookup()(SourceTexts::PermissionDenied), {FromUtf8(devicePath)})) +
-                     " (udisks2: " + udisksRefusal + ")";
+            reason = SourceErrorReason({SourceFailure::PermissionDenied, SourceFormat::RawImage, "udisks2: " + udisksRefusal},
+                                       devicePath, LanguageLookup());
         if (reason.empty()) reason = VolumeProblemReason(result.Problem, deviceBytes, LanguageLookup());
         ShowWarning(*warning, reason);
     }

@@ -23,7 +23,9 @@ std::string SourceErrorReason(const SourceError& error, const std::string& path,
     const std::string format(FormatName(error.Format));
     switch (error.Failure) {
     case SourceFailure::NotFound: return Say(lookup, SourceTexts::NotFound, path);
-    case SourceFailure::PermissionDenied: return Say(lookup, SourceTexts::PermissionDenied, path);
+    case SourceFailure::PermissionDenied:
+        // The detail, where there is one, says who else refused: udisks2, say.
+        return Say(lookup, SourceTexts::PermissionDenied, path) + (error.Detail.empty() ? "" : " (" + error.Detail + ")");
     case SourceFailure::NotReadableFormat: {
         const std::string command = ConversionCommand(error.Format, path);
         return command.empty() ? Say(lookup, SourceTexts::NotReadable, path, format)

@@ -11,7 +11,8 @@ namespace velmora {
 
 // The texts below come from the language file through `lookup`; by default in English.
 
-// The second line under a warning: why a source could not be opened.
+// The second line under a warning: why a source could not be opened, with the error's
+// detail where it has one.
 std::string SourceErrorReason(const SourceError& error, const std::string& path,
                               const TextLookup& lookup = EnglishText);
 
