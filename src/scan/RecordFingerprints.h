@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -39,8 +40,15 @@ public:
         if (found == entries_.end() || found->first != recordOffset) return std::nullopt;
         return found->second;
     }
-    // Room for `count` entries up front: the list grows without being moved.
-    void Reserve(std::size_t count) { entries_.reserve(count); }
+    // Room for `count` entries up front: the list grows without being moved. Without the
+    // room (the system refuses so much at once), it grows as it goes.
+    void Reserve(std::size_t count)
+    {
+        try {
+            entries_.reserve(count);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     void Clear() { entries_.clear(); }
     std::size_t Count() const { return entries_.size(); }
 
