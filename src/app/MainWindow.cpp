@@ -152,18 +152,17 @@ void MainWindow::BuildControls()
     searchField = new QLineEdit(listPanel);
     searchField->setObjectName("searchField");
     searchField->setClearButtonEnabled(true);
-    typeFilter = new QComboBox(listPanel);
-    typeFilter->setObjectName("typeFilter");
-    typeFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    verdictFilter = new QComboBox(listPanel);
-    verdictFilter->setObjectName("verdictFilter");
-    verdictFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    sizeFilter = new QComboBox(listPanel);
-    sizeFilter->setObjectName("sizeFilter");
-    sizeFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    dateFilter = new QComboBox(listPanel);
-    dateFilter->setObjectName("dateFilter");
-    dateFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Each filter box as wide as its longest choice in the language of the moment.
+    const auto filterBox = [this](const char* name) {
+        auto* box = new QComboBox(listPanel);
+        box->setObjectName(name);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        return box;
+    };
+    typeFilter = filterBox("typeFilter");
+    verdictFilter = filterBox("verdictFilter");
+    sizeFilter = filterBox("sizeFilter");
+    dateFilter = filterBox("dateFilter");
 
     files_ = new FileListModel(state_, *verdicts_, *icons_, this);
     shownFiles_ = new FileListFilter(*files_, this);
@@ -182,7 +181,6 @@ void MainWindow::BuildControls()
     // The name takes what the other columns leave, those are never cut, and the list
     // scrolls sideways before a name is cut to nothing.
     QHeaderView* header = fileList->header();
-    header->setStretchLastSection(false);
     nameColumn_ = new FillingColumn(*fileList, FileListModel::NameColumn);
     header->setSectionResizeMode(FileListModel::FolderColumn, QHeaderView::Interactive);
     header->setSectionResizeMode(FileListModel::SizeColumn, QHeaderView::ResizeToContents);

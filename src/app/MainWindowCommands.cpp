@@ -10,7 +10,6 @@
 #include "recovery/FileListRows.h"
 #include "scan/FindCommand.h"
 #include "source/SourceMessages.h"
-#include "text/Utf.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"

@@ -138,8 +138,7 @@ void MainWindow::ShowFolderTreeMenu(const QPoint& at)
     const QTreeWidgetItem* node = folderTree->itemAt(at);
     if (state_.Scan.ScanActive || !node) return;
     menuFolder_ = TreeViewFolderTree::SectionOf(*node);
-    const std::u16string drive = FromUtf8(state_.Scan.ScannedVolume.DriveName);
-    restoreFolderAction->setEnabled(!FolderRestoreItems(state_.Scan.Results, menuFolder_, drive).empty());
+    restoreFolderAction->setEnabled(FolderHasRestoreItems(state_.Scan.Results, menuFolder_));
     folderTreeMenu->popup(folderTree->viewport()->mapToGlobal(at));
 }
 

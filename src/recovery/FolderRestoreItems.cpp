@@ -32,4 +32,12 @@ std::vector<RestoreItem> FolderRestoreItems(const ResultStore& results, std::u16
     return items;
 }
 
+bool FolderHasRestoreItems(const ResultStore& results, std::u16string_view folder)
+{
+    if (folder.empty() || folder.back() != u'\\') return false;
+    for (const std::u16string& section : results.SectionNames())
+        if (IsWithin(section, folder) && !FileListRows(results, section).empty()) return true;
+    return false;
+}
+
 } // namespace velmora

@@ -16,4 +16,8 @@ namespace velmora {
 std::vector<RestoreItem> FolderRestoreItems(const ResultStore& results, std::u16string_view folder,
                                             std::u16string_view drive);
 
+// Whether FolderRestoreItems would write anything, found without making the items: the
+// folder tree's menu asks on every right click.
+bool FolderHasRestoreItems(const ResultStore& results, std::u16string_view folder);
+
 } // namespace velmora

@@ -73,6 +73,7 @@ TEST(FolderRestoreItems, AreTheFilesOfTheFolderAndEveryFolderBeneathIt)
     results.Write(u"C:\\Docs2\\", u"beside.txt", "5120#5#");
     results.Write(u"C:\\DOCS\\Old\\", u"deep.txt", "6144#6#");
     results.Write(u"C:\\Folder 1\\", u"lost.txt", "7168#7#");
+    results.Write(u"C:\\Emptied\\", u"gone too.txt", "");
 
     struct Case {
         std::u16string folder;
@@ -84,11 +85,14 @@ TEST(FolderRestoreItems, AreTheFilesOfTheFolderAndEveryFolderBeneathIt)
         {u"C:\\", {{u"top.txt", 1024}, {u"a.txt", 2048}, {u"version.txt", 3072}, {u"version.txt", 4096},
                    {u"beside.txt", 5120}, {u"deep.txt", 6144}, {u"lost.txt", 7168}}},
         {u"C:\\Nothing\\", {}},
+        {u"C:\\Emptied\\", {}}, // a section whose only line holds no file
         {u"C:\\Docs", {}}, // not a section: it ends in no backslash
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.folder));
         const std::vector<RestoreItem> items = FolderRestoreItems(results, c.folder, u"C:");
+        // The folder tree's menu offers the command exactly when it would write something.
+        EXPECT_EQ(FolderHasRestoreItems(results, c.folder), !c.files.empty());
         ASSERT_EQ(items.size(), c.files.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(items[i].Key, c.files[i].first);
