@@ -920,6 +920,7 @@ def deep_chain(out_dir, depth):
         boot[0x30:0x38] = put(mft_cluster, 8)
         boot[0x38:0x40] = put(2, 8)
         boot[0x40] = 0xF6
+        boot[0x44] = 1
         boot[0x1FE:0x200] = b"\x55\xAA"
         f.write(boot)
         f.seek(mft_cluster * cluster)

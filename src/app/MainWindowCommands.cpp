@@ -86,7 +86,7 @@ void MainWindow::FindClicked()
         statusNotePanel->setText(notes.join(' '));
         statusNotePanel->setToolTip(notes.join('\n'));
     }
-    if (const LanguageText* warning = VolumeCheckWarning(result.Check)) {
+    if (const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem)) {
         // What the source holds comes first: a damaged boot sector is no news on ext4.
         std::string reason = drive ? drive->Reason : std::string();
         if (reason.empty() && !udisksRefusal.empty())

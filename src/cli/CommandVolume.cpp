@@ -7,6 +7,7 @@
 #include "source/SourceMessages.h"
 #include "source/VolumeChoice.h"
 #include "text/Utf.h"
+#include "volume/SectorReader.h"
 
 namespace velmora::cli {
 
@@ -54,10 +55,13 @@ Volume ScanVolume(const CommandVolume& volume)
 
 std::string CheckFailureText(VolumeCheck check, VolumeProblem problem, const CommandVolume& volume)
 {
-    std::string text(VolumeCheckText(check));
-    // What the volume holds comes first: a damaged boot sector is no news on an ext4 volume.
-    std::string reason = NotNTFSReason(volume.Opened, volume.Chosen);
-    if (reason.empty()) reason = VolumeProblemReason(problem, volume.Chosen.SizeBytes);
+    std::string text = VolumeCheckText(check, problem);
+    // A scan's result keeps only the kind of problem: the boot sector is read again for
+    // what was wrong with it.
+    Volume checked = ScanVolume(volume);
+    if (problem == VolumeProblem::BootSectorDamaged) ReadBootSector(checked);
+    checked.Problem = problem;
+    const std::string reason = CheckFailureReason(volume.Opened, volume.Chosen, checked);
     if (!reason.empty()) text += "\n" + reason;
     return text;
 }

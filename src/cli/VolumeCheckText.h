@@ -8,9 +8,9 @@
 namespace velmora::cli {
 
 // The English warning for a failed check, as the window shows it by default.
-inline std::string VolumeCheckText(VolumeCheck check)
+inline std::string VolumeCheckText(VolumeCheck check, VolumeProblem problem = VolumeProblem::None)
 {
-    const LanguageText* warning = VolumeCheckWarning(check);
+    const LanguageText* warning = VolumeCheckWarning(check, problem);
     return warning ? ToUtf8(warning->English) : std::string();
 }
 

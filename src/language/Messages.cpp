@@ -13,6 +13,12 @@ const LanguageText* VolumeCheckWarning(VolumeCheck check)
     return nullptr;
 }
 
+const LanguageText* VolumeCheckWarning(VolumeCheck check, VolumeProblem problem)
+{
+    if (check == VolumeCheck::BootSectorUnreadable && problem == VolumeProblem::NotNTFS) return &Messages::NotNTFS;
+    return VolumeCheckWarning(check);
+}
+
 std::u16string EnglishText(const LanguageText& text)
 {
     return std::u16string(text.English);

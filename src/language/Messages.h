@@ -28,6 +28,8 @@ namespace Messages {
 inline constexpr LanguageText DriveNotFound{u"Messages", u"Message1", u"Drive not found!"};
 inline constexpr LanguageText BootSectorUnreadable{u"Messages", u"Message2", u"Access to boot sector denied!"};
 inline constexpr LanguageText MFTUnreadable{u"Messages", u"Message3", u"Access to MFT denied!"};
+// Instead of BootSectorUnreadable when the source was read and holds no NTFS.
+inline constexpr LanguageText NotNTFS{u"Messages", u"NotNTFS", u"No NTFS volume found!"};
 inline constexpr LanguageText ViewingImpossible{u"Messages", u"Message4", u"Viewing impossible!"};
 // One key, two English wordings: the Stop question of a scan and that of a restore.
 inline constexpr LanguageText CancelScan{u"Messages", u"Message5", u"Cancel operation?"};
@@ -47,6 +49,9 @@ inline constexpr LanguageText MFTCut{u"Messages", u"MFTCut",
 
 // The warning of a failed check before a scan; nullptr for Passed.
 const LanguageText* VolumeCheckWarning(VolumeCheck check);
+// The same, told by what the checks found: a source read whole that holds no NTFS was
+// not refused, so it is not "Access to boot sector denied!".
+const LanguageText* VolumeCheckWarning(VolumeCheck check, VolumeProblem problem);
 
 // `text` with %1, %2, ... replaced by `arguments` in order, every time each stands; a
 // number without its argument stays as it is.

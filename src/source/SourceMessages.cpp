@@ -3,6 +3,7 @@
 #include "language/SourceTexts.h"
 #include "text/Utf.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace velmora {
@@ -46,10 +47,19 @@ std::string NotNTFSReason(const Source& source, const SourceVolume& volume, cons
     case FileSystemKind::None: break;
     }
     if (volume.PartitionNumber == 0 && source.Table.Scheme != PartitionScheme::None) {
+        // No pick among them would help: each is named with what it holds.
+        std::string partitions;
         std::size_t count = 0;
-        for (const Partition& partition : source.Table.Partitions) count += partition.Extended ? 0 : 1;
-        std::string text = count == 1 ? Say(lookup, SourceTexts::OnePartition)
-                                      : Say(lookup, SourceTexts::Partitions, std::to_string(count));
+        for (const Partition& partition : source.Table.Partitions) {
+            if (partition.Extended) continue;
+            const auto probed = std::find_if(source.Volumes.begin(), source.Volumes.end(),
+                                             [&](const SourceVolume& v) { return v.PartitionNumber == partition.Number; });
+            partitions += (count++ == 0 ? "#" : ", #") + std::to_string(partition.Number) + " " + partition.TypeName +
+                          ": " + (probed == source.Volumes.end() ? "none" : FileSystemText(*probed));
+        }
+        std::string text = count == 0   ? Say(lookup, SourceTexts::NoPartitions)
+                           : count == 1 ? Say(lookup, SourceTexts::OnePartition, partitions)
+                                        : Say(lookup, SourceTexts::Partitions, std::to_string(count), partitions);
         // What the partition reader found wrong with the table, as it words it.
         for (const std::string& problem : source.Table.Problems) text += "; " + problem;
         return text;
@@ -57,10 +67,32 @@ std::string NotNTFSReason(const Source& source, const SourceVolume& volume, cons
     return Say(lookup, SourceTexts::NoFileSystem);
 }
 
+std::string BootSectorProblemText(BootSectorProblem problem, const TextLookup& lookup)
+{
+    using enum BootSectorProblem;
+    switch (problem) {
+    case Unreadable: return Say(lookup, SourceTexts::BootUnreadable);
+    case NotNTFS: return Say(lookup, SourceTexts::BootNotNTFS);
+    case BadSectorSize: return Say(lookup, SourceTexts::BootSectorSize);
+    case BadSectorsPerCluster: return Say(lookup, SourceTexts::BootSectorsPerCluster);
+    case ClusterTooLarge: return Say(lookup, SourceTexts::BootClusterSize);
+    case NoSectors: return Say(lookup, SourceTexts::BootNoSectors);
+    case VolumeTooLarge: return Say(lookup, SourceTexts::BootTooManySectors);
+    case NoMFTCluster: return Say(lookup, SourceTexts::BootMFTAtZero);
+    case MFTOutsideVolume: return Say(lookup, SourceTexts::BootMFTPastEnd);
+    case MFTMirrorOutsideVolume: return Say(lookup, SourceTexts::BootMirrorPastEnd);
+    case BadFileRecordSize: return Say(lookup, SourceTexts::BootFileRecordSize);
+    case BadIndexRecordSize: return Say(lookup, SourceTexts::BootIndexRecordSize);
+    case None: break;
+    }
+    return {};
+}
+
 std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes, const TextLookup& lookup)
 {
     switch (problem) {
     case VolumeProblem::BootSectorDamaged: return Say(lookup, SourceTexts::BootSectorDamaged);
+    case VolumeProblem::NotNTFS: return Say(lookup, SourceTexts::NoNTFSBootSector);
     case VolumeProblem::ImageShorterThanVolume:
         return Say(lookup, SourceTexts::ImageShorterThanVolume, std::to_string(sizeBytes));
     case VolumeProblem::MFTRecordDamaged: return Say(lookup, SourceTexts::MFTRecordDamaged);
@@ -69,10 +101,32 @@ std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes, 
     return {};
 }
 
+std::string VolumeProblemReason(const Volume& volume, const TextLookup& lookup)
+{
+    if (volume.Problem == VolumeProblem::BootSectorDamaged && !volume.BootSectorFault)
+        return Say(lookup, SourceTexts::BootSectorUnusable, BootSectorProblemText(volume.BootSectorFault.Problem, lookup));
+    return VolumeProblemReason(volume.Problem, volume.DeviceBytes, lookup);
+}
+
+std::string CheckFailureReason(const Source& source, const SourceVolume& volume, const Volume& checked,
+                               const TextLookup& lookup)
+{
+    // What the volume holds comes first: a damaged boot sector is no news on ext4. Where
+    // nothing was recognised but the backup boot sector bears NTFS's name (or sector 0
+    // could not be read), the volume is NTFS with a damaged boot sector, and that is the news.
+    const bool wholeDisk = volume.PartitionNumber == 0 && source.Table.Scheme != PartitionScheme::None;
+    const bool damagedNTFS =
+        checked.Problem == VolumeProblem::BootSectorDamaged && volume.FileSystem == FileSystemKind::None && !wholeDisk;
+    const std::string reason = damagedNTFS ? std::string() : NotNTFSReason(source, volume, lookup);
+    return reason.empty() ? VolumeProblemReason(checked, lookup) : reason;
+}
+
 std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLookup& lookup)
 {
     std::vector<std::string> notes;
-    if (volume.UsedBackupBootSector) notes.push_back(Say(lookup, SourceTexts::UsedBackupBootSector));
+    if (volume.UsedBackupBootSector)
+        notes.push_back(
+            Say(lookup, SourceTexts::UsedBackupBootSector, BootSectorProblemText(volume.BootSectorFault.Problem, lookup)));
     if (volume.UsedMFTMirror) notes.push_back(Say(lookup, SourceTexts::UsedMFTMirror));
     if (volume.ShorterThanItsVolume()) notes.push_back(Say(lookup, SourceTexts::ReadPastImageEnd));
     return notes;

@@ -26,6 +26,18 @@ std::string NotNTFSReason(const Source& source, const SourceVolume& volume, cons
 std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes,
                                 const TextLookup& lookup = EnglishText);
 
+// The same for a checked volume, naming what was wrong with its boot sector when that
+// is why the checks failed.
+std::string VolumeProblemReason(const Volume& volume, const TextLookup& lookup = EnglishText);
+
+// Why the checks of `checked`, the volume `volume` of `source`, failed: what the volume
+// holds when that is no NTFS, else what the checks found.
+std::string CheckFailureReason(const Source& source, const SourceVolume& volume, const Volume& checked,
+                               const TextLookup& lookup = EnglishText);
+
+// What made a boot sector unusable: "its sector size is not a power of two ...".
+std::string BootSectorProblemText(BootSectorProblem problem, const TextLookup& lookup = EnglishText);
+
 // What the checks had to read instead of a damaged structure, one line each.
 std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLookup& lookup = EnglishText);
 

@@ -27,13 +27,18 @@ using SectorRead = ReadOutcome<SectorReadProblem>;
 
 enum class BootSectorProblem : std::uint8_t {
     None,
-    Unreadable,          // no read size from 512 to 4096 bytes succeeded
-    SectorTooSmall,      // fewer than 512 bytes per sector
-    NoSectorsPerCluster, // every cluster would map to sector 0
-    ClusterTooLarge,     // clusters beyond the 2 MiB NTFS formats
-    VolumeTooLarge,      // a byte offset inside the volume would not fit 63 bits
-    MFTClusterTooLarge,  // 2^63 or more
-    NoMFTCluster,        // the MFT at cluster 0, over the boot sector
+    Unreadable,             // no read size from 512 to 4096 bytes succeeded
+    NotNTFS,                // no "NTFS    " at byte 3
+    BadSectorSize,          // bytes per sector not a power of two from 512 to 4096
+    BadSectorsPerCluster,   // not a power of two (0 would map every cluster to sector 0)
+    ClusterTooLarge,        // clusters beyond the 2 MiB NTFS formats
+    NoSectors,              // a volume of no sectors
+    VolumeTooLarge,         // a byte offset inside the volume would not fit 63 bits
+    NoMFTCluster,           // the MFT at cluster 0, over the boot sector
+    MFTOutsideVolume,       // the MFT's first cluster at or past the volume's last
+    MFTMirrorOutsideVolume, // $MFTMirr's first cluster at or past the volume's last
+    BadFileRecordSize,      // clusters per file record giving no size NTFS uses
+    BadIndexRecordSize,     // clusters per index record giving no size NTFS uses
 };
 using BootSectorRead = ReadOutcome<BootSectorProblem>;
 

@@ -10,16 +10,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace velmora {
 
 namespace BootSectorField {
-inline constexpr std::size_t BytesPerSector = 0x0B;    // u16
-inline constexpr std::size_t SectorsPerCluster = 0x0D; // u8, see DecodeSectorsPerCluster
-inline constexpr std::size_t TotalSectors = 0x28;      // u64
-inline constexpr std::size_t MFTCluster = 0x30;        // u64
-inline constexpr std::size_t MFTMirrorCluster = 0x38;  // u64
+inline constexpr std::size_t OemId = 0x03;                  // 8 bytes, NTFSOemId
+inline constexpr std::size_t BytesPerSector = 0x0B;         // u16
+inline constexpr std::size_t SectorsPerCluster = 0x0D;      // u8, see DecodeSectorsPerCluster
+inline constexpr std::size_t TotalSectors = 0x28;           // u64
+inline constexpr std::size_t MFTCluster = 0x30;             // u64
+inline constexpr std::size_t MFTMirrorCluster = 0x38;       // u64
+inline constexpr std::size_t ClustersPerFileRecord = 0x40;  // i8, see DecodeRecordBytes
+inline constexpr std::size_t ClustersPerIndexRecord = 0x44; // i8, see DecodeRecordBytes
 } // namespace BootSectorField
+
+// What an NTFS boot sector holds at BootSectorField::OemId.
+inline constexpr std::string_view NTFSOemId = "NTFS    ";
+
+// Whether `sector` bears NTFS's name where a boot sector has it; the one test of it.
+inline bool HasNTFSOemId(std::span<const std::byte> sector)
+{
+    if (sector.size() < BootSectorField::OemId + NTFSOemId.size()) return false;
+    for (std::size_t i = 0; i < NTFSOemId.size(); ++i)
+        if (sector[BootSectorField::OemId + i] != static_cast<std::byte>(NTFSOemId[i])) return false;
+    return true;
+}
 
 namespace RecordField {
 inline constexpr std::size_t Signature = 0x00;            // "FILE"

@@ -12,11 +12,14 @@ namespace velmora {
 
 namespace {
 
-constexpr std::int32_t MinBytesPerSector = 512;
-constexpr std::int32_t MaxBytesPerSector = 4096;
 // A volume device answers only whole-sector reads; these are the sizes tried for sector 0.
 constexpr int BootReadAttempts = 8;
 constexpr std::uint8_t LargestPlainSectorsPerCluster = 0x80;
+constexpr std::uint8_t LargestRecordClusterCount = 0x7F;
+// 2^30: beyond it a count would not fit 31 bits; no real volume comes near.
+constexpr int LargestShift = 30;
+
+constexpr bool IsPowerOfTwo(std::int64_t value) { return value > 0 && (value & (value - 1)) == 0; }
 
 // An 8-byte count or cluster number; values of 2^63 and more are damage, not a size.
 std::optional<std::int64_t> GeometryField(const LittleEndianReader& boot, std::size_t offset)
@@ -26,34 +29,51 @@ std::optional<std::int64_t> GeometryField(const LittleEndianReader& boot, std::s
     return static_cast<std::int64_t>(*value);
 }
 
-// The geometry of one boot sector into `geometry`, or why it is unusable. BytesPerSector
-// is what the sector says, whatever size it was read with.
+bool IsRecordSize(std::int64_t bytes) { return IsPowerOfTwo(bytes) && bytes >= MinRecordBytes && bytes <= MaxRecordBytes; }
+
 BootSectorRead DecodeBootSector(std::span<const std::byte> sector, VolumeGeometry& geometry)
 {
     const auto unusable = [](BootSectorProblem problem, std::size_t field) { return BootSectorRead{problem, field}; };
     const LittleEndianReader boot(sector);
-    const auto bytesPerSector = boot.U16(BootSectorField::BytesPerSector);
-    if (!bytesPerSector || *bytesPerSector < MinBytesPerSector)
-        return unusable(BootSectorProblem::SectorTooSmall, BootSectorField::BytesPerSector);
-    geometry.BytesPerSector = *bytesPerSector;
+    if (!HasNTFSOemId(sector)) return unusable(BootSectorProblem::NotNTFS, BootSectorField::OemId);
 
-    // Zero sectors per cluster would map every cluster to sector 0.
-    geometry.SectorsPerCluster = DecodeSectorsPerCluster(boot.U8(BootSectorField::SectorsPerCluster).value_or(0));
-    if (geometry.SectorsPerCluster == 0)
-        return unusable(BootSectorProblem::NoSectorsPerCluster, BootSectorField::SectorsPerCluster);
-    if (std::int64_t{geometry.SectorsPerCluster} * geometry.BytesPerSector > MaxClusterBytes)
-        return unusable(BootSectorProblem::ClusterTooLarge, BootSectorField::SectorsPerCluster);
+    VolumeGeometry decoded;
+    const std::int64_t bytesPerSector = boot.U16(BootSectorField::BytesPerSector).value_or(0);
+    if (!IsPowerOfTwo(bytesPerSector) || bytesPerSector < MinBytesPerSector || bytesPerSector > MaxBytesPerSector)
+        return unusable(BootSectorProblem::BadSectorSize, BootSectorField::BytesPerSector);
+    decoded.BytesPerSector = static_cast<std::int32_t>(bytesPerSector);
+
+    decoded.SectorsPerCluster = DecodeSectorsPerCluster(boot.U8(BootSectorField::SectorsPerCluster).value_or(0));
+    if (!IsPowerOfTwo(decoded.SectorsPerCluster))
+        return unusable(BootSectorProblem::BadSectorsPerCluster, BootSectorField::SectorsPerCluster);
+    const auto clusterBytes = static_cast<std::int64_t>(decoded.ClusterBytes());
+    if (clusterBytes > MaxClusterBytes) return unusable(BootSectorProblem::ClusterTooLarge, BootSectorField::SectorsPerCluster);
 
     const auto totalSectors = GeometryField(boot, BootSectorField::TotalSectors);
+    if (totalSectors == 0) return unusable(BootSectorProblem::NoSectors, BootSectorField::TotalSectors);
     // Every byte offset inside the volume must fit 63 bits.
-    if (!totalSectors || *totalSectors > std::numeric_limits<std::int64_t>::max() / geometry.BytesPerSector)
+    if (!totalSectors || *totalSectors > std::numeric_limits<std::int64_t>::max() / bytesPerSector)
         return unusable(BootSectorProblem::VolumeTooLarge, BootSectorField::TotalSectors);
+    decoded.TotalSectors = *totalSectors;
+    const auto clusters = static_cast<std::int64_t>(decoded.ClusterCount());
+
     const auto mftCluster = GeometryField(boot, BootSectorField::MFTCluster);
-    if (!mftCluster) return unusable(BootSectorProblem::MFTClusterTooLarge, BootSectorField::MFTCluster);
-    if (*mftCluster == 0) return unusable(BootSectorProblem::NoMFTCluster, BootSectorField::MFTCluster);
-    geometry.TotalSectors = *totalSectors;
-    geometry.MFTCluster = *mftCluster;
-    geometry.MFTMirrorCluster = GeometryField(boot, BootSectorField::MFTMirrorCluster).value_or(0);
+    if (mftCluster == 0) return unusable(BootSectorProblem::NoMFTCluster, BootSectorField::MFTCluster);
+    if (!mftCluster || *mftCluster >= clusters) return unusable(BootSectorProblem::MFTOutsideVolume, BootSectorField::MFTCluster);
+    decoded.MFTCluster = *mftCluster;
+    // Zero names no mirror: the checks go on without one rather than refuse the volume.
+    const auto mirrorCluster = GeometryField(boot, BootSectorField::MFTMirrorCluster);
+    if (!mirrorCluster || *mirrorCluster >= clusters)
+        return unusable(BootSectorProblem::MFTMirrorOutsideVolume, BootSectorField::MFTMirrorCluster);
+    decoded.MFTMirrorCluster = *mirrorCluster;
+
+    const std::int64_t fileRecord = DecodeRecordBytes(boot.U8(BootSectorField::ClustersPerFileRecord).value_or(0), clusterBytes);
+    if (!IsRecordSize(fileRecord)) return unusable(BootSectorProblem::BadFileRecordSize, BootSectorField::ClustersPerFileRecord);
+    decoded.FileRecordBytes = static_cast<std::int32_t>(fileRecord);
+    const std::int64_t indexRecord = DecodeRecordBytes(boot.U8(BootSectorField::ClustersPerIndexRecord).value_or(0), clusterBytes);
+    if (!IsRecordSize(indexRecord)) return unusable(BootSectorProblem::BadIndexRecordSize, BootSectorField::ClustersPerIndexRecord);
+
+    geometry = decoded;
     return {};
 }
 
@@ -69,14 +89,16 @@ std::optional<std::vector<std::byte>> ReadFirstSector(Volume& volume)
     return std::nullopt;
 }
 
-// The backup boot sector: the last sector of the device, for each sector size it may have.
-std::optional<VolumeGeometry> ReadBackupBootSector(const Volume& volume)
+// The backup boot sector: the last sector of the device, for each sector size it may
+// have. `boreNTFSName` tells whether any of those sectors was an NTFS boot sector at all.
+std::optional<VolumeGeometry> ReadBackupBootSector(const Volume& volume, bool& boreNTFSName)
 {
     for (std::int32_t size = MinBytesPerSector; size <= MaxBytesPerSector; size *= 2) {
         if (volume.DeviceBytes < 2 * static_cast<std::uint64_t>(size)) break;
         std::vector<std::byte> sector(static_cast<std::size_t>(size));
         const std::uint64_t lastSector = volume.DeviceBytes / static_cast<std::uint64_t>(size) - 1;
         if (!volume.Device->ReadAt(lastSector * static_cast<std::uint64_t>(size), sector)) continue;
+        boreNTFSName = boreNTFSName || HasNTFSOemId(sector);
         VolumeGeometry geometry;
         if (DecodeBootSector(sector, geometry) && geometry.BytesPerSector == size) return geometry;
     }
@@ -89,8 +111,14 @@ std::int32_t DecodeSectorsPerCluster(std::uint8_t value)
 {
     if (value <= LargestPlainSectorsPerCluster) return value;
     const int shift = 256 - value;
-    // Beyond 2^30 the count would not fit; no real volume comes near.
-    return shift <= 30 ? std::int32_t{1} << shift : 0;
+    return shift <= LargestShift ? std::int32_t{1} << shift : 0;
+}
+
+std::int64_t DecodeRecordBytes(std::uint8_t value, std::int64_t clusterBytes)
+{
+    if (value <= LargestRecordClusterCount) return value * clusterBytes;
+    const int shift = 256 - value;
+    return shift <= LargestShift ? std::int64_t{1} << shift : 0;
 }
 
 std::int64_t ClusterToSector(const VolumeGeometry& geometry, std::int64_t cluster)
@@ -135,22 +163,24 @@ BootSectorRead ReadBootSector(Volume& volume)
     geometry.TotalSectors = 0;
     geometry.MFTCluster = 0;
     geometry.MFTMirrorCluster = 0;
+    geometry.FileRecordBytes = 0;
     volume.UsedBackupBootSector = false;
+    volume.BootSectorFault = {};
 
-    const auto sector = ReadFirstSector(volume);
-    if (!sector) return {BootSectorProblem::Unreadable, 0};
-    VolumeGeometry decoded;
-    const BootSectorRead primary = DecodeBootSector(*sector, decoded);
-    if (primary) {
-        geometry = decoded;
-        return primary;
-    }
-    if (const auto backup = volume.Device ? ReadBackupBootSector(volume) : std::nullopt) {
+    BootSectorRead primary{BootSectorProblem::Unreadable, 0};
+    if (const auto sector = ReadFirstSector(volume)) primary = DecodeBootSector(*sector, geometry);
+    if (primary) return primary;
+    volume.BootSectorFault = primary;
+
+    // An unreadable sector 0 is as good a reason to read the backup as a damaged one.
+    bool backupBoreNTFSName = false;
+    if (const auto backup = volume.Device ? ReadBackupBootSector(volume, backupBoreNTFSName) : std::nullopt) {
         geometry = *backup;
         volume.UsedBackupBootSector = true;
         return {};
     }
-    volume.Problem = VolumeProblem::BootSectorDamaged;
+    volume.Problem = primary.Problem == BootSectorProblem::NotNTFS && !backupBoreNTFSName ? VolumeProblem::NotNTFS
+                                                                                         : VolumeProblem::BootSectorDamaged;
     return primary;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "volume/ReadOutcome.h"
 #include "volume/VolumeDevice.h"
 #include "volume/VolumeGeometry.h"
 
@@ -13,6 +14,7 @@ namespace velmora {
 enum class VolumeProblem {
     None,
     BootSectorDamaged,      // sector 0 holds no usable geometry, and neither does the backup
+    NotNTFS,                // neither sector 0 nor the backup bears NTFS's name: no NTFS here
     ImageShorterThanVolume, // what was needed lies past the end of the device or image
     MFTRecordDamaged,       // record 0 is unusable, and so is its copy in $MFTMirr
 };
@@ -29,6 +31,7 @@ struct Volume {
 
     // What the checks found: the copies they had to use instead, or why they failed.
     bool UsedBackupBootSector = false;
+    BootSectorRead BootSectorFault; // what was wrong with sector 0, when something was
     bool UsedMFTMirror = false;
     VolumeProblem Problem = VolumeProblem::None;
 

@@ -13,7 +13,9 @@ struct VolumeGeometry {
     std::int32_t SectorsPerCluster = 0;
     std::int64_t TotalSectors = 0;
     std::int64_t MFTCluster = 0;
-    std::int64_t MFTMirrorCluster = 0;
+    std::int64_t MFTMirrorCluster = 0; // 0: none named
+    // The file record size the boot sector gives; the scan goes by record 0's update sequence.
+    std::int32_t FileRecordBytes = 0;
 
     // The volume's clusters, whole ones only; 0 without a geometry.
     std::uint64_t ClusterCount() const

@@ -259,7 +259,7 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
     };
     const Case cases[] = {
         {"missing volume", "/nonexistent/volume.img", "Drive not found!"},
-        {"no boot sector", TempFile("zeros.img", std::vector<std::byte>(64 * 1024)), "Access to boot sector denied!"},
+        {"nothing but zeros", TempFile("zeros.img", std::vector<std::byte>(64 * 1024)), "No NTFS volume found!"},
         {"record 0 without extents", TempFile("noextents.img", noExtents.Build()), "Access to MFT denied!"},
     };
     for (const Case& c : cases) {

@@ -111,7 +111,7 @@ TEST(SourceWindow, ASourceThatCannotBeScannedSaysWhy)
         QString warning;
     } cases[] = {
         {"missing", missing, "No such file or device", "Drive not found!"},
-        {"a disk without NTFS", TempFile(folder, "linux.img", withTable), "Not NTFS", "Access to boot sector denied!"},
+        {"a disk without NTFS", TempFile(folder, "linux.img", withTable), "Not NTFS", "No NTFS volume found!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

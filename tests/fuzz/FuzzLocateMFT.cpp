@@ -56,7 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A volume that passes has a usable geometry and names the MFT's extents from a
     // whole record 0.
     const VolumeGeometry& geometry = volume.Geometry;
-    FUZZ_CHECK(geometry.BytesPerSector >= 512 && geometry.SectorsPerCluster > 0 && geometry.MFTCluster != 0);
+    const auto isPowerOfTwo = [](std::int64_t v) { return v > 0 && (v & (v - 1)) == 0; };
+    FUZZ_CHECK(isPowerOfTwo(geometry.BytesPerSector) && geometry.BytesPerSector >= MinBytesPerSector &&
+               geometry.BytesPerSector <= MaxBytesPerSector);
+    FUZZ_CHECK(isPowerOfTwo(geometry.SectorsPerCluster) &&
+               static_cast<std::int64_t>(geometry.ClusterBytes()) <= MaxClusterBytes);
+    FUZZ_CHECK(geometry.TotalSectors > 0 && geometry.MFTCluster != 0 &&
+               static_cast<std::uint64_t>(geometry.MFTCluster) < geometry.ClusterCount() &&
+               static_cast<std::uint64_t>(geometry.MFTMirrorCluster) < geometry.ClusterCount());
+    FUZZ_CHECK(isPowerOfTwo(geometry.FileRecordBytes) && geometry.FileRecordBytes >= MinRecordBytes &&
+               geometry.FileRecordBytes <= MaxRecordBytes);
     FUZZ_CHECK(layout.MFTRecordSize >= 512 && layout.MFTRecordSize <= MaxMFTRecordSize &&
                layout.MFTRecordSize % 512 == 0);
     FUZZ_CHECK(layout.MFTBuffer.size() == static_cast<std::size_t>(layout.MFTRecordSize));

@@ -12,6 +12,7 @@
 #include "scan/ResultEntry.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -55,6 +56,10 @@ int main(int argc, char** argv)
     Volume volume;
     volume.DriveName = "C:";
     volume.Device = std::make_shared<FileVolumeDevice>(argv[1]);
+    // As the command-line tool does: the backup boot sector lies in the image's last sector.
+    std::error_code noSize;
+    volume.DeviceBytes = std::filesystem::file_size(argv[1], noSize);
+    if (noSize) volume.DeviceBytes = 0;
     if (RunFind(state, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
 
     const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);

@@ -1,5 +1,6 @@
 #include "scan/MFTLocator.h"
 
+#include "BootSectorBytes.h"
 #include "FakeDevices.h"
 #include "FixtureManifest.h"
 #include "RecordBuilder.h"
@@ -22,10 +23,14 @@ constexpr std::int64_t MFTClusterOfImage = 16;
 std::shared_ptr<RecordingDevice> Image(std::int32_t bytesPerSector, const std::vector<std::byte>& record0)
 {
     std::vector<std::byte> bytes(static_cast<std::size_t>(bytesPerSector) * 64);
-    PutLE(bytes, 0x0B, static_cast<std::uint64_t>(bytesPerSector), 2);
-    PutLE(bytes, 0x0D, 1, 1);
-    PutLE(bytes, 0x28, 63, 8);
-    PutLE(bytes, 0x30, MFTClusterOfImage, 8);
+    const auto recordBytes = bytesPerSector == 4096 ? 4096u : 1024u;
+    test::PutBootSector(bytes, {.bytesPerSector = static_cast<std::uint64_t>(bytesPerSector),
+                                .sectorsPerCluster = 1,
+                                .totalSectors = 63,
+                                .mftCluster = MFTClusterOfImage,
+                                .mirrorCluster = 0,
+                                .fileRecord = test::EncodedRecordSize(recordBytes, static_cast<std::size_t>(bytesPerSector)),
+                                .indexRecord = test::EncodedRecordSize(4096, static_cast<std::size_t>(bytesPerSector))});
     std::copy(record0.begin(), record0.end(),
               bytes.begin() + static_cast<std::ptrdiff_t>(MFTClusterOfImage * bytesPerSector));
     return std::make_shared<RecordingDevice>(bytes);
@@ -103,7 +108,7 @@ TEST(LocateMFT, FailedChecksNameTheirWarning)
          VolumeCheck::BootSectorUnreadable},
         {"MFT cluster 0", [](RecordingDevice& d) { PutLE(d.Bytes(), BootSectorField::MFTCluster, 0, 8); }, VolumeCheck::BootSectorUnreadable},
         {"MFT past the end of the volume", [](RecordingDevice& d) { PutLE(d.Bytes(), BootSectorField::MFTCluster, 64, 8); },
-         VolumeCheck::MFTUnreadable},
+         VolumeCheck::BootSectorUnreadable},
         {"MFT sector unreadable",
          [](RecordingDevice& d) { d.refuse = [](std::uint64_t offset, auto) { return offset != 0; }; },
          VolumeCheck::MFTUnreadable},

@@ -145,6 +145,7 @@ struct DamageCase {
     std::uint64_t offset; // in the basic volume
     std::size_t length;   // bytes zeroed there; 0 cuts the image at `offset`
     const char* note;
+    std::string bytes = {}; // written at `offset` instead of zeros
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
@@ -165,8 +166,8 @@ TEST_P(DamagedStructures, AreReadFromTheirCopiesAndSaySo)
     } else {
         std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(static_cast<std::streamoff>(c.offset));
-        const std::string zeros(c.length, '\0');
-        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        const std::string bytes = c.bytes.empty() ? std::string(c.length, '\0') : c.bytes;
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const auto scan = RunCommand(Cli, {"scan", copy.string()});
     EXPECT_EQ(scan.exitCode, 0) << scan.err;
@@ -179,7 +180,20 @@ TEST_P(DamagedStructures, AreReadFromTheirCopiesAndSaySo)
 INSTANTIATE_TEST_SUITE_P(
     Basic, DamagedStructures,
     ::testing::Values(
-        DamageCase{"BootSector", 0, 512, "The boot sector is damaged: its backup in the volume's last sector was used."},
+        DamageCase{"BootSector", 0, 512,
+                   "The boot sector cannot be used (it lacks the NTFS signature): its backup in the volume's last sector "
+                   "was used."},
+        DamageCase{"BytesPerSector3000", 0x0B, 2,
+                   "The boot sector cannot be used (its sector size is not a power of two from 512 to 4096 bytes): its "
+                   "backup in the volume's last sector was used.",
+                   "\xB8\x0B"},
+        DamageCase{"SectorsPerCluster3", 0x0D, 1,
+                   "The boot sector cannot be used (its sectors per cluster are not a power of two): its backup in the "
+                   "volume's last sector was used.",
+                   "\x03"},
+        DamageCase{"NoTotalSectors", 0x28, 8,
+                   "The boot sector cannot be used (it gives the volume no sectors): its backup in the volume's last "
+                   "sector was used."},
         DamageCase{"Record0", 4 * 4096, 1024, "Record 0 of the Master File Table is damaged: its copy in $MFTMirr was used."},
         DamageCase{"CutShort", 4 << 20, 0, "The image is shorter than its volume: what lies past its end reads as zeros."}));
 
@@ -221,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"NoSuchFile", {"/nonexistent/disk.img"}, 2, "Drive not found!", "No such file or device"},
         MessageCase{"SeveralNTFSVolumes", {"@gpt-disk.img"}, 64, "", "holds several NTFS volumes: pick one with --partition N\nPartition"},
         MessageCase{"NoSuchPartition", {"@gpt-disk.img", "--partition", "4"}, 64, "", "has no partition 4"},
-        MessageCase{"PartitionWithoutFileSystem", {"@gpt-disk.img", "--partition", "1"}, 2,
-                    "Access to boot sector denied!", "Not NTFS: no file system was recognised"}));
+        MessageCase{"PartitionWithoutFileSystem", {"@gpt-disk.img", "--partition", "1"}, 2, "No NTFS volume found!\n",
+                    "Not NTFS: no file system was recognised"}));
 
 } // namespace
 } // namespace velmora

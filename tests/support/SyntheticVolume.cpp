@@ -1,5 +1,7 @@
 #include "SyntheticVolume.h"
 
+#include "BootSectorBytes.h"
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -94,10 +96,14 @@ std::vector<std::byte> SyntheticVolume::Build() const
     const std::int64_t mftStart = MFTCluster * clusterBytes;
     const std::int64_t totalBytes = mftStart + MFTClusters() * clusterBytes + 64 * clusterBytes;
     std::vector<std::byte> image(static_cast<std::size_t>(totalBytes));
-    PutLE(image, 0x0B, static_cast<std::uint64_t>(bytesPerSector_), 2);
-    PutLE(image, 0x0D, static_cast<std::uint64_t>(sectorsPerCluster_), 1);
-    PutLE(image, 0x28, static_cast<std::uint64_t>(totalBytes / bytesPerSector_ - 1), 8);
-    PutLE(image, 0x30, MFTCluster, 8);
+    const auto cluster = static_cast<std::size_t>(clusterBytes);
+    PutBootSector(image, {.bytesPerSector = static_cast<std::uint64_t>(bytesPerSector_),
+                          .sectorsPerCluster = static_cast<std::uint64_t>(sectorsPerCluster_),
+                          .totalSectors = static_cast<std::uint64_t>(totalBytes / bytesPerSector_ - 1),
+                          .mftCluster = MFTCluster,
+                          .mirrorCluster = 0,
+                          .fileRecord = EncodedRecordSize(recordSize_, cluster),
+                          .indexRecord = EncodedRecordSize(4096, cluster)});
     for (const auto& [number, bytes] : content_) {
         const auto at = static_cast<std::size_t>(mftStart + number * static_cast<std::int64_t>(recordSize_));
         std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), recordSize_)),
