@@ -21,14 +21,15 @@ int RunInfo(const std::string& sourcePath, std::optional<int> partition, std::os
     DecodedRecord currentFile;
     const VolumeCheck check = LocateMFT(volume, layout, currentFile);
 
-    out << "Drive: " << volume.DriveName << '\n'
-        << "Volume: " << sourcePath << '\n';
-    if (chosen.Chosen.PartitionNumber > 0) out << "Partition: " << chosen.Chosen.PartitionNumber << '\n';
-    if (check == VolumeCheck::DriveNotFound) {
+    // Without a boot sector there is no geometry to show: only the warning is printed.
+    if (check == VolumeCheck::DriveNotFound || check == VolumeCheck::BootSectorUnreadable) {
         err << CheckFailureText(check, volume.Problem, chosen) << '\n';
         return 2;
     }
     const VolumeGeometry& geometry = volume.Geometry;
+    out << "Drive: " << volume.DriveName << '\n'
+        << "Volume: " << sourcePath << '\n';
+    if (chosen.Chosen.PartitionNumber > 0) out << "Partition: " << chosen.Chosen.PartitionNumber << '\n';
     out << "BytesPerSector: " << geometry.BytesPerSector << '\n'
         << "SectorsPerCluster: " << geometry.SectorsPerCluster << '\n'
         << "TotalSectors: " << geometry.TotalSectors << '\n'

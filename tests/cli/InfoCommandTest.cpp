@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -59,8 +63,44 @@ TEST(VelmoraCliInfo, AgreesWithTheReferenceToolsOnEveryFixture)
     }
 }
 
+std::string TempImage(const std::string& name, const std::vector<std::byte>& bytes)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("velmora-info-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+std::vector<std::byte> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::byte> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// A failed check prints nothing on standard output: no geometry there is to trust. A
+// source read whole that holds no NTFS says what it holds; a damaged NTFS boot sector
+// names what is wrong with it.
 TEST(VelmoraCliInfo, ReportsTheWarningAndExitsWith2)
 {
+    // An MBR with a Linux partition and a swap partition, neither with anything on it.
+    std::vector<std::byte> linuxDisk(256 * 1024);
+    for (const auto& [slot, type, start] : {std::tuple{0, 0x83, 1}, std::tuple{1, 0x82, 200}}) {
+        const std::size_t entry = 446 + 16 * static_cast<std::size_t>(slot);
+        linuxDisk[entry + 4] = static_cast<std::byte>(type);
+        linuxDisk[entry + 8] = static_cast<std::byte>(start);
+        linuxDisk[entry + 12] = std::byte{100};
+    }
+    linuxDisk[510] = std::byte{0x55};
+    linuxDisk[511] = std::byte{0xAA};
+    // The basic volume with 3000 bytes per sector in its boot sector and 3 sectors per
+    // cluster in its backup.
+    auto badBoot = ReadFile(test::Fixture("basic").ImagePath());
+    badBoot[0x0B] = std::byte{0xB8};
+    badBoot[0x0C] = std::byte{0x0B};
+    badBoot[badBoot.size() - 512 + 0x0D] = std::byte{3};
+
     struct Case {
         const char* name;
         std::string volume;
@@ -71,12 +111,22 @@ TEST(VelmoraCliInfo, ReportsTheWarningAndExitsWith2)
         {"missing volume", "/nonexistent/volume.img", "Drive not found!", "No such file or device: /nonexistent/volume.img"},
         {"not a volume", "/dev/null", "Access to boot sector denied!",
          "Could not read /dev/null: neither a file nor a block device"},
+        {"nothing but zeros", TempImage("zeros.img", std::vector<std::byte>(64 * 1024)), "No NTFS volume found!",
+         "Not NTFS: no file system was recognised on it"},
+        {"a disk without NTFS", TempImage("linux.img", linuxDisk), "No NTFS volume found!",
+         "Not NTFS: this is a disk whose partition table holds 2 partitions, none of them NTFS: #1 Linux: none, "
+         "#2 Linux swap: none"},
+        {"both boot sectors damaged", TempImage("badboot.img", badBoot), "Access to boot sector denied!",
+         "The boot sector cannot be used (its sector size is not a power of two from 512 to 4096 bytes), and neither "
+         "can its backup in the volume's last sector (or the image ends before it)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = RunCommand(Cli, {"info", c.volume});
         EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.warning + "\n" + c.reason + "\n");
+        if (c.volume.rfind(std::filesystem::temp_directory_path().string(), 0) == 0) std::filesystem::remove(c.volume);
     }
 }
 
