@@ -2,6 +2,7 @@
 
 #include "text/Utf.h"
 #include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +31,8 @@ constexpr int FirstLogicalNumber = 5;
 
 // A volume boot sector also ends in 55 AA; these signatures at byte 3 (and FAT's file
 // system names) say that sector 0 is one, not a partition table.
-constexpr std::array<std::string_view, 3> BootSectorNames = {"NTFS    ", "-FVE-FS-", "EXFAT   "};
-constexpr std::size_t BootSectorNameOffset = 3;
+constexpr std::size_t BootSectorNameOffset = BootSectorField::OemId;
+constexpr std::array<std::string_view, 3> BootSectorNames = {NTFSOemId, "-FVE-FS-", "EXFAT   "};
 constexpr std::size_t Fat16NameOffset = 0x36;
 constexpr std::size_t Fat32NameOffset = 0x52;
 
@@ -320,12 +321,20 @@ PartitionTable ReadPartitionTable(const VolumeDevice& disk, std::uint64_t diskBy
 {
     PartitionTable table;
     const auto first = ReadBytes(disk, diskBytes, 0, MBRSectorBytes);
-    if (!first || IsVolumeBootSector(*first)) return table;
-    const auto entries = DecodeMBR(*first);
-    if (!entries) return table;
-
+    if (first && IsVolumeBootSector(*first)) return table;
+    const auto entries = first ? DecodeMBR(*first) : std::nullopt;
     const auto isUsed = [](const MBREntry& entry) { return entry.Type != 0 && entry.Sectors != 0; };
-    if (std::none_of(entries->begin(), entries->end(), isUsed)) return table;
+    if (!entries || std::none_of(entries->begin(), entries->end(), isUsed)) {
+        // A GPT disk whose sector 0 was wiped still has its GPT, or at least the backup
+        // at its end; each header proves itself by its CRC.
+        for (const std::uint32_t sectorBytes : GPTSectorSizes)
+            if (diskBytes / sectorBytes >= 3 && ReadGPT(disk, diskBytes, sectorBytes, table)) {
+                table.Problems.insert(table.Problems.begin(),
+                                      "sector 0 holds no protective MBR; the GPT is read without it");
+                return table;
+            }
+        return table;
+    }
 
     if (std::any_of(entries->begin(), entries->end(), [](const MBREntry& e) { return e.Type == GPTProtectiveType; })) {
         for (const std::uint32_t sectorBytes : GPTSectorSizes)

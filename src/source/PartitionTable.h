@@ -38,7 +38,7 @@ inline constexpr int MaxLogicalPartitions = 128;
 // Reads the partition table at the start of `disk`, a device of `diskBytes` bytes. A disk
 // whose first sector is a volume's boot sector, or that holds no valid table, has none
 // (Scheme None). GPT is read from the primary header and entries, else from the backup
-// ones at the disk's end. Entries that start past the disk's end are left out with a
+// ones at the disk's end, also when sector 0 holds no MBR at all. Entries that start past the disk's end are left out with a
 // problem noted; nothing read from the disk makes this loop or read outside the disk.
 PartitionTable ReadPartitionTable(const VolumeDevice& disk, std::uint64_t diskBytes);
 

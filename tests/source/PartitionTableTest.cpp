@@ -1,5 +1,6 @@
-#include "SourceFixtures.h"
+#include "FakeDevices.h"
 #include "RunCommand.h"
+#include "SourceFixtures.h"
 #include "source/PartitionTable.h"
 #include "volume/MemoryVolumeDevice.h"
 
@@ -137,6 +138,33 @@ TEST(DamagedTables, AGPTWithABadHeaderCRCIsReadFromItsBackup)
     EXPECT_TRUE(neither.Partitions.empty());
     ASSERT_EQ(neither.Problems.size(), 1u);
     EXPECT_NE(neither.Problems[0].find("both damaged"), std::string::npos) << neither.Problems[0];
+}
+
+// With the protective MBR and the primary GPT (sectors 0 to 33) wiped, the backup header
+// in the disk's last sector, checked by its CRC, still lists every partition; so it does
+// when the device cannot read sector 0 at all.
+TEST(DamagedTables, AGPTDiskWithoutSectorZeroIsReadFromItsBackupTable)
+{
+    if (!test::HaveSourceFixture("gpt-disk.img")) GTEST_SKIP();
+    const auto intact = ReadFile(test::SourceFixture("gpt-disk.img"));
+    auto disk = intact;
+    std::fill_n(disk.begin(), 34 * 512, std::byte{0});
+    const auto table = ReadTable(disk);
+    EXPECT_EQ(table.Scheme, PartitionScheme::GPT);
+    EXPECT_EQ(AsSfdisk(table), AsSfdisk(ReadTable(intact)));
+    ASSERT_EQ(table.Problems.size(), 2u);
+    EXPECT_NE(table.Problems[0].find("no protective MBR"), std::string::npos) << table.Problems[0];
+    EXPECT_NE(table.Problems[1].find("backup copy at the disk's end is used"), std::string::npos) << table.Problems[1];
+
+    test::RecordingDevice unreadable(intact);
+    unreadable.refuse = [](std::uint64_t offset, std::size_t) { return offset == 0; };
+    const auto withoutSectorZero = ReadPartitionTable(unreadable, intact.size());
+    EXPECT_EQ(AsSfdisk(withoutSectorZero), AsSfdisk(ReadTable(intact)));
+
+    // The backup header damaged too: nothing proves a table, so there is none.
+    const std::size_t backupHeader = disk.size() - 512;
+    PutU32(disk, backupHeader + 16, GetU32(disk, backupHeader + 16) ^ 1);
+    EXPECT_EQ(ReadTable(disk).Scheme, PartitionScheme::None);
 }
 
 TEST(DamagedTables, ABootSectorOrNothingIsNoTable)

@@ -111,6 +111,35 @@ TEST(SourceVolumes, ListsEveryPartitionWithItsFileSystemAndLabel)
         << json.out;
 }
 
+// A GPT disk whose protective MBR and primary GPT (sectors 0 to 33) are gone is read from
+// the backup GPT in its last sector, as The Sleuth Kit's mmls reads it, and its volumes scan.
+TEST(SourceVolumes, ADiskWithoutSectorZeroIsListedFromItsBackupGPT)
+{
+    if (!test::HaveSourceFixture("gpt-disk.img")) GTEST_SKIP() << "no partitioned disk fixture";
+    TemporaryFolder folder;
+    const fs::path wiped = folder.path / "wiped.img";
+    fs::copy_file(test::SourceFixture("gpt-disk.img"), wiped);
+    {
+        std::fstream file(wiped, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(34 * 512, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const auto listed = RunCommand(Cli, {"volumes", wiped.string()});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, RunCommand(Cli, {"volumes", test::SourceFixture("gpt-disk.img")}).out);
+    EXPECT_EQ(listed.err, "Partition table: sector 0 holds no protective MBR; the GPT is read without it\n"
+                          "Partition table: the GPT header is damaged; its backup copy at the disk's end is used\n");
+    const auto scanned = RunCommand(Cli, {"scan", wiped.string(), "--partition", "3"});
+    EXPECT_EQ(scanned.exitCode, 0) << scanned.err;
+    EXPECT_EQ(scanned.out, RunCommand(Cli, {"scan", test::Fixture("demo").ImagePath()}).out);
+
+    if (!fs::exists("/usr/bin/mmls")) return;
+    const auto mmls = RunCommand("/usr/bin/mmls", {"-t", "gpt", wiped.string()});
+    ASSERT_EQ(mmls.exitCode, 0) << mmls.err;
+    for (const char* start : {"0000002048", "0000004096", "0000069632"})
+        EXPECT_NE(mmls.out.find(start), std::string::npos) << mmls.out;
+}
+
 struct GeometryCase {
     const char* source;
     const char* sectorsPerCluster;
