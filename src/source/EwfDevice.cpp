@@ -1,11 +1,18 @@
 #include "source/ContainerDevice.h"
+#include "source/EwfSegmentCheck.h"
 #include "source/LibraryError.h"
 
 #include <libewf.h>
 
+#include <optional>
+#include <vector>
+
 namespace velmora {
 
 namespace {
+
+constexpr const char* IncompleteSegments =
+    "libewf finds its segment files incomplete: the image was cut short, or a segment file is missing";
 
 std::string ErrorText(libewf_error_t*& error)
 {
@@ -47,19 +54,25 @@ ContainerOpening OpenEwfImage(const std::string& path)
     if (libewf_glob(path.c_str(), path.size(), LIBEWF_FORMAT_UNKNOWN, &segments, &segmentCount, &error) != 1)
         return ErrorText(error);
 
+    const std::vector<std::string> segmentPaths(segments, segments + segmentCount);
     libewf_handle_t* handle = nullptr;
     size64_t mediaBytes = 0;
     const bool opened = libewf_handle_initialize(&handle, &error) == 1 &&
                         libewf_handle_open(handle, segments, segmentCount, LIBEWF_OPEN_READ, &error) == 1 &&
                         libewf_handle_get_media_size(handle, &mediaBytes, &error) == 1;
     libewf_glob_free(segments, segmentCount, nullptr);
-    if (!opened) {
-        std::string reason = ErrorText(error);
+    // libewf opens a segment file cut short and reads what it lost as zeros, or refuses it
+    // without saying why; such an image is refused, as a cut QCOW2 is, with where it ends.
+    const bool incomplete = opened && libewf_handle_segment_files_corrupted(handle, nullptr) == 1;
+    if (!opened || incomplete) {
+        std::optional<std::string> reason = FindEwfSegmentCut(segmentPaths);
+        if (!reason) reason = incomplete ? std::string(IncompleteSegments) : ErrorText(error);
+        if (error) libewf_error_free(&error);
         if (handle) {
             libewf_handle_close(handle, nullptr);
             libewf_handle_free(&handle, nullptr);
         }
-        return reason;
+        return *reason;
     }
     return std::make_shared<EwfDevice>(path, mediaBytes, handle);
 }

@@ -1,3 +1,4 @@
+#include "RunCommand.h"
 #include "SourceFixtures.h"
 #include "source/Source.h"
 #include "source/SourceMessages.h"
@@ -132,6 +133,37 @@ TEST_F(ScratchFile, AQcowImageCutShortIsRefusedBeforeItIsRead)
         EXPECT_EQ(error->Failure, SourceFailure::ContainerDamaged);
         EXPECT_NE(SourceErrorReason(*error, cut.string()).find("the image is cut short"), std::string::npos);
     }
+}
+
+// libewf opens an E01 whose segment file was cut and reads what was cut off as zeros, or
+// refuses it without saying why; the image is refused as cut short, with where it ends,
+// instead of being read as a disk with no NTFS on it.
+TEST_F(ScratchFile, AnE01CutShortIsRefusedAsIncomplete)
+{
+    if (!test::HaveSourceFixture("gpt-disk.E01")) GTEST_SKIP() << "no ewfacquire to make the fixture";
+    const std::string whole = test::SourceFixture("gpt-disk.E01");
+    EXPECT_TRUE(std::holds_alternative<Source>(OpenSource(whole)));
+    for (const double part : {0.3, 0.9, 0.999, 0.99995}) {
+        SCOPED_TRACE(part);
+        const fs::path cut = folder / "cut.E01";
+        const auto bytes = static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(whole)) * part);
+        fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, bytes);
+        const auto opening = OpenSource(cut.string());
+        const auto* error = std::get_if<SourceError>(&opening);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->Failure, SourceFailure::ContainerDamaged);
+        const std::string reason = SourceErrorReason(*error, cut.string());
+        EXPECT_NE(reason.find("(segment file cut.E01 ends at byte " + std::to_string(bytes) + ", "), std::string::npos)
+            << reason;
+        EXPECT_NE(reason.find("the image was cut short"), std::string::npos) << reason;
+    }
+
+    // The command-line tool says so under its warning, instead of "Not NTFS".
+    const auto scan = test::RunCommand(test::BinDir() + "/velmora-cli", {"scan", (folder / "cut.E01").string()});
+    EXPECT_EQ(scan.exitCode, 2);
+    EXPECT_EQ(scan.out, "");
+    EXPECT_NE(scan.err.find("the image was cut short"), std::string::npos) << scan.err;
 }
 
 TEST_F(ScratchFile, NothingThereAndNoRightsAreToldApart)
