@@ -45,7 +45,7 @@ WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVol
     const bool somethingElse = volume.FileSystem != FileSystemKind::None || volume.PartitionNumber > 0 ||
                                source.Table.Scheme != PartitionScheme::None;
     drive.Entry.Text = reason.empty() || !somethingElse
-                           ? DriveEntryText(drive.Entry.Designator, name, volume.Label, volume.SizeBytes)
+                           ? DriveEntryText(drive.Entry.Designator, name, LabelText(volume), volume.SizeBytes)
                            : drive.Entry.Designator + "\\  " + name + "  (" + reason + ")";
     drive.Device = volume.Device;
     drive.Reason = std::move(reason);

@@ -25,7 +25,7 @@ std::string VolumeListText(const Source& source)
     for (const SourceVolume& volume : source.Volumes) {
         text += std::to_string(volume.PartitionNumber) + '\t' + std::to_string(volume.StartByte) + '\t' +
                 std::to_string(volume.SizeBytes) + '\t' + volume.PartitionType + '\t' + FileSystemText(volume) + '\t' +
-                volume.Label + '\t' + volume.PartitionName + '\n';
+                LabelText(volume) + '\t' + volume.PartitionName + '\n';
     }
     return text;
 }
@@ -59,6 +59,8 @@ std::string VolumeListJson(const Source& source)
         AppendJsonString(json, FileSystemText(volume));
         json += ",\"label\":";
         AppendJsonString(json, volume.Label);
+        json += ",\"secondSignature\":";
+        AppendJsonString(json, volume.SecondSignature);
         json += '}';
     }
     json += "]}\n";

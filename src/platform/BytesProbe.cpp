@@ -7,7 +7,7 @@ namespace velmora {
 
 VolumeProbe ProbeBytesWithBlkid(std::span<const std::byte> head)
 {
-    VolumeProbe found{ProbeStatus::Failed, {}, {}};
+    VolumeProbe found{ProbeStatus::Failed, {}, {}, {}};
     const int fd = ::memfd_create("velmora-probe", MFD_CLOEXEC);
     if (fd < 0) return found;
     std::size_t written = 0;

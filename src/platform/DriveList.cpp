@@ -98,6 +98,23 @@ std::string DecodeUdevEscapes(const std::string& text)
     return decoded;
 }
 
+// blkid_do_safeprobe's answer when it found more than one file system.
+constexpr int AmbivalentProbe = -2;
+// More signatures than this on one volume is a damaged image, not a history of formats.
+constexpr int MaxSignatures = 16;
+
+// The type of every file system signature libblkid finds, one probing function at a time.
+std::vector<std::string> EverySignature(blkid_probe probe)
+{
+    std::vector<std::string> types;
+    blkid_reset_probe(probe);
+    for (int i = 0; i < MaxSignatures && blkid_do_probe(probe) == 0; ++i) {
+        const char* type = nullptr;
+        if (blkid_probe_lookup_value(probe, "TYPE", &type, nullptr) == 0) types.emplace_back(type);
+    }
+    return types;
+}
+
 // What the probe says, or udev's record when the device may not be read by this user.
 VolumeProbe ProbeOrAskUdev(const ProbeFunction& probe, const std::string& devicePath, const std::string& udevData,
                            const std::string& deviceNumber)
@@ -192,7 +209,7 @@ VolumeProbe ProbeWithBlkid(const std::string& devicePath)
     // Our own read-only descriptor: blkid never gets the chance to open the device otherwise.
     // O_NONBLOCK keeps an empty drive from waiting for media.
     const int fd = ::open(devicePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {errno == EACCES || errno == EPERM ? ProbeStatus::Denied : ProbeStatus::Failed, {}, {}};
+    if (fd < 0) return {errno == EACCES || errno == EPERM ? ProbeStatus::Denied : ProbeStatus::Failed, {}, {}, {}};
 
     const VolumeProbe found = ProbeDescriptorWithBlkid(fd);
     ::close(fd);
@@ -201,7 +218,7 @@ VolumeProbe ProbeWithBlkid(const std::string& devicePath)
 
 VolumeProbe ProbeDescriptorWithBlkid(int fd)
 {
-    VolumeProbe found{ProbeStatus::Failed, {}, {}};
+    VolumeProbe found{ProbeStatus::Failed, {}, {}, {}};
     if (blkid_probe probe = blkid_new_probe()) {
         if (blkid_probe_set_device(probe, fd, 0, 0) == 0 && blkid_probe_enable_superblocks(probe, 1) == 0 &&
             blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL) == 0 &&
@@ -211,6 +228,7 @@ VolumeProbe ProbeDescriptorWithBlkid(int fd)
             const char* value = nullptr;
             if (result == 0 && blkid_probe_lookup_value(probe, "TYPE", &value, nullptr) == 0) found.Type = value;
             if (result == 0 && blkid_probe_lookup_value(probe, "LABEL", &value, nullptr) == 0) found.Label = value;
+            if (result == AmbivalentProbe) found.AmbivalentTypes = EverySignature(probe);
         }
         blkid_free_probe(probe);
     }
@@ -220,7 +238,7 @@ VolumeProbe ProbeDescriptorWithBlkid(int fd)
 VolumeProbe ProbeWithUdev(const std::string& udevData, const std::string& deviceNumber)
 {
     std::ifstream in(fs::path(udevData) / ("b" + deviceNumber));
-    if (!in) return {ProbeStatus::Failed, {}, {}};
+    if (!in) return {ProbeStatus::Failed, {}, {}, {}};
     VolumeProbe found;
     std::string plainLabel, encodedLabel;
     for (std::string line; std::getline(in, line);) {

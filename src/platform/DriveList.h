@@ -27,6 +27,9 @@ struct VolumeProbe {
     ProbeStatus Status = ProbeStatus::Probed;
     std::string Type;
     std::string Label;
+    // When libblkid found several file systems and would not choose (Status Failed,
+    // Type empty): each of them ("ntfs", "ext2").
+    std::vector<std::string> AmbivalentTypes;
 };
 
 using ProbeFunction = std::function<VolumeProbe(const std::string& devicePath)>;

@@ -5,6 +5,10 @@
 #include "source/ByteRangeDevice.h"
 #include "source/ContainerDevice.h"
 #include "source/SplitRawDevice.h"
+#include "text/Utf.h"
+#include "volume/RecordLayout.h"
+#include "volume/SectorReader.h"
+#include "volume/VolumeLabel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +23,7 @@ namespace {
 
 constexpr std::size_t HeadBytes = 4096;
 constexpr std::size_t TailBytes = 512;
-constexpr std::size_t FileSystemNameOffset = 3;
+constexpr std::size_t FileSystemNameOffset = BootSectorField::OemId;
 
 bool ReadFully(int fd, std::uint64_t offset, std::span<std::byte> buffer)
 {
@@ -52,22 +56,46 @@ void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
 {
     std::vector<std::byte> head(static_cast<std::size_t>(std::min<std::uint64_t>(HeadBytes, volume.SizeBytes)));
     if (head.empty() || !volume.Device->ReadAt(0, head)) return;
-    if (HasName(head, "NTFS    ")) {
+    if (HasNTFSOemId(head)) {
         volume.FileSystem = FileSystemKind::NTFS;
     } else if (HasName(head, "-FVE-FS-")) {
         volume.FileSystem = FileSystemKind::BitLocker;
     }
     if (volume.FileSystem != FileSystemKind::None && probing == VolumeProbing::Signatures) return;
 
-    // libblkid names the others, and reads an NTFS volume's label when the head holds it.
+    // NTFS keeps its label in $Volume, which Windows puts gigabytes in: read where the
+    // volume's own MFT says.
+    std::optional<std::string> ntfsLabel;
+    if (volume.FileSystem == FileSystemKind::NTFS) {
+        Volume ntfs;
+        ntfs.Device = volume.Device;
+        ntfs.DeviceBytes = volume.SizeBytes;
+        if (ReadBootSector(ntfs))
+            if (const auto label = ReadVolumeLabel(ntfs)) ntfsLabel = ToUtf8(*label);
+    }
+
+    // libblkid names the other file systems, and any other signature an NTFS volume holds.
     head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BytesProbeHeadSize, volume.SizeBytes)));
     if (head.size() > HeadBytes && !volume.Device->ReadAt(0, head)) return;
     const VolumeProbe probe = ProbeBytesWithBlkid(head);
-    if (volume.FileSystem == FileSystemKind::None && !probe.Type.empty()) {
-        volume.FileSystem = FileSystemKind::Other;
-        volume.FileSystemType = probe.Type;
+    if (volume.FileSystem != FileSystemKind::NTFS) {
+        if (volume.FileSystem == FileSystemKind::None && !probe.Type.empty()) {
+            volume.FileSystem = FileSystemKind::Other;
+            volume.FileSystemType = probe.Type;
+        }
+        volume.Label = probe.Label;
+        return;
     }
-    volume.Label = probe.Label;
+    std::vector<std::string> found = probe.AmbivalentTypes;
+    if (!probe.Type.empty()) found.push_back(probe.Type);
+    for (const std::string& type : found)
+        if (type != "ntfs") {
+            volume.SecondSignature = type;
+            break;
+        }
+    // libblkid's label is NTFS's only when NTFS is what it found, and then only when
+    // $Volume could not be read here.
+    volume.Label = ntfsLabel ? *ntfsLabel : probe.Type == "ntfs" ? probe.Label : std::string();
 }
 
 Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<const VolumeDevice> device,

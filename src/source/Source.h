@@ -24,7 +24,10 @@ struct SourceVolume {
     std::string PartitionName; // a GPT partition's name
     FileSystemKind FileSystem = FileSystemKind::None;
     std::string FileSystemType; // libblkid's TYPE for Other ("ext4", "vfat", ...)
-    std::string Label;
+    std::string Label;          // an NTFS volume's from its $Volume record, the others' from libblkid
+    // On an NTFS volume: another file system libblkid also finds there ("ext2", "vfat"),
+    // most often one it held before it was formatted. Its label is not NTFS's.
+    std::string SecondSignature;
     std::shared_ptr<const VolumeDevice> Device; // reads from the volume's first byte
 };
 

@@ -143,6 +143,13 @@ std::string FileSystemText(const SourceVolume& volume)
     return "none";
 }
 
+std::string LabelText(const SourceVolume& volume)
+{
+    if (volume.SecondSignature.empty()) return volume.Label;
+    const std::string note = "(another file system's signature too: " + volume.SecondSignature + ")";
+    return volume.Label.empty() ? note : volume.Label + " " + note;
+}
+
 std::string VolumeShortName(const std::string& sourcePath, int partitionNumber)
 {
     std::string name = std::filesystem::path(sourcePath).filename().string();

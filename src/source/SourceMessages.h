@@ -44,6 +44,11 @@ std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLooku
 // "NTFS", "BitLocker", "ext4", "none"
 std::string FileSystemText(const SourceVolume& volume);
 
+// A volume's label as lists show it. Beside the label of an NTFS volume that also bears
+// another file system's signature, that is said, so that nothing of the other one is
+// taken for NTFS's: "Data (another file system's signature too: ext2)".
+std::string LabelText(const SourceVolume& volume);
+
 // "disk.E01 #2" for a partition, "disk.img" for a whole source: the file name, not its folder.
 std::string VolumeShortName(const std::string& sourcePath, int partitionNumber);
 

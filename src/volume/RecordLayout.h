@@ -92,6 +92,7 @@ namespace AttributeType {
 inline constexpr std::uint32_t StandardInformation = 0x10;
 inline constexpr std::uint32_t AttributeList = 0x20;
 inline constexpr std::uint32_t FileName = 0x30;
+inline constexpr std::uint32_t VolumeName = 0x60; // in $Volume: the label, UTF-16LE, resident
 inline constexpr std::uint32_t Data = 0x80;
 inline constexpr std::uint32_t IndexRoot = 0x90;
 inline constexpr std::uint32_t IndexAllocation = 0xA0;

@@ -106,9 +106,40 @@ TEST(SourceVolumes, ListsEveryPartitionWithItsFileSystemAndLabel)
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_NE(json.out.find("\"partitionTable\":\"GPT\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("{\"partition\":2,\"start\":2097152,\"size\":33554432,\"type\":\"Microsoft basic data\","
-                            "\"name\":\"Basic data\",\"fileSystem\":\"NTFS\",\"label\":\"Basic\"}"),
+                            "\"name\":\"Basic data\",\"fileSystem\":\"NTFS\",\"label\":\"Basic\",\"secondSignature\":\"\"}"),
               std::string::npos)
         << json.out;
+}
+
+// An NTFS volume's label comes from its own $Volume record, wherever its MFT lies: the
+// 2 MiB-cluster volume keeps it at 4 MiB, past the head libblkid is shown. A signature of
+// another file system on an NTFS volume is said, and its label is not shown as NTFS's.
+TEST(SourceVolumes, LabelsComeFromTheVolumesOwnRecord)
+{
+    TemporaryFolder folder;
+    const fs::path stale = folder.path / "stale-ext2.img";
+    fs::copy_file(test::Fixture("basic").ImagePath(), stale);
+    {
+        // An ext2 superblock's magic and label, as a volume keeps them from before it was NTFS.
+        std::fstream file(stale, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(1024 + 0x38);
+        file.write("\x53\xEF", 2);
+        file.seekp(1024 + 0x78);
+        file.write("OldExt", 6);
+    }
+    const auto listed = RunCommand(Cli, {"volumes", stale.string()});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_EQ(listed.out, "Partition\tStart\tSize\tType\tFileSystem\tLabel\tName\n"
+                          "0\t0\t33554432\t\tNTFS\tBasic (another file system's signature too: ext2)\t\n");
+    const auto json = RunCommand(Cli, {"volumes", stale.string(), "--json"});
+    EXPECT_NE(json.out.find("\"fileSystem\":\"NTFS\",\"label\":\"Basic\",\"secondSignature\":\"ext2\""),
+              std::string::npos)
+        << json.out;
+
+    if (!test::HaveSourceFixture("cluster2m.img")) GTEST_SKIP() << "cluster2m.img was not made";
+    const auto far = RunCommand(Cli, {"volumes", test::SourceFixture("cluster2m.img")});
+    ASSERT_EQ(far.exitCode, 0) << far.err;
+    EXPECT_EQ(far.out, "Partition\tStart\tSize\tType\tFileSystem\tLabel\tName\n0\t0\t67108864\t\tNTFS\tCluster2M\t\n");
 }
 
 // A GPT disk whose protective MBR and primary GPT (sectors 0 to 33) are gone is read from
