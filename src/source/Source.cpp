@@ -51,7 +51,7 @@ bool HasName(std::span<const std::byte> head, std::string_view name)
 void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
 {
     std::vector<std::byte> head(static_cast<std::size_t>(std::min<std::uint64_t>(HeadBytes, volume.SizeBytes)));
-    if (head.empty() || !volume.Device->ReadAt(0, head)) return;
+    if (head.empty() || !ReadAvailable(*volume.Device, 0, head)) return;
     if (HasName(head, "NTFS    ")) {
         volume.FileSystem = FileSystemKind::NTFS;
     } else if (HasName(head, "-FVE-FS-")) {
@@ -61,7 +61,7 @@ void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
 
     // libblkid names the others, and reads an NTFS volume's label when the head holds it.
     head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BytesProbeHeadSize, volume.SizeBytes)));
-    if (head.size() > HeadBytes && !volume.Device->ReadAt(0, head)) return;
+    if (head.size() > HeadBytes && !ReadAvailable(*volume.Device, 0, head)) return;
     const VolumeProbe probe = ProbeBytesWithBlkid(head);
     if (volume.FileSystem == FileSystemKind::None && !probe.Type.empty()) {
         volume.FileSystem = FileSystemKind::Other;
