@@ -6,7 +6,6 @@
 #include "ui/LanguageText.h"
 #include "ui/UiFont.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
@@ -95,7 +94,7 @@ void PreviewWindow::AddText(const QString& text)
 
 void PreviewWindow::ShowHex(const QString& lines)
 {
-    textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    textView->setFont(FixedPitchFont(13));
     textView->setPlainText(lines);
 }
 

@@ -27,7 +27,7 @@ public:
     // Appends the text as one further line after what is there, so the file's text starts
     // on the second line. Its own line breaks are kept; a NUL shows as a blank.
     void AddText(const QString& text);
-    // Shows `lines` (HexLines) in a fixed-pitch font, in place of the text.
+    // Shows `lines` (HexLines) in the fixed-pitch font, in place of the text.
     void ShowHex(const QString& lines);
     // Shows the picture in place of the text, made smaller to fit when it is larger.
     void ShowPicture(const QImage& picture);

@@ -1,3 +1,4 @@
+#include "OneAdvance.h"
 #include "ScannedWindow.h"
 #include "scan/ResultEntry.h"
 #include "Screenshot.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -198,7 +198,7 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
 struct Shown {
     bool answered = false;
     QString caption, label, text;
-    bool fixedPitch = false;
+    std::string outOfColumn; // empty when every character and line of the text is in columns
     bool picture = false;
     QSize pictureSize;
 };
@@ -212,7 +212,7 @@ Shown PreviewRow(ScannedWindow& window, const QString& name, const QString& scre
         shown.label = test::Find<QLabel>(preview, "pathLabel")->text();
         const auto* text = test::Find<QPlainTextEdit>(preview, "textView");
         shown.text = text->toPlainText();
-        shown.fixedPitch = QFontInfo(text->font()).fixedPitch();
+        shown.outOfColumn = test::OutOfColumn(text->font(), shown.text);
         const auto* picture = test::Find<QLabel>(preview, "pictureView");
         shown.picture = picture->isVisible() && !text->isVisible();
         shown.pictureSize = picture->pixmap().size();
@@ -257,7 +257,7 @@ TEST(RecoveryWindow, PreviewShowsBinaryFilesInHexAndPicturesAsPictures)
     EXPECT_TRUE(sound.text.contains("|RIFF")) << "the ASCII column";
     EXPECT_EQ(sound.text.count('\n'), (7244 + 15) / 16) << "a line per 16 bytes of the whole file";
     EXPECT_TRUE(sound.text.endsWith("|\n")) << "all of it shown";
-    EXPECT_TRUE(sound.fixedPitch);
+    EXPECT_EQ(sound.outOfColumn, "") << "the hex view draws every character at one advance";
     EXPECT_FALSE(sound.picture);
 
     window.Select({"Pictures"});
