@@ -5,11 +5,12 @@
 
 namespace velmora {
 
-// Checks that every table and data cluster a QCOW2 image's cluster map points at lies inside
-// the image file. An image cut short (an interrupted copy or download) otherwise makes libqcow
-// read past the end of its own cluster buffer. Returns the reason when the map points outside
-// the file, nothing when the image is whole or its header is not one this check understands
-// (libqcow judges those itself).
-std::optional<std::string> FindQcowClusterPastEnd(const std::string& path);
+// Checks every header field and cluster-map entry of a QCOW2 image that libqcow takes on trust
+// when it reads: the tables' offsets (aligned to the cluster size, reserved bits clear), every
+// data cluster (aligned, inside the file, not a zero cluster the library cannot honour) and every
+// compressed cluster's offset and length (inside the file). libqcow copies past its own cluster
+// buffer or returns bytes from the wrong place when one of them is off, so the exact values are
+// checked, never rounded ones. Returns the reason for the first fault, nothing when the map is sound.
+std::optional<std::string> FindQcowClusterMapFault(const std::string& path);
 
 } // namespace velmora

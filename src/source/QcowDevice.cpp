@@ -53,7 +53,7 @@ ContainerOpening OpenQcowImage(const std::string& path)
     else if (libqcow_file_get_utf8_backing_filename_size(file, &backingNameSize, nullptr) == 1 && backingNameSize > 1)
         reason = "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
                  "(qemu-img convert -O raw " + path + " disk.img)";
-    else if (auto pastEnd = FindQcowClusterPastEnd(path)) reason = std::move(*pastEnd);
+    else if (auto fault = FindQcowClusterMapFault(path)) reason = std::move(*fault);
     if (!reason.empty()) {
         if (file) {
             libqcow_file_close(file, nullptr);
