@@ -1,3 +1,6 @@
+#include "RunCommand.h"
+#include "WholeFile.h"
+#include "source/QcowClusterCheck.h"
 #include "source/Source.h"
 #include "source/SourceMessages.h"
 
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <stdlib.h>
 #include <vector>
 
@@ -64,6 +68,12 @@ struct TinyQcow {
     void SetL2(std::size_t index, std::uint64_t entry) { Put(L2At + 8 * index, entry, 8); }
     std::uint64_t L2(std::size_t index) const { return Get(L2At + 8 * index); }
 
+    void Write(const std::string& path) const
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    }
+
     // Stores the disk's second cluster compressed at `at`, a byte offset: one stored deflate
     // block, with the file ending right after it, part way into a sector, as qemu leaves it.
     void CompressSecondCluster(std::uint64_t at, std::uint64_t sectorsOverride = 0)
@@ -86,12 +96,13 @@ struct QcowCase {
     const char* name;
     std::function<void(TinyQcow&)> patch;
     const char* refusal; // part of the reason; nullptr when the image reads
-    char secondCluster = 'B';
+    // The disk's first clusters, one character each ('.' for zeros); every later one reads as zeros.
+    const char* disk = "AB";
 };
 
 void PrintTo(const QcowCase& c, std::ostream* os) { *os << c.name; }
 
-class QcowClusterMap : public ::testing::TestWithParam<QcowCase> {
+class QcowImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -104,6 +115,20 @@ protected:
     fs::path folder;
 };
 
+class QcowClusterMap : public QcowImage, public ::testing::WithParamInterface<QcowCase> {};
+
+// Reads the disk in pieces of `piece` bytes, so that reads start and end inside clusters and
+// span a zero cluster and the clusters around it.
+std::vector<std::byte> ReadInPieces(const VolumeDevice& device, std::uint64_t bytes, std::uint64_t piece)
+{
+    std::vector<std::byte> disk(bytes, std::byte{0x55});
+    for (std::uint64_t at = 0; at < bytes; at += piece) {
+        const std::span<std::byte> part = std::span(disk).subspan(at, std::min(piece, bytes - at));
+        EXPECT_TRUE(device.ReadAt(at, part)) << "at byte " << at;
+    }
+    return disk;
+}
+
 // libqcow trusts the map's offsets: it reads the cluster that holds an unaligned offset, or
 // copies past its buffer when that cluster is the file's last. The map is checked as libqcow
 // will read it, so each damaged field is refused with its reason before a byte is read.
@@ -113,8 +138,7 @@ TEST_P(QcowClusterMap, IsReadOnlyWhenEveryFieldLibqcowTrustsIsSound)
     TinyQcow image;
     c.patch(image);
     const std::string path = (folder / "disk.qcow2").string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.Bytes.data()), static_cast<std::streamsize>(image.Bytes.size()));
+    image.Write(path);
 
     const auto opening = OpenSource(path);
     if (c.refusal) {
@@ -126,12 +150,18 @@ TEST_P(QcowClusterMap, IsReadOnlyWhenEveryFieldLibqcowTrustsIsSound)
     }
     const auto* source = std::get_if<Source>(&opening);
     ASSERT_NE(source, nullptr) << SourceErrorReason(std::get<SourceError>(opening), path);
+    std::vector<std::byte> expected(TinyQcow::DiskBytes, std::byte{0});
+    for (std::size_t i = 0; c.disk[i]; ++i)
+        if (c.disk[i] != '.')
+            std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(i * TinyQcow::Cluster), TinyQcow::Cluster,
+                        std::byte(c.disk[i]));
     std::vector<std::byte> disk(TinyQcow::DiskBytes, std::byte{0x55});
     ASSERT_TRUE(source->Device->ReadAt(0, disk));
-    std::vector<std::byte> expected(TinyQcow::DiskBytes, std::byte{0});
-    std::fill_n(expected.begin(), TinyQcow::Cluster, std::byte{'A'});
-    std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(TinyQcow::Cluster), TinyQcow::Cluster, std::byte(c.secondCluster));
     EXPECT_TRUE(disk == expected);
+    for (const std::uint64_t piece : {std::uint64_t{1000}, std::uint64_t{6000}}) {
+        SCOPED_TRACE("read in pieces of " + std::to_string(piece) + " bytes");
+        EXPECT_TRUE(ReadInPieces(*source->Device, TinyQcow::DiskBytes, piece) == expected);
+    }
 }
 
 constexpr std::uint64_t ReservedBit56 = std::uint64_t{1} << 56;
@@ -140,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, QcowClusterMap,
     ::testing::Values(
         QcowCase{"SoundImage", [](TinyQcow&) {}, nullptr},
-        QcowCase{"UnallocatedClusterReadsAsZeros", [](TinyQcow& q) { q.SetL2(1, 0); }, nullptr, '\0'},
+        QcowCase{"UnallocatedClusterReadsAsZeros", [](TinyQcow& q) { q.SetL2(1, 0); }, nullptr, "A."},
+        // Its descriptor's bit 0 is set: part of the offset, not the zero mark.
         QcowCase{"CompressedClusterEndingInsideItsLastSector",
-                 [](TinyQcow& q) { q.CompressSecondCluster(TinyQcow::LastDataAt + 0x87); }, nullptr, 'C'},
+                 [](TinyQcow& q) { q.CompressSecondCluster(TinyQcow::LastDataAt + 0x87); }, nullptr, "AC"},
         // The last cluster of the file, 0x40 bytes on: libqcow copied past its block here.
         QcowCase{"DataClusterOffByBytesAtTheFileEnd", [](TinyQcow& q) { q.SetL2(1, q.L2(1) + 0x40); },
                  "the data of disk byte 4096 at byte 16448 (0x4040) is not aligned to the 4096-byte clusters"},
@@ -152,11 +183,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "the data of disk byte 0 sets reserved bits of its entry (0x8100000000003000)"},
         QcowCase{"DataClusterPastTheEnd", [](TinyQcow& q) { q.SetL2(1, 5 * TinyQcow::Cluster); },
                  "the data of disk byte 4096 at byte 20480 lies past the end of the file (20480 bytes)"},
-        QcowCase{"ZeroCluster", [](TinyQcow& q) { q.SetL2(2, 1); },
-                 "marks disk bytes 8192 to 12287 as zeros, a mark libqcow does not know: it would show other bytes "
-                 "there. Convert it to a raw image first: qemu-img convert -O raw "},
-        QcowCase{"PreallocatedZeroCluster", [](TinyQcow& q) { q.SetL2(0, q.L2(0) | 1); },
-                 "marks disk bytes 0 to 4095 as zeros"},
+        // libqcow would read the header (offset 0) there, or the 'A's the zeroed cluster kept.
+        QcowCase{"ZeroClusterReadsAsZeros", [](TinyQcow& q) { q.SetL2(1, 1); }, nullptr, "A."},
+        QcowCase{"ZeroClusterWithTheCopiedFlag", [](TinyQcow& q) { q.SetL2(1, TinyQcow::Copied | 1); }, nullptr, "A."},
+        QcowCase{"PreallocatedZeroClusterReadsAsZeros", [](TinyQcow& q) { q.SetL2(0, q.L2(0) | 1); }, nullptr, ".B"},
+        QcowCase{"ZeroClustersSideBySide", [](TinyQcow& q) { q.SetL2(0, q.L2(0) | 1), q.SetL2(1, 1); }, nullptr, ".."},
+        // The cluster it keeps is never read.
+        QcowCase{"PreallocatedZeroClusterKeptPastTheEnd", [](TinyQcow& q) { q.SetL2(0, 5 * TinyQcow::Cluster | 1); },
+                 nullptr, ".B"},
+        QcowCase{"PreallocatedZeroClusterOffTheClusters", [](TinyQcow& q) { q.SetL2(0, (q.L2(0) + 0x200) | 1); },
+                 "the zeroed cluster of disk byte 0 at byte 12800 (0x3200) is not aligned"},
+        QcowCase{"PreallocatedZeroClusterWithReservedBits",
+                 [](TinyQcow& q) { q.SetL2(0, q.L2(0) | ReservedBit56 | 1); },
+                 "the zeroed cluster of disk byte 0 sets reserved bits of its entry (0x8100000000003001)"},
+        QcowCase{"ZeroClusterInAVersion2Image", [](TinyQcow& q) { q.Put(4, 2, 4), q.SetL2(1, 1); },
+                 "marks disk bytes 4096 to 8191 as zeros (0x1), a mark only version 3 images have"},
+        QcowCase{"L2TableSharedByTwoL1Entries",
+                 [](TinyQcow& q) { q.Put(36, 2, 4), q.Put(TinyQcow::L1At + 8, TinyQcow::L2At, 8); },
+                 "the L2 tables of disk bytes 0 and 2097152 are one table, at byte 8192"},
         QcowCase{"ClusterTableOnASectorButNotAClusterBoundary",
                  [](TinyQcow& q) { q.SetL1(TinyQcow::L2At + 0x200); },
                  "the L2 table of disk byte 0 at byte 8704 (0x2200) is not aligned"},
@@ -177,6 +221,74 @@ INSTANTIATE_TEST_SUITE_P(
         QcowCase{"DiskLargerThanTheTableMaps", [](TinyQcow& q) { q.Put(TinyQcow::DiskBytesAt, 3 << 20, 8); },
                  "the disk is 3145728 bytes, but its L1 table maps only 2097152"}),
     [](const ::testing::TestParamInfo<QcowCase>& info) { return std::string(info.param.name); });
+
+// A run of zero clusters is one entry however many clusters it holds, and a read's pieces end
+// at the runs' edges.
+TEST_F(QcowImage, ZeroClustersAreKeptAsRuns)
+{
+    TinyQcow image;
+    image.SetL2(1, 1);
+    image.SetL2(2, 1);
+    image.SetL2(3, TinyQcow::LastDataAt | 1);
+    image.SetL2(5, 1);
+    const std::string path = (folder / "disk.qcow2").string();
+    image.Write(path);
+
+    const auto map = CheckQcowClusterMap(path);
+    const auto* zeros = std::get_if<QcowZeroClusters>(&map);
+    ASSERT_NE(zeros, nullptr) << std::get<std::string>(map);
+    EXPECT_EQ(zeros->Runs(), 2u);
+    struct Case {
+        std::uint64_t at, limit;
+        bool zeros;
+        std::uint64_t bytes;
+    };
+    for (const Case& c : {Case{0, 65536, false, 4096}, Case{4106, 65536, true, 12278}, Case{16384, 65536, false, 4096},
+                          Case{20480, 100, true, 100}, Case{24575, 65536, true, 1}, Case{24576, 65536, false, 65536}}) {
+        SCOPED_TRACE("at byte " + std::to_string(c.at));
+        const auto stretch = zeros->At(c.at, c.limit);
+        EXPECT_EQ(stretch.Zeros, c.zeros);
+        EXPECT_EQ(stretch.Bytes, c.bytes);
+    }
+}
+
+// qemu writes zero clusters where a guest zeroes or discards space: such an image reads through
+// the device byte for byte as qemu-img converts it to a raw one.
+TEST_F(QcowImage, WithZeroClustersFromQemuReadsAsQemuConvertsIt)
+{
+    const std::string qemuImg = "/usr/bin/qemu-img", qemuIo = "/usr/bin/qemu-io";
+    if (!fs::exists(qemuImg) || !fs::exists(qemuIo)) GTEST_SKIP() << "no qemu-img and qemu-io to make the image";
+    const std::string path = (folder / "disk.qcow2").string(), raw = (folder / "disk.raw").string();
+    const auto run = [](const std::string& program, const std::vector<std::string>& args) {
+        const auto result = test::RunCommand(program, args, std::chrono::minutes(1));
+        ASSERT_TRUE(result.Exited() && result.exitCode == 0) << program << ": " << result.Describe();
+    };
+    run(qemuImg, {"create", "-q", "-f", "qcow2", "-o", "compat=1.1,cluster_size=65536", path, "1M"});
+    run(qemuIo, {"-f", "qcow2", "-c", "write -q -P 0x5a 0 1M", path});
+    // Zeroing keeps the cluster with its 0x5a bytes (a preallocated zero cluster); discarding
+    // frees the clusters (plain zero clusters).
+    run(qemuIo, {"-f", "qcow2", "-c", "write -q -z 64k 64k", path});
+    run(qemuIo, {"-f", "qcow2", "-c", "write -q -z -u 256k 128k", path});
+    run(qemuImg, {"convert", "-f", "qcow2", "-O", "raw", path, raw});
+    if (HasFatalFailure()) return;
+
+    const auto map = CheckQcowClusterMap(path);
+    const auto* zeros = std::get_if<QcowZeroClusters>(&map);
+    ASSERT_NE(zeros, nullptr) << std::get<std::string>(map);
+    EXPECT_EQ(zeros->Runs(), 2u) << "qemu wrote no zero clusters";
+
+    const std::string converted = test::ReadWholeFile(raw);
+    ASSERT_EQ(converted.size(), 1u << 20);
+    std::vector<std::byte> expected(converted.size());
+    std::transform(converted.begin(), converted.end(), expected.begin(), [](char c) { return std::byte(c); });
+    const auto opening = OpenSource(path);
+    const auto* source = std::get_if<Source>(&opening);
+    ASSERT_NE(source, nullptr) << SourceErrorReason(std::get<SourceError>(opening), path);
+    for (const std::uint64_t piece : {std::uint64_t{1} << 20, std::uint64_t{40000}}) {
+        SCOPED_TRACE("read in pieces of " + std::to_string(piece) + " bytes");
+        EXPECT_TRUE(ReadInPieces(*source->Device, expected.size(), piece) == expected);
+    }
+}
 
 } // namespace
 } // namespace velmora
