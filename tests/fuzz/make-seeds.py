@@ -137,7 +137,14 @@ CONTAINER_SEEDS = [  # seed name, format byte of fuzz_open_container, qemu-img f
     ("qcow2", 4, "qcow2", ["-o", "cluster_size=4096"]),
     # Compressed clusters start at any byte and end part way into a sector.
     ("qcow2-compressed", 4, "qcow2", ["-c", "-o", "cluster_size=4096"]),
+    ("qcow2-zeroed", 4, "qcow2", ["-o", "compat=1.1,cluster_size=4096"]),
 ]
+# What qemu-io writes into a seed after the conversion: zero clusters in the first partition
+# and the gap after it (clear of the extended partition's table at 16 KiB), one that keeps its
+# cluster and, beside it, two freed ones.
+CONTAINER_SEED_WRITES = {
+    "qcow2-zeroed": ["write -q -P 0x5a 4k 12k", "write -q -z 4k 4k", "write -q -z -u 8k 8k"],
+}
 
 
 def source_seeds(out):
@@ -165,6 +172,11 @@ def source_seeds(out):
                 image = os.path.join(scratch, name + "." + fmt)
                 if subprocess.run(["qemu-img", "convert", "-f", "raw", "-O", fmt] + options + [disk, image],
                                   capture_output=True).returncode == 0:
+                    writes = CONTAINER_SEED_WRITES.get(name, [])
+                    if writes and (shutil.which("qemu-io") is None or subprocess.run(
+                            ["qemu-io", "-f", fmt] + [arg for w in writes for arg in ("-c", w)] + [image],
+                            capture_output=True).returncode != 0):
+                        continue
                     with open(image, "rb") as f:
                         # The run reads at most this much of an input (run-fuzzers.sh's max_len).
                         write(out, "fuzz_open_container", name, bytes([kind]) + f.read(CONTAINER_SEED_LIMIT))
