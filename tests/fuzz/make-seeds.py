@@ -130,12 +130,21 @@ start=40, size=8, type=7
 start=56, size=8, type=83
 """
 CONTAINER_SEED_LIMIT = 300000
-CONTAINER_SEEDS = [  # format byte of fuzz_open_container, qemu-img format and options
-    (1, "vpc", ["-o", "subformat=fixed"]),
-    (2, "vhdx", []),
-    (3, "vmdk", []),
-    (4, "qcow2", ["-o", "cluster_size=4096"]),
+CONTAINER_SEEDS = [  # seed name, format byte of fuzz_open_container, qemu-img format and options
+    ("vpc", 1, "vpc", ["-o", "subformat=fixed"]),
+    ("vhdx", 2, "vhdx", []),
+    ("vmdk", 3, "vmdk", []),
+    ("qcow2", 4, "qcow2", ["-o", "cluster_size=4096"]),
+    # Compressed clusters start at any byte and end part way into a sector.
+    ("qcow2-compressed", 4, "qcow2", ["-c", "-o", "cluster_size=4096"]),
+    ("qcow2-zeroed", 4, "qcow2", ["-o", "compat=1.1,cluster_size=4096"]),
 ]
+# What qemu-io writes into a seed after the conversion: zero clusters in the first partition
+# and the gap after it (clear of the extended partition's table at 16 KiB), one that keeps its
+# cluster and, beside it, two freed ones.
+CONTAINER_SEED_WRITES = {
+    "qcow2-zeroed": ["write -q -P 0x5a 4k 12k", "write -q -z 4k 4k", "write -q -z -u 8k 8k"],
+}
 
 
 def source_seeds(out):
@@ -159,13 +168,18 @@ def source_seeds(out):
                 with open(os.path.join(scratch, "mbr.E01"), "rb") as f:
                     write(out, "fuzz_open_container", "e01", bytes([0]) + f.read())
         if shutil.which("qemu-img"):
-            for kind, fmt, options in CONTAINER_SEEDS:
-                image = os.path.join(scratch, "mbr." + fmt)
+            for name, kind, fmt, options in CONTAINER_SEEDS:
+                image = os.path.join(scratch, name + "." + fmt)
                 if subprocess.run(["qemu-img", "convert", "-f", "raw", "-O", fmt] + options + [disk, image],
                                   capture_output=True).returncode == 0:
+                    writes = CONTAINER_SEED_WRITES.get(name, [])
+                    if writes and (shutil.which("qemu-io") is None or subprocess.run(
+                            ["qemu-io", "-f", fmt] + [arg for w in writes for arg in ("-c", w)] + [image],
+                            capture_output=True).returncode != 0):
+                        continue
                     with open(image, "rb") as f:
                         # The run reads at most this much of an input (run-fuzzers.sh's max_len).
-                        write(out, "fuzz_open_container", fmt, bytes([kind]) + f.read(CONTAINER_SEED_LIMIT))
+                        write(out, "fuzz_open_container", name, bytes([kind]) + f.read(CONTAINER_SEED_LIMIT))
 
 
 def main():
