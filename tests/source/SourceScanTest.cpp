@@ -181,7 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"BootSector", 0, 512, "The boot sector is damaged: its backup in the volume's last sector was used."},
         DamageCase{"Record0", 4 * 4096, 1024, "Record 0 of the Master File Table is damaged: its copy in $MFTMirr was used."},
-        DamageCase{"CutShort", 4 << 20, 0, "The image is shorter than its volume: what lies past its end reads as zeros."}));
+        DamageCase{"CutShort", 4 << 20, 0,
+                   "The image is shorter than its volume: files whose data lies past its end are unreadable and come "
+                   "back only in part."}));
 
 struct MessageCase {
     const char* name;
