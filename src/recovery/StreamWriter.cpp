@@ -110,8 +110,8 @@ private:
     bool Continue();
     // Reads whole sectors of clusters from `lcn` into `into`, around the sectors that
     // fail unless `retry` is false. Of the file's `noteLength` bytes from `fileOffset`,
-    // those not read are zeros and noted. Returns why the first bytes missed were, nothing
-    // when every byte was read.
+    // those not read are zeros and noted. Returns the reason for the first bytes it missed,
+    // nothing when every byte was read.
     std::optional<ZeroReason> ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset,
                                            std::int64_t noteLength, bool retry = true);
     void ClearPastValid(std::span<std::byte> bytes, std::int64_t fileOffset) const;
