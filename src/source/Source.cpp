@@ -100,6 +100,12 @@ Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<con
     return source;
 }
 
+std::uint64_t HeldBytes(const Source& source, const SourceVolume& volume)
+{
+    if (volume.StartByte >= source.SizeBytes) return 0;
+    return std::min(volume.SizeBytes, source.SizeBytes - volume.StartByte);
+}
+
 SourceOpening OpenSource(const std::string& path, VolumeProbing probing)
 {
     if (path.empty()) return SourceError{SourceFailure::NotFound, {}, {}};

@@ -45,6 +45,15 @@ PreviewWindow::PreviewWindow(const velmora::LanguageFile* language, QWidget* par
 
     topStrip = WhiteStrip(this, "topStrip");
 
+    notReadLabel = new QLabel(this);
+    notReadLabel->setObjectName("notReadLabel");
+    notReadLabel->setFont(regular);
+    notReadLabel->setWordWrap(true);
+    notReadLabel->setContentsMargins(4, 2, 4, 2);
+    notReadLabel->setTextFormat(Qt::PlainText);
+    PaintWhite(*notReadLabel);
+    notReadLabel->hide();
+
     textView = new QPlainTextEdit(this);
     textView->setObjectName("textView");
     textView->setFont(regular);
@@ -106,6 +115,13 @@ void PreviewWindow::ShowPicture(const QImage& picture)
     FitPicture();
 }
 
+void PreviewWindow::ShowNotRead(const QStringList& lines)
+{
+    notReadLabel->setText(lines.join('\n'));
+    notReadLabel->setVisible(!lines.isEmpty());
+    LayOut();
+}
+
 void PreviewWindow::FitPicture()
 {
     if (picture_.isNull()) return;
@@ -143,7 +159,9 @@ void PreviewWindow::LayOut()
     const int w = width();
     const int h = height();
     topStrip->setGeometry(0, 0, w, TopStripHeight);
-    textView->setGeometry(0, TopStripHeight, w, h - TopStripHeight - BottomStripHeight);
+    const int note = notReadLabel->isVisibleTo(this) ? notReadLabel->heightForWidth(w) : 0;
+    notReadLabel->setGeometry(0, TopStripHeight, w, note);
+    textView->setGeometry(0, TopStripHeight + note, w, h - TopStripHeight - note - BottomStripHeight);
     pictureView->setGeometry(textView->geometry());
     FitPicture();
     bottomStrip->setGeometry(0, h - BottomStripHeight, w, BottomStripHeight);

@@ -72,9 +72,16 @@ def scene_header(layout, sectors_per_cluster, size, name_pick=0):
     return bytes([layout, sectors_per_cluster, 0, 0, name_pick]) + struct.pack("<I", size & 0xFFFFFFFF)
 
 
+def fault_plan(kinds=0, first_bad=0, bad_sectors=1, end_sector=0, answered=0):
+    """The FaultPlan the restore and preview targets read first: no fault unless `kinds` says."""
+    return bytes([kinds]) + struct.pack("<H", first_bad) + bytes([bad_sectors - 1]) + struct.pack("<H", end_sector) + bytes([answered])
+
+
 def record_scene_seeds(out, name, fx):
     """Deleted files as restore and preview find them: resident ones as they are, non-resident
-    ones with their first run moved to cluster 2 of a small volume that holds their data."""
+    ones with their first run moved to cluster 2 of a small volume that holds their data,
+    read from a sound device and, for those, from one with a bad sector in their data and
+    one that ends inside it."""
     volume = fx.volume
     sizes = {512: 0, 1024: 1, 2048: 2, 4096: 3}
     records = {1024: 0, 4096: 1, 512: 2, 2048: 3}
@@ -97,10 +104,16 @@ def record_scene_seeds(out, name, fx):
             cluster = volume.cluster
             data_volume = bytes(2 * cluster) + volume.data[lcn * cluster:(lcn + clusters) * cluster]
         raw = ntfs.with_update_sequence(record, 7)
-        seed = scene_header(layout, volume.sectors_per_cluster, entry["size"]) + bytes(raw) + data_volume
+        scene = scene_header(layout, volume.sectors_per_cluster, entry["size"]) + bytes(raw) + data_volume
         label = "%s-%d" % (name, entry["record"])
-        write(out, "fuzz_restore", label, seed)
-        write(out, "fuzz_preview", label, seed)
+        plans = {label: fault_plan()}
+        if data_volume:
+            data_sector = 2 * volume.sectors_per_cluster
+            plans[label + "-bad-sector"] = fault_plan(1, first_bad=data_sector + 1)
+            plans[label + "-cut"] = fault_plan(2, end_sector=data_sector + 1)
+        for seed_name, plan in plans.items():
+            write(out, "fuzz_restore", seed_name, plan + scene)
+            write(out, "fuzz_preview", seed_name, plan + scene)
 
 
 def results_seeds(out, name, fx):
