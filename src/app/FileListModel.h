@@ -83,7 +83,7 @@ private:
     bool allFolders_ = false;
     QStringList titles_;
     QString bytesWord_;
-    std::array<QIcon, 6> marks_; // one per verdict
+    std::array<QIcon, VerdictCount> marks_; // one per verdict
     QCollator collator_;
     // Made for every row at the first sort by name or folder, kept until the rows change.
     mutable std::vector<QCollatorSortKey> nameKeys_;

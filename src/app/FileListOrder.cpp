@@ -21,6 +21,7 @@ int VerdictRank(const Recoverability& judged)
     case Verdict::ContentMismatch: return 200;
     case Verdict::Overwritten: return 300;
     case Verdict::Damaged: return 400;
+    case Verdict::Unreadable: return 450;
     case Verdict::Unknown: break;
     }
     return 500;

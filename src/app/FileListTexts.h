@@ -20,6 +20,7 @@ inline constexpr LanguageText PartlyOverwritten{u"Velmora", u"VerdictPartly", u"
 inline constexpr LanguageText Overwritten{u"Velmora", u"VerdictOverwritten", u"overwritten"};
 inline constexpr LanguageText ContentMismatch{u"Velmora", u"VerdictMismatch", u"content does not match"};
 inline constexpr LanguageText Damaged{u"Velmora", u"VerdictDamaged", u"damaged"};
+inline constexpr LanguageText Unreadable{u"Velmora", u"VerdictUnreadable", u"unreadable"};
 inline constexpr LanguageText Unknown{u"Velmora", u"VerdictUnknown", u"unknown"};
 // %1: bytes overwritten, %2: bytes the file keeps in clusters.
 inline constexpr LanguageText OverwrittenBytes{u"Velmora", u"OverwrittenBytes", u"%1 of its %2 bytes were overwritten."};

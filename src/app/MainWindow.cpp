@@ -482,7 +482,7 @@ void MainWindow::SizeVerdictColumn()
     int widest = fileList->header()->fontMetrics().horizontalAdvance(Text(FileListTexts::VerdictTitle)) +
                  2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, fileList->header()) + 16;
     for (const LanguageText& word : {FileListTexts::Intact, FileListTexts::Overwritten, FileListTexts::ContentMismatch,
-                                     FileListTexts::Damaged, FileListTexts::Unknown})
+                                     FileListTexts::Damaged, FileListTexts::Unreadable, FileListTexts::Unknown})
         widest = std::max(widest, metrics.horizontalAdvance(Text(word)));
     widest = std::max(widest, metrics.horizontalAdvance(Text(FileListTexts::PartlyOverwritten) + " 100%"));
     // The mark, the gaps around it and the cell's margins.

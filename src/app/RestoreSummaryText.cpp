@@ -34,6 +34,7 @@ std::u16string_view ZeroReasonKey(ZeroReason why)
 {
     switch (why) {
     case ZeroReason::UnreadableSectors: return u"UnreadableSectors";
+    case ZeroReason::PastDeviceEnd: return u"PastDeviceEnd";
     case ZeroReason::BadCompressionUnit: return u"BadCompressionUnit";
     case ZeroReason::PastVolume: return u"PastVolume";
     case ZeroReason::MissingRuns: return u"MissingRuns";
@@ -54,6 +55,8 @@ QString VerdictNote(const ItemReport& report, const LanguageFile& language)
     case Verdict::Overwritten: return Text(language, RestoreTexts::Overwritten).arg(report.OverwrittenPercent);
     case Verdict::ContentMismatch: return Text(language, RestoreTexts::ContentMismatch);
     case Verdict::Damaged: return Text(language, RestoreTexts::Damaged);
+    // The restore's own outcome says which bytes it could not read.
+    case Verdict::Unreadable:
     case Verdict::Intact:
     case Verdict::Unknown: break;
     }
@@ -61,6 +64,11 @@ QString VerdictNote(const ItemReport& report, const LanguageFile& language)
 }
 
 } // namespace
+
+QString ZeroReasonWords(ZeroReason why, const LanguageFile& language)
+{
+    return Texted(language, ZeroReasonKey(why), ZeroReasonText(why));
+}
 
 QString RestoreReasonText(const ItemReport& report, const LanguageFile& language)
 {
@@ -74,7 +82,7 @@ QString RestoreReasonText(const ItemReport& report, const LanguageFile& language
         parts << Text(language, RestoreTexts::Zeros)
                      .arg(zeros.Offset)
                      .arg(zeros.Offset + zeros.Length - 1)
-                     .arg(Texted(language, ZeroReasonKey(zeros.Why), ZeroReasonText(zeros.Why)));
+                     .arg(ZeroReasonWords(zeros.Why, language));
     if (report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial)
         if (const QString note = VerdictNote(report, language); !note.isEmpty()) parts << note;
     return parts.join("; ");

@@ -16,6 +16,9 @@ class LanguageFile;
 RestoreSummary SummarizeRestore(const RestoreResult& result, const std::vector<RestoreItem>& items,
                                 const QString& folder, const LanguageFile& language);
 
+// Why a stretch of a file is zeros, in `language`.
+QString ZeroReasonWords(ZeroReason why, const LanguageFile& language);
+
 // One detail line's reason for a file that was not restored exactly; empty for an exact
 // file whose clusters held it intact.
 QString RestoreReasonText(const ItemReport& report, const LanguageFile& language);

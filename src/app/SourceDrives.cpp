@@ -37,7 +37,7 @@ WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVol
     if (source.Format == SourceFormat::BlockDevice && volume.PartitionNumber > 0)
         drive.Entry.DevicePath = PartitionDevicePath(source.Path, volume.PartitionNumber).value_or(source.Path);
     drive.Entry.Label = volume.Label;
-    drive.Entry.SizeBytes = volume.SizeBytes;
+    drive.Entry.SizeBytes = HeldBytes(source, volume);
     const std::string name =
         volume.PartitionNumber > 0 ? source.Path + " #" + std::to_string(volume.PartitionNumber) : source.Path;
     // "Nothing recognised" on a whole source may still be NTFS with a damaged boot sector,

@@ -25,6 +25,7 @@ QColor MarkColour(Verdict verdict)
     case Verdict::Overwritten: return {0xd0, 0x2b, 0x2b};
     case Verdict::ContentMismatch: return {0x8e, 0x44, 0xad};
     case Verdict::Damaged: return {0x7a, 0x1f, 0x1f};
+    case Verdict::Unreadable: return {0x4a, 0x4a, 0x4a};
     case Verdict::Unknown: break;
     }
     return {0x9a, 0x9a, 0x9a};
@@ -53,6 +54,7 @@ QString VerdictWord(const Recoverability& judged, const LanguageFile& language)
     case Verdict::Overwritten: return Text(language, FileListTexts::Overwritten);
     case Verdict::ContentMismatch: return Text(language, FileListTexts::ContentMismatch);
     case Verdict::Damaged: return Text(language, FileListTexts::Damaged);
+    case Verdict::Unreadable: return Text(language, FileListTexts::Unreadable);
     case Verdict::Unknown: break;
     }
     return Text(language, FileListTexts::Unknown);

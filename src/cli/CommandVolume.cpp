@@ -49,7 +49,7 @@ Volume ScanVolume(const CommandVolume& volume)
     Volume scanned;
     scanned.DriveName = "C:";
     scanned.Device = volume.Chosen.Device;
-    scanned.DeviceBytes = volume.Chosen.SizeBytes;
+    scanned.DeviceBytes = HeldBytes(volume.Opened, volume.Chosen);
     return scanned;
 }
 

@@ -54,6 +54,8 @@ std::string RestoredBut(const ItemReport& report)
         return "restored, but " + std::to_string(report.OverwrittenPercent) + "% was overwritten before the scan";
     case Verdict::ContentMismatch: return "restored, but its first bytes are not of the type its name says";
     case Verdict::Damaged: return "restored, but its clusters could not all be judged";
+    // The restore's own outcome says which bytes it could not read.
+    case Verdict::Unreadable:
     case Verdict::Intact:
     case Verdict::Unknown: break;
     }

@@ -14,6 +14,7 @@ const char* VerdictWord(Verdict verdict)
     case Verdict::Overwritten: return "overwritten";
     case Verdict::ContentMismatch: return "content does not match";
     case Verdict::Damaged: return "damaged";
+    case Verdict::Unreadable: return "unreadable";
     case Verdict::Unknown: return "unknown";
     }
     return "unknown";
@@ -29,6 +30,7 @@ const char* VerdictJsonWord(Verdict verdict)
     case Verdict::Overwritten: return "overwritten";
     case Verdict::ContentMismatch: return "contentMismatch";
     case Verdict::Damaged: return "damaged";
+    case Verdict::Unreadable: return "unreadable";
     case Verdict::Unknown: return "unknown";
     }
     return "unknown";

@@ -87,6 +87,7 @@ inline constexpr LanguageText UsedBackupBootSector{
 inline constexpr LanguageText UsedMFTMirror{
     u"Sources", u"UsedMFTMirror", u"Record 0 of the Master File Table is damaged: its copy in $MFTMirr was used."};
 inline constexpr LanguageText ReadPastImageEnd{
-    u"Sources", u"ReadPastImageEnd", u"The image is shorter than its volume: what lies past its end reads as zeros."};
+    u"Sources", u"ReadPastImageEnd",
+    u"The image is shorter than its volume: files whose data lies past its end are unreadable and come back only in part."};
 
 } // namespace velmora::SourceTexts

@@ -25,17 +25,21 @@ bool FileVolumeDevice::Exists() const
     return !path_.empty() && ::stat(path_.c_str(), &info) == 0;
 }
 
-bool FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
+DeviceRead FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
 {
-    if (byteOffset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    const auto nothing = [&buffer](DeviceRead read) {
+        std::fill(buffer.begin(), buffer.end(), std::byte{0});
+        return read;
+    };
+    if (byteOffset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return nothing(DeviceRead::EndsAfter(0));
     const int fd = held_ ? ::dup(*held_) : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return nothing(DeviceRead::FailsAfter(0));
 
     // Into a page buffer, whole pages of the file are mapped rather than copied.
     const off_t fileBytes = ::lseek(fd, 0, SEEK_END);
     if (fileBytes > 0 && MapFileInto(fd, byteOffset, static_cast<std::uint64_t>(fileBytes), buffer)) {
         ::close(fd);
-        return true;
+        return DeviceRead::Whole(buffer.size());
     }
 
     bool ok = true;
@@ -52,8 +56,9 @@ bool FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buf
         done += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (ok) std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::byte{0});
-    return ok;
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::byte{0});
+    if (!ok) return DeviceRead::FailsAfter(done);
+    return done == buffer.size() ? DeviceRead::Whole(done) : DeviceRead::EndsAfter(done);
 }
 
 } // namespace velmora

@@ -21,7 +21,7 @@ public:
     const std::string& Path() const { return path_; }
 
     bool Exists() const override;
-    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
+    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
 
 private:
     std::string path_;

@@ -326,6 +326,7 @@ const char* ZeroReasonText(ZeroReason why)
 {
     switch (why) {
     case ZeroReason::UnreadableSectors: return "unreadable sectors";
+    case ZeroReason::PastDeviceEnd: return "the image or disk ends before these bytes";
     case ZeroReason::BadCompressionUnit: return "a compression unit that does not decompress";
     case ZeroReason::PastVolume: return "clusters past the end of the volume";
     case ZeroReason::MissingRuns: return "the record no longer says where these bytes lie";

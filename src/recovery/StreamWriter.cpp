@@ -2,6 +2,7 @@
 
 #include "recovery/Lznt1.h"
 #include "recovery/OutputFolder.h"
+#include "volume/ReadAround.h"
 #include "volume/SectorReader.h"
 
 #include <nettle/sha2.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace velmora {
@@ -44,6 +46,15 @@ public:
 private:
     sha256_ctx context_{};
 };
+
+ZeroReason ReasonFor(SectorReadProblem problem)
+{
+    switch (problem) {
+    case SectorReadProblem::PastDeviceEnd: return ZeroReason::PastDeviceEnd;
+    case SectorReadProblem::BeyondVolume: return ZeroReason::PastVolume;
+    default: return ZeroReason::UnreadableSectors;
+    }
+}
 
 // A stretch of the stream's clusters: stored from LCN on, or a hole.
 struct Segment {
@@ -97,9 +108,12 @@ private:
     bool EmitZeros(std::int64_t length);
     void NoteZeros(std::int64_t offset, std::int64_t length, ZeroReason why);
     bool Continue();
-    // Reads whole sectors of `count` clusters from `lcn` into `into`; zeros and a
-    // note for the file's bytes from `fileOffset` when the read cannot be done.
-    bool ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset, std::int64_t noteLength);
+    // Reads whole sectors of clusters from `lcn` into `into`, around the sectors that
+    // fail unless `retry` is false. Of the file's `noteLength` bytes from `fileOffset`,
+    // those not read are zeros and noted. Returns the reason for the first bytes it missed,
+    // nothing when every byte was read.
+    std::optional<ZeroReason> ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset,
+                                           std::int64_t noteLength, bool retry = true);
     void ClearPastValid(std::span<std::byte> bytes, std::int64_t fileOffset) const;
     bool WritePlain(std::int64_t total);
     bool WriteCompressed(std::int64_t total);
@@ -115,6 +129,7 @@ private:
     std::int64_t clusterBytes_ = 0;
     std::int64_t volumeBytes_ = 0;
     bool seekedPastEnd_ = false;
+    ReadRetry retry_;
     StreamWritten result_;
 };
 
@@ -171,7 +186,8 @@ bool Writer::Continue()
     return false;
 }
 
-bool Writer::ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset, std::int64_t noteLength)
+std::optional<ZeroReason> Writer::ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int64_t fileOffset,
+                                               std::int64_t noteLength, bool retry)
 {
     const auto bytes = static_cast<std::int64_t>(into.size());
     std::int64_t start = 0;
@@ -180,14 +196,20 @@ bool Writer::ReadClusters(std::int64_t lcn, std::span<std::byte> into, std::int6
     if (!inside) {
         std::fill(into.begin(), into.end(), std::byte{0});
         NoteZeros(fileOffset, noteLength, ZeroReason::PastVolume);
-        return false;
+        return ZeroReason::PastVolume;
     }
-    const std::int64_t sector = start / sectorBytes_;
-    if (!ReadSectors(volume_, static_cast<std::uint64_t>(sector), into)) {
-        NoteZeros(fileOffset, noteLength, ZeroReason::UnreadableSectors);
-        return false;
+    const auto sector = static_cast<std::uint64_t>(start / sectorBytes_);
+    ReadRetry once{MaxFailedSectorsInARow};
+    const auto missed = ReadSectorsAround(volume_, sector, into, retry ? retry_ : once, [this] { return Continue(); });
+    if (missed.empty()) return std::nullopt;
+    // Bytes at or past the valid length are zeros whatever the clusters hold: none is lost.
+    const std::int64_t lost = std::min(noteLength, std::max<std::int64_t>(layout_.ValidSize - fileOffset, 0));
+    for (const MissedBytes& miss : missed) {
+        const auto from = static_cast<std::int64_t>(miss.Offset);
+        const std::int64_t to = std::min(from + static_cast<std::int64_t>(miss.Length), lost);
+        NoteZeros(fileOffset + from, to - from, ReasonFor(miss.Why));
     }
-    return true;
+    return ReasonFor(missed.front().Why);
 }
 
 void Writer::ClearPastValid(std::span<std::byte> bytes, std::int64_t fileOffset) const
@@ -263,15 +285,17 @@ bool Writer::WriteCompressed(std::int64_t total)
             }
         } else if (stored > 0) {
             std::int64_t at = 0;
-            bool read = true;
+            // One sector missing spoils the unit's decompression, so no sector is retried.
+            std::optional<ZeroReason> missed;
             for (const Segment& segment : segments) {
                 if (segment.LCN == DataRun::Hole) continue;
                 const auto bytes = packed.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
-                read = ReadClusters(segment.LCN, bytes, offset, 0) && read;
+                const auto why = ReadClusters(segment.LCN, bytes, offset, 0, false);
+                if (!missed) missed = why;
                 at += segment.Count * clusterBytes_;
             }
-            if (!read) {
-                NoteZeros(offset, length, ZeroReason::UnreadableSectors);
+            if (missed) {
+                NoteZeros(offset, length, *missed);
             } else if (!DecompressLznt1Unit(packed.first(static_cast<std::size_t>(at)), unit)) {
                 NoteZeros(offset, length, ZeroReason::BadCompressionUnit);
             } else {

@@ -21,6 +21,7 @@ inline constexpr std::size_t RestorePieceBytes = std::size_t{1} << 20;
 // Why a stretch of a restored file holds zeros instead of its data.
 enum class ZeroReason {
     UnreadableSectors,  // the volume refused the read
+    PastDeviceEnd,      // the image or disk ends before these bytes
     BadCompressionUnit, // a compression unit that does not decompress
     PastVolume,         // its clusters lie past the end of the volume
     MissingRuns,        // the record no longer says where these bytes lie
@@ -44,7 +45,9 @@ struct StreamWritten {
 
 // Writes the stream `layout` describes to `out`: resident bytes as they stand; runs
 // read cluster by cluster in pieces of at most RestorePieceBytes, holes as zeros,
-// compressed units decompressed, and every byte at or past ValidSize as zeros. Never
+// compressed units decompressed, and every byte at or past ValidSize as zeros. A piece
+// whose read fails is read again sector by sector (ReadSectorsAround): only the sectors
+// that fail, and what lies past the device's end, are zeros, and Zeros name them. Never
 // more than the volume holds (TotalSectors) is written: a damaged size cannot fill the
 // disk. Before each piece the host pumps events and a Stop (`active` turning false)
 // ends the write. With `hash` the SHA-256 of the output is taken on the way.

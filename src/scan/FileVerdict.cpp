@@ -20,24 +20,41 @@ Recoverability UnknownBecause(std::string reason)
 }
 
 // The file's first bytes, up to what the content check wants; empty when its first
-// cluster is a hole or its data is not stored plain. False when the read failed.
-bool FirstBytes(const ScanState& state, const StreamLayout& layout, std::vector<std::byte>& bytes)
+// cluster is a hole or its data is not stored plain. A failed read says why and where.
+SectorRead FirstBytes(const ScanState& state, const StreamLayout& layout, std::vector<std::byte>& bytes)
 {
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(layout.Size, ContentCheckBytes));
     bytes.clear();
     if (layout.Resident) {
         bytes.assign(layout.ResidentBytes.begin(), layout.ResidentBytes.begin() + std::min(wanted, layout.ResidentBytes.size()));
-        return true;
+        return {};
     }
     if (layout.CompressionUnitClusters != 0 || layout.Encrypted || layout.Runs.empty() || layout.Runs.front().IsHole())
-        return true;
+        return {};
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
     const auto sectorBytes = static_cast<std::size_t>(geometry.BytesPerSector);
     bytes.resize((wanted + sectorBytes - 1) / sectorBytes * sectorBytes);
     const std::int64_t sector = ClusterToSector(geometry, layout.Runs.front().LCN);
-    if (sector < 0 || !ReadSectors(state.ScannedVolume, static_cast<std::uint64_t>(sector), bytes)) return false;
+    if (sector < 0) return {SectorReadProblem::BeyondVolume, 0};
+    SectorRead read = ReadSectors(state.ScannedVolume, static_cast<std::uint64_t>(sector), bytes);
+    // The device may end or fail past the bytes the check wants: those it has are enough.
+    const std::uint64_t wantedEnd = SectorByteOffset(static_cast<std::uint64_t>(sector), geometry.BytesPerSector) + wanted;
+    if (!read && (read.Problem == SectorReadProblem::PastDeviceEnd || read.Problem == SectorReadProblem::DeviceFailed) &&
+        read.At >= wantedEnd)
+        read = {};
     bytes.resize(wanted);
-    return true;
+    return read;
+}
+
+// Why the first bytes could not be read, for the verdict's reason.
+std::string FirstBytesProblem(const SectorRead& read)
+{
+    const std::string at = " (at byte " + std::to_string(read.At) + ")";
+    switch (read.Problem) {
+    case SectorReadProblem::PastDeviceEnd: return "the file's first cluster lies past the end of the image or disk" + at;
+    case SectorReadProblem::DeviceFailed: return "the file's first cluster could not be read" + at;
+    default: return "the file's first cluster could not be read";
+    }
 }
 
 } // namespace
@@ -73,6 +90,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     facts.bitmap = &state.Bitmap;
     facts.ownership = &state.Ownership;
     facts.bitmapProblem = state.BitmapProblem;
+    facts.deviceBytes = state.ScannedVolume.DeviceBytes;
     FileLayout file;
     file.resident = layout.Resident;
     file.size = static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0));
@@ -84,9 +102,9 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
 
     if (options.Content == nullptr || result.verdict != Verdict::Intact) return result;
     std::vector<std::byte> first;
-    if (!FirstBytes(state, layout, first)) {
-        result.verdict = Verdict::Damaged;
-        result.reason = "the file's first cluster could not be read";
+    if (const SectorRead read = FirstBytes(state, layout, first); !read) {
+        result.verdict = Verdict::Unreadable;
+        result.reason = FirstBytesProblem(read);
         return result;
     }
     const ContentCheck check = options.Content->Check(name, first);

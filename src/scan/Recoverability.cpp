@@ -41,6 +41,18 @@ std::uint64_t FileBytesIn(const PlacedRun& run, ClusterExtent part, std::uint64_
     return std::min(end, limit) - start;
 }
 
+// Bytes of the file that `run` holds at or past volume byte `deviceBytes`, where the image
+// or disk ends; cut at `limit` as FileBytesIn is.
+std::uint64_t FileBytesPast(const PlacedRun& run, std::uint64_t deviceBytes, std::uint64_t clusterSize, std::uint64_t limit)
+{
+    const std::uint64_t runStart = run.clusters.first * clusterSize;
+    const std::uint64_t runBytes = run.clusters.count * clusterSize;
+    if (deviceBytes >= runStart + runBytes) return 0;
+    const std::uint64_t fileStart = run.vcn * clusterSize + (deviceBytes > runStart ? deviceBytes - runStart : 0);
+    const std::uint64_t fileEnd = std::min(run.vcn * clusterSize + runBytes, limit);
+    return fileStart < fileEnd ? fileEnd - fileStart : 0;
+}
+
 } // namespace
 
 unsigned Recoverability::OverwrittenPercent() const
@@ -100,10 +112,16 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
         MergeExtents(taken);
         for (const ClusterExtent& part : taken)
             result.overwrittenBytes += FileBytesIn(run, part, volume.clusterSize, limit);
+        if (volume.deviceBytes > 0) result.unreadableBytes += FileBytesPast(run, volume.deviceBytes, volume.clusterSize, limit);
     }
 
     if (withOwners) result.owners = std::move(owners);
-    if (result.overwrittenBytes == 0 && !haveBitmap) {
+    if (result.unreadableBytes > 0) {
+        // Told from the geometry alone: no read is needed to know the image ends before them.
+        result.verdict = Verdict::Unreadable;
+        result.reason = std::to_string(result.unreadableBytes) + " of its " + std::to_string(result.storedBytes) +
+                        " bytes lie past the end of the image or disk";
+    } else if (result.overwrittenBytes == 0 && !haveBitmap) {
         result.verdict = Verdict::Unknown;
         result.reason = volume.bitmapProblem.empty() ? "the volume's $Bitmap could not be read" : volume.bitmapProblem;
     } else if (result.overwrittenBytes == 0) {

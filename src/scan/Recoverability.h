@@ -3,6 +3,7 @@
 #include "scan/ClusterOwnership.h"
 #include "volume/DataRuns.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,9 +16,12 @@ enum class Verdict : std::uint8_t {
     PartlyOverwritten,  // some of them were given to other data
     Overwritten,        // all of them were
     ContentMismatch,    // they look free, but the first bytes are not of the name's type
-    Damaged,            // clusters past the volume's end, or data that could not be read
+    Damaged,            // clusters past the volume's end, or a run list that broke off
+    Unreadable,         // clusters past the end of the image or disk, or whose read failed
     Unknown,            // the facts could not be read; `reason` says which
 };
+// Unknown stays last: tables of one entry per verdict are this long.
+inline constexpr std::size_t VerdictCount = static_cast<std::size_t>(Verdict::Unknown) + 1;
 
 struct FileLayout {
     bool resident = false;
@@ -33,13 +37,17 @@ struct VolumeFacts {
     const VolumeBitmap* bitmap = nullptr;        // empty or null: $Bitmap could not be read
     const ClusterOwnership* ownership = nullptr; // the runs of the records in use
     std::string bitmapProblem;                   // why there is no bitmap, when there is none
+    // Bytes of the volume the image or disk really holds; 0: not known. An image cut short
+    // holds fewer than the volume's clusters.
+    std::uint64_t deviceBytes = 0;
 };
 
 struct Recoverability {
     Verdict verdict = Verdict::Unknown;
     std::uint64_t storedBytes = 0;      // the file's bytes that lie in clusters (holes excluded)
     std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
-    std::string reason;                 // for Unknown and Damaged
+    std::uint64_t unreadableBytes = 0;  // of those, the bytes past the end of the image or disk
+    std::string reason;                 // for Unknown, Damaged and Unreadable
     std::vector<OwnedOverlap> owners;   // in-use records holding the file's clusters, when asked
     bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 

@@ -7,8 +7,8 @@
 
 namespace velmora {
 
-// A partition: `length` bytes of another device from `start`. Reads past the range's end
-// read as zeros, as a short read of an image file does, and never reach the next partition.
+// A partition: `length` bytes of another device from `start`. The range's end is the
+// device's end: reads never reach the next partition.
 class ByteRangeDevice final : public VolumeDevice {
 public:
     ByteRangeDevice(std::shared_ptr<const VolumeDevice> whole, std::uint64_t start, std::uint64_t length)
@@ -16,13 +16,16 @@ public:
 
     bool Exists() const override { return whole_->Exists(); }
 
-    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
+    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
     {
         const std::uint64_t inside = byteOffset >= length_ ? 0 : std::min<std::uint64_t>(buffer.size(), length_ - byteOffset);
         const auto head = buffer.first(static_cast<std::size_t>(inside));
-        if (!head.empty() && !whole_->ReadAt(start_ + byteOffset, head)) return false;
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside), buffer.end(), std::byte{0});
-        return true;
+        if (!head.empty()) {
+            const DeviceRead read = whole_->ReadAt(start_ + byteOffset, head);
+            if (!read) return read;
+        }
+        return inside == buffer.size() ? DeviceRead::Whole(buffer.size()) : DeviceRead::EndsAfter(head.size());
     }
 
     const VolumeDevice& Whole() const { return *whole_; }

@@ -11,22 +11,26 @@ bool ContainerDevice::Exists() const
     return ::stat(path_.c_str(), &info) == 0;
 }
 
-bool ContainerDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
+DeviceRead ContainerDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
 {
-    // Past the media's end reads as zeros, as a short read of a raw image does.
     const std::uint64_t available = byteOffset >= mediaBytes_ ? 0 : std::min<std::uint64_t>(buffer.size(), mediaBytes_ - byteOffset);
     std::size_t done = 0;
+    bool failed = false;
     {
         const std::lock_guard lock(readLock_);
         while (done < available) {
             const std::int64_t got = ReadFromLibrary(byteOffset + done, buffer.subspan(done, available - done));
-            if (got < 0) return false;
-            if (got == 0) break;
+            if (got <= 0) {
+                // The library gives nothing inside the media: its data is missing or damaged.
+                failed = true;
+                break;
+            }
             done += static_cast<std::size_t>(got);
         }
     }
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::byte{0});
-    return true;
+    if (failed) return DeviceRead::FailsAfter(done);
+    return done == buffer.size() ? DeviceRead::Whole(done) : DeviceRead::EndsAfter(done);
 }
 
 ContainerOpening OpenContainer(SourceFormat format, const std::string& path)

@@ -20,7 +20,7 @@ public:
         : path_(std::move(path)), mediaBytes_(mediaBytes) {}
 
     bool Exists() const override;
-    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
+    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
 
     // The size of the disk inside the container.
     std::uint64_t MediaBytes() const { return mediaBytes_; }

@@ -1,15 +1,50 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace velmora {
 
-// Checks that every table and data cluster a QCOW2 image's cluster map points at lies inside
-// the image file. An image cut short (an interrupted copy or download) otherwise makes libqcow
-// read past the end of its own cluster buffer. Returns the reason when the map points outside
-// the file, nothing when the image is whole or its header is not one this check understands
-// (libqcow judges those itself).
-std::optional<std::string> FindQcowClusterPastEnd(const std::string& path);
+// The disk bytes a version 3 image's cluster map marks as zeros (zero clusters, with or without
+// a cluster kept for them). libqcow does not know the mark and would read other bytes there, so
+// the device serves these bytes as zeros itself. Held as sorted runs, adjacent clusters merged:
+// one entry per run of zero clusters, however large the run.
+class QcowZeroClusters {
+public:
+    // Adds the `bytes` from `diskByte`; each call starts at or above the end of the one before.
+    void Add(std::uint64_t diskByte, std::uint64_t bytes);
+
+    // From `diskByte`, how many bytes (1 to `limit`) are alike: all inside a run (Zeros) or
+    // all outside every run.
+    struct Stretch {
+        bool Zeros = false;
+        std::uint64_t Bytes = 0;
+    };
+    Stretch At(std::uint64_t diskByte, std::uint64_t limit) const;
+
+    std::size_t Runs() const { return runs_.size(); }
+
+private:
+    struct Run {
+        std::uint64_t Begin;
+        std::uint64_t End;
+    };
+    std::vector<Run> runs_;
+};
+
+// What checking a cluster map gave: the zero clusters of a sound map, or the first fault's reason.
+using QcowClusterMapCheck = std::variant<QcowZeroClusters, std::string>;
+
+// Checks every header field and cluster-map entry of a QCOW2 image that libqcow takes on trust
+// when it reads: the tables' offsets (aligned to the cluster size, reserved bits clear, no L2
+// table shared by two L1 entries), every data cluster (aligned, inside the file) and every
+// compressed cluster's offset and length (inside the file). libqcow copies past its own cluster
+// buffer or returns bytes from the wrong place when one of them is off, so the exact values are
+// checked, never rounded ones. Zero clusters, which libqcow cannot honour, are collected for the
+// device to serve.
+QcowClusterMapCheck CheckQcowClusterMap(const std::string& path);
 
 } // namespace velmora

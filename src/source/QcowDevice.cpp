@@ -4,6 +4,8 @@
 
 #include <libqcow.h>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -15,8 +17,8 @@ std::string ErrorText(libqcow_error_t*& error)
 
 class QcowDevice final : public ContainerDevice {
 public:
-    QcowDevice(std::string path, std::uint64_t mediaBytes, libqcow_file_t* file)
-        : ContainerDevice(std::move(path), mediaBytes), file_(file) {}
+    QcowDevice(std::string path, std::uint64_t mediaBytes, libqcow_file_t* file, QcowZeroClusters zeros)
+        : ContainerDevice(std::move(path), mediaBytes), file_(file), zeros_(std::move(zeros)) {}
     ~QcowDevice() override
     {
         libqcow_file_close(file_, nullptr);
@@ -24,8 +26,16 @@ public:
     }
 
 protected:
+    // Zero clusters are served here, as zeros, and the library is asked only for the bytes up to
+    // the next of them: it would read other bytes in their place.
     std::int64_t ReadFromLibrary(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
     {
+        const auto stretch = zeros_.At(byteOffset, buffer.size());
+        if (stretch.Zeros) {
+            std::fill_n(buffer.begin(), stretch.Bytes, std::byte{0});
+            return static_cast<std::int64_t>(stretch.Bytes);
+        }
+        buffer = buffer.first(stretch.Bytes);
         libqcow_error_t* error = nullptr;
         const ssize_t got = libqcow_file_read_buffer_at_offset(file_, buffer.data(), buffer.size(),
                                                                static_cast<off64_t>(byteOffset), &error);
@@ -35,6 +45,7 @@ protected:
 
 private:
     libqcow_file_t* file_;
+    QcowZeroClusters zeros_;
 };
 
 } // namespace
@@ -49,11 +60,15 @@ ContainerOpening OpenQcowImage(const std::string& path)
                         libqcow_file_open(file, path.c_str(), LIBQCOW_OPEN_READ, &error) == 1 &&
                         libqcow_file_get_media_size(file, &mediaBytes, &error) == 1;
     std::string reason;
+    QcowClusterMapCheck map;
     if (!opened) reason = ErrorText(error);
     else if (libqcow_file_get_utf8_backing_filename_size(file, &backingNameSize, nullptr) == 1 && backingNameSize > 1)
         reason = "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
                  "(qemu-img convert -O raw " + path + " disk.img)";
-    else if (auto pastEnd = FindQcowClusterPastEnd(path)) reason = std::move(*pastEnd);
+    else {
+        map = CheckQcowClusterMap(path);
+        if (auto* fault = std::get_if<std::string>(&map)) reason = std::move(*fault);
+    }
     if (!reason.empty()) {
         if (file) {
             libqcow_file_close(file, nullptr);
@@ -61,7 +76,7 @@ ContainerOpening OpenQcowImage(const std::string& path)
         }
         return reason;
     }
-    return std::make_shared<QcowDevice>(path, mediaBytes, file);
+    return std::make_shared<QcowDevice>(path, mediaBytes, file, std::get<QcowZeroClusters>(std::move(map)));
 }
 
 } // namespace velmora

@@ -55,7 +55,7 @@ bool HasName(std::span<const std::byte> head, std::string_view name)
 void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
 {
     std::vector<std::byte> head(static_cast<std::size_t>(std::min<std::uint64_t>(HeadBytes, volume.SizeBytes)));
-    if (head.empty() || !volume.Device->ReadAt(0, head)) return;
+    if (head.empty() || !ReadAvailable(*volume.Device, 0, head)) return;
     if (HasNTFSOemId(head)) {
         volume.FileSystem = FileSystemKind::NTFS;
     } else if (HasName(head, "-FVE-FS-")) {
@@ -76,7 +76,7 @@ void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
 
     // libblkid names the other file systems, and any other signature an NTFS volume holds.
     head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BytesProbeHeadSize, volume.SizeBytes)));
-    if (head.size() > HeadBytes && !volume.Device->ReadAt(0, head)) return;
+    if (head.size() > HeadBytes && !ReadAvailable(*volume.Device, 0, head)) return;
     const VolumeProbe probe = ProbeBytesWithBlkid(head);
     if (volume.FileSystem != FileSystemKind::NTFS) {
         if (volume.FileSystem == FileSystemKind::None && !probe.Type.empty()) {
@@ -126,6 +126,12 @@ Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<con
     }
     for (SourceVolume& volume : source.Volumes) ProbeVolume(volume, probing);
     return source;
+}
+
+std::uint64_t HeldBytes(const Source& source, const SourceVolume& volume)
+{
+    if (volume.StartByte >= source.SizeBytes) return 0;
+    return std::min(volume.SizeBytes, source.SizeBytes - volume.StartByte);
 }
 
 SourceOpening OpenSource(const std::string& path, VolumeProbing probing)

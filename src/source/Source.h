@@ -74,4 +74,8 @@ Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<con
 // What lies at the start of a volume: NTFS, BitLocker, something libblkid names, or nothing.
 void ProbeVolume(SourceVolume& volume, VolumeProbing probing = VolumeProbing::Labels);
 
+// The bytes of `volume` its source really holds: fewer than the partition's size when the
+// source, a disk image cut short, ends inside the partition.
+std::uint64_t HeldBytes(const Source& source, const SourceVolume& volume);
+
 } // namespace velmora

@@ -26,20 +26,29 @@ bool SplitRawDevice::Exists() const
     return !pieces_.empty() && pieces_.front().Device.Exists();
 }
 
-bool SplitRawDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
+DeviceRead SplitRawDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const
 {
     std::size_t done = 0;
+    DeviceRead read = DeviceRead::Whole(0);
     for (const Piece& piece : pieces_) {
         if (done == buffer.size()) break;
         const std::uint64_t at = byteOffset + done;
         if (at >= piece.Start + piece.Bytes) continue;
         if (at < piece.Start) break;
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - done, piece.Start + piece.Bytes - at));
-        if (!piece.Device.ReadAt(at - piece.Start, buffer.subspan(done, count))) return false;
-        done += count;
+        const DeviceRead pieceRead = piece.Device.ReadAt(at - piece.Start, buffer.subspan(done, count));
+        done += pieceRead.Bytes;
+        // A piece shorter now than when it was measured ends the image as a failure does:
+        // the pieces after it no longer follow on.
+        if (!pieceRead) {
+            read.Stop = DeviceReadStop::Failed;
+            break;
+        }
     }
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::byte{0});
-    return true;
+    read.Bytes = done;
+    if (read && done < buffer.size()) read.Stop = DeviceReadStop::EndOfDevice;
+    return read;
 }
 
 std::optional<std::vector<SplitRawDevice::Piece>> FindSplitPieces(const std::string& firstPiece)

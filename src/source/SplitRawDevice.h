@@ -21,7 +21,7 @@ public:
     explicit SplitRawDevice(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {}
 
     bool Exists() const override;
-    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
+    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
 
     std::uint64_t TotalBytes() const { return pieces_.empty() ? 0 : pieces_.back().Start + pieces_.back().Bytes; }
     std::size_t PieceCount() const { return pieces_.size(); }

@@ -6,7 +6,6 @@
 #include "ui/LanguageText.h"
 #include "ui/UiFont.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
@@ -45,6 +44,15 @@ PreviewWindow::PreviewWindow(const velmora::LanguageFile* language, QWidget* par
     const QFont regular = UiFont(13);
 
     topStrip = WhiteStrip(this, "topStrip");
+
+    notReadLabel = new QLabel(this);
+    notReadLabel->setObjectName("notReadLabel");
+    notReadLabel->setFont(regular);
+    notReadLabel->setWordWrap(true);
+    notReadLabel->setContentsMargins(4, 2, 4, 2);
+    notReadLabel->setTextFormat(Qt::PlainText);
+    PaintWhite(*notReadLabel);
+    notReadLabel->hide();
 
     textView = new QPlainTextEdit(this);
     textView->setObjectName("textView");
@@ -95,7 +103,7 @@ void PreviewWindow::AddText(const QString& text)
 
 void PreviewWindow::ShowHex(const QString& lines)
 {
-    textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    textView->setFont(FixedPitchFont(13));
     textView->setPlainText(lines);
 }
 
@@ -105,6 +113,13 @@ void PreviewWindow::ShowPicture(const QImage& picture)
     textView->hide();
     pictureView->show();
     FitPicture();
+}
+
+void PreviewWindow::ShowNotRead(const QStringList& lines)
+{
+    notReadLabel->setText(lines.join('\n'));
+    notReadLabel->setVisible(!lines.isEmpty());
+    LayOut();
 }
 
 void PreviewWindow::FitPicture()
@@ -144,7 +159,9 @@ void PreviewWindow::LayOut()
     const int w = width();
     const int h = height();
     topStrip->setGeometry(0, 0, w, TopStripHeight);
-    textView->setGeometry(0, TopStripHeight, w, h - TopStripHeight - BottomStripHeight);
+    const int note = notReadLabel->isVisibleTo(this) ? notReadLabel->heightForWidth(w) : 0;
+    notReadLabel->setGeometry(0, TopStripHeight, w, note);
+    textView->setGeometry(0, TopStripHeight + note, w, h - TopStripHeight - note - BottomStripHeight);
     pictureView->setGeometry(textView->geometry());
     FitPicture();
     bottomStrip->setGeometry(0, h - BottomStripHeight, w, BottomStripHeight);

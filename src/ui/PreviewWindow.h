@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QStringList>
 
 #include <string_view>
 
@@ -27,10 +28,13 @@ public:
     // Appends the text as one further line after what is there, so the file's text starts
     // on the second line. Its own line breaks are kept; a NUL shows as a blank.
     void AddText(const QString& text);
-    // Shows `lines` (HexLines) in a fixed-pitch font, in place of the text.
+    // Shows `lines` (HexLines) in the fixed-pitch font, in place of the text.
     void ShowHex(const QString& lines);
     // Shows the picture in place of the text, made smaller to fit when it is larger.
     void ShowPicture(const QImage& picture);
+    // Says above the text, hex or picture which of the bytes shown could not be read, one
+    // line a stretch, so their zeros are not taken for the file's content.
+    void ShowNotRead(const QStringList& lines);
     // Shows the file's folder and name in the bottom strip, shortened in the middle to fit.
     void ShowPath(std::u16string_view folderAndName);
 
@@ -44,6 +48,7 @@ private:
 
     // Controls, named as their objectName.
     QWidget* topStrip;
+    QLabel* notReadLabel; // hidden unless bytes shown were not read
     QPlainTextEdit* textView;
     QLabel* pictureView; // hidden unless a picture is shown
     QWidget* bottomStrip;

@@ -15,14 +15,15 @@ public:
 
     bool Exists() const override { return true; }
 
-    bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
+    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
     {
         const auto available = byteOffset >= bytes_.size()
                                    ? 0
                                    : std::min<std::uint64_t>(buffer.size(), bytes_.size() - byteOffset);
         if (available > 0) std::memcpy(buffer.data(), bytes_.data() + byteOffset, static_cast<std::size_t>(available));
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(available), buffer.end(), std::byte{0});
-        return true;
+        const auto read = static_cast<std::size_t>(available);
+        return read == buffer.size() ? DeviceRead::Whole(read) : DeviceRead::EndsAfter(read);
     }
 
     std::vector<std::byte>& Bytes() { return bytes_; }

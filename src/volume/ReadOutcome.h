@@ -21,7 +21,8 @@ enum class SectorReadProblem : std::uint8_t {
     NoGeometry,      // no sector size to read in
     BeyondVolume,    // the first sector lies past TotalSectors
     NotWholeSectors, // the buffer is not a whole number of sectors
-    DeviceFailed,    // the device could not read the range
+    DeviceFailed,    // the device could not read the range; `At` is the first byte not read
+    PastDeviceEnd,   // the device or image ends inside the range; `At` is where it ends
 };
 using SectorRead = ReadOutcome<SectorReadProblem>;
 

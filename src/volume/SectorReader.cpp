@@ -135,8 +135,8 @@ std::uint64_t SectorByteOffset(std::uint64_t sector, std::int32_t bytesPerSector
 
 SectorRead ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer)
 {
-    // The device zeroes what a successful read did not reach; every other way out zeroes
-    // the whole buffer, so the buffer is written once on the fast path.
+    // The device zeroes what it did not read; a read refused before reaching the device
+    // zeroes the whole buffer, so the buffer is written once on the fast path.
     const std::int32_t bytesPerSector = volume.Geometry.BytesPerSector;
     SectorRead outcome;
     if (bytesPerSector <= 0) {
@@ -149,8 +149,15 @@ SectorRead ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std
             outcome.Problem = SectorReadProblem::BeyondVolume;
         else if (buffer.size() % static_cast<std::size_t>(bytesPerSector) != 0)
             outcome.Problem = SectorReadProblem::NotWholeSectors;
-        else if (!buffer.empty() && !volume.Device->ReadAt(outcome.At, buffer))
-            outcome.Problem = SectorReadProblem::DeviceFailed;
+        else if (!buffer.empty()) {
+            const DeviceRead read = volume.Device->ReadAt(outcome.At, buffer);
+            if (!read) {
+                outcome.Problem = read.Stop == DeviceReadStop::EndOfDevice ? SectorReadProblem::PastDeviceEnd
+                                                                          : SectorReadProblem::DeviceFailed;
+                outcome.At += read.Bytes;
+            }
+            return outcome;
+        }
     }
     if (!outcome) std::fill(buffer.begin(), buffer.end(), std::byte{0});
     return outcome;

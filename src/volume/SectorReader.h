@@ -15,10 +15,11 @@ std::int64_t ClusterToSector(const VolumeGeometry& geometry, std::int64_t cluste
 // Byte offset of a sector: Sector * BytesPerSector, in 64 bits.
 std::uint64_t SectorByteOffset(std::uint64_t sector, std::int32_t bytesPerSector);
 
-// Reads buffer.size() bytes starting at the first byte of `sector`. The buffer is zeroed
-// first, so whatever happens it holds zeros wherever nothing was read. Sectors beyond
-// TotalSectors are refused without touching the device; so is a byte count that is not
-// a whole number of sectors. A failure says why, at the byte offset of `sector`.
+// Reads buffer.size() bytes starting at the first byte of `sector`. Whatever happens the
+// buffer holds zeros wherever nothing was read. Sectors beyond TotalSectors are refused
+// without touching the device (at the byte offset of `sector`); so is a byte count that
+// is not a whole number of sectors. A read the device fails or ends inside says so, at
+// the first byte it did not read: the bytes before it were read.
 SectorRead ReadSectors(const Volume& volume, std::uint64_t sector, std::span<std::byte> buffer);
 
 // What NTFS allows in a boot sector; a value outside these is damage, and the backup

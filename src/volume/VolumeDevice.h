@@ -1,9 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace velmora {
+
+// Why a device read gave fewer bytes than asked.
+enum class DeviceReadStop : std::uint8_t {
+    None,        // every byte was read
+    EndOfDevice, // the device or image ends before the range does
+    Failed,      // the device could not read (an I/O error, a vanished file, no access)
+};
+
+// What one device read gave: the bytes read from the start of the buffer and, when that is
+// fewer than asked, why the rest was not. Bytes past `Bytes` are zeros, never stale data.
+struct DeviceRead {
+    std::size_t Bytes = 0;
+    DeviceReadStop Stop = DeviceReadStop::None;
+
+    explicit operator bool() const { return Stop == DeviceReadStop::None; }
+
+    static DeviceRead Whole(std::size_t bytes) { return {bytes, DeviceReadStop::None}; }
+    static DeviceRead EndsAfter(std::size_t bytes) { return {bytes, DeviceReadStop::EndOfDevice}; }
+    static DeviceRead FailsAfter(std::size_t bytes) { return {bytes, DeviceReadStop::Failed}; }
+};
 
 // Raw, read-only access to the bytes of one volume (a block device or an image file).
 // The platform layer implements it for real devices; tests and fuzzers use memory.
@@ -14,10 +35,17 @@ public:
     // Does the volume's device node or image file exist?
     virtual bool Exists() const = 0;
 
-    // Reads buffer.size() bytes at byteOffset. False when the volume cannot be opened or
-    // the read fails. A short read (past the end) counts as success, and the bytes that
-    // were not read are set to zero.
-    virtual bool ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const = 0;
+    // Reads buffer.size() bytes at byteOffset. A read that ends at the device's end or on a
+    // failure says so and how far it got; what it did not read is zero. Only a read of the
+    // whole range succeeds: a missing stretch is never passed off as zeros that were read.
+    virtual DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const = 0;
 };
+
+// For probes of a device's head or tail whatever its size (a partition table, a file
+// system signature): true unless the device failed; past its end the buffer holds zeros.
+inline bool ReadAvailable(const VolumeDevice& device, std::uint64_t byteOffset, std::span<std::byte> buffer)
+{
+    return device.ReadAt(byteOffset, buffer).Stop != DeviceReadStop::Failed;
+}
 
 } // namespace velmora

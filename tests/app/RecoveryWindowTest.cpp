@@ -1,3 +1,5 @@
+#include "FaultyFixture.h"
+#include "OneAdvance.h"
 #include "ScannedWindow.h"
 #include "scan/ResultEntry.h"
 #include "Screenshot.h"
@@ -12,7 +14,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -198,7 +199,8 @@ TEST(RecoveryWindow, NothingCheckedRestoresTheSelectedRowAndStopEndsARestore)
 struct Shown {
     bool answered = false;
     QString caption, label, text;
-    bool fixedPitch = false;
+    std::string outOfColumn; // empty when every character and line of the text is in columns
+    QString notRead;         // the lines above the view, when it shows them
     bool picture = false;
     QSize pictureSize;
 };
@@ -212,7 +214,9 @@ Shown PreviewRow(ScannedWindow& window, const QString& name, const QString& scre
         shown.label = test::Find<QLabel>(preview, "pathLabel")->text();
         const auto* text = test::Find<QPlainTextEdit>(preview, "textView");
         shown.text = text->toPlainText();
-        shown.fixedPitch = QFontInfo(text->font()).fixedPitch();
+        shown.outOfColumn = test::OutOfColumn(text->font(), shown.text);
+        const auto* notRead = test::Find<QLabel>(preview, "notReadLabel");
+        if (notRead->isVisible()) shown.notRead = notRead->text();
         const auto* picture = test::Find<QLabel>(preview, "pictureView");
         shown.picture = picture->isVisible() && !text->isVisible();
         shown.pictureSize = picture->pixmap().size();
@@ -257,7 +261,7 @@ TEST(RecoveryWindow, PreviewShowsBinaryFilesInHexAndPicturesAsPictures)
     EXPECT_TRUE(sound.text.contains("|RIFF")) << "the ASCII column";
     EXPECT_EQ(sound.text.count('\n'), (7244 + 15) / 16) << "a line per 16 bytes of the whole file";
     EXPECT_TRUE(sound.text.endsWith("|\n")) << "all of it shown";
-    EXPECT_TRUE(sound.fixedPitch);
+    EXPECT_EQ(sound.outOfColumn, "") << "the hex view draws every character at one advance";
     EXPECT_FALSE(sound.picture);
 
     window.Select({"Pictures"});
@@ -283,6 +287,85 @@ TEST(RecoveryWindow, PreviewOfALongFileSaysHowMuchItShows)
                         " of " + locale.formattedDataSize(1048576, 1, QLocale::DataSizeTraditionalFormat) + " are shown";
     EXPECT_TRUE(shown.text.endsWith("\n" + cut)) << shown.text.right(200).toStdString();
     EXPECT_EQ(shown.text.count('\n'), 65536 / 16) << "64 KiB in hex";
+}
+
+// The listed row `name` of the shown folder, as a restore or preview item.
+RestoreItem ShownItem(ScannedWindow& window, const QString& name)
+{
+    const std::u16string folder = window.State().CurrentFolder;
+    for (const FileRow& row : FileListRows(window.State().Scan.Results, folder))
+        if (QString::fromStdU16String(row.Name) == name) return {folder, row.Name, 0, {}, row.RecordOffset};
+    throw std::logic_error("no row " + name.toStdString());
+}
+
+// From now on the scanned volume is read through a device that fails where the test says.
+std::shared_ptr<test::FaultyDevice> Faulty(ScannedWindow& window)
+{
+    auto faulty = std::make_shared<test::FaultyDevice>(window.State().Scan.ScannedVolume.Device);
+    window.State().Scan.ScannedVolume.Device = faulty;
+    return faulty;
+}
+
+// A preview never passes off bytes it could not read as the file's: a line above the
+// hex, the text or the picture says which they are and why; a file of which nothing
+// could be read is not shown at all.
+TEST(RecoveryWindow, PreviewSaysWhichBytesCouldNotBeRead)
+{
+    ScannedWindow window("demo");
+    window.Select({"Music"});
+    const auto faulty = Faulty(window);
+    const std::uint64_t sound = test::VolumeByteOf(window.State().Scan, ShownItem(window, "doorbell.wav"), 0);
+    faulty->BadRanges.push_back({sound + 600, sound + 601});
+    const Shown hex = PreviewRow(window, "doorbell.wav", "preview-not-read");
+    ASSERT_TRUE(hex.answered);
+    EXPECT_EQ(hex.notRead, "Bytes 512-1023 could not be read and are shown as zeros: unreadable sectors");
+    EXPECT_TRUE(hex.text.startsWith("00000000  52 49 46 46 ")) << "what was read is shown";
+    EXPECT_TRUE(hex.text.contains("\n00000200  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  |"));
+
+    window.Select({"Pictures"});
+    const std::uint64_t picture = test::VolumeByteOf(window.State().Scan, ShownItem(window, "beach.png"), 0);
+    faulty->BadRanges.push_back({picture + 4096, picture + 4097});
+    const Shown beach = PreviewRow(window, "beach.png", "preview-picture-not-read");
+    ASSERT_TRUE(beach.answered);
+    EXPECT_EQ(beach.notRead, "Bytes 4096-4607 could not be read and are shown as zeros: unreadable sectors");
+
+    const Shown whole = PreviewRow(window, "mountains.bmp", "preview-all-read");
+    ASSERT_TRUE(whole.answered);
+    EXPECT_TRUE(whole.picture);
+    EXPECT_EQ(whole.notRead, "") << "no line when every byte was read";
+
+    // The image ends before the file: nothing of it can be shown.
+    faulty->EndsAt = test::VolumeByteOf(window.State().Scan, ShownItem(window, "mountains.bmp"), 0);
+    InformationBox::AnswerNextWithOk();
+    window.SetCurrent(window.Row("mountains.bmp"));
+    window.Click("previewButton");
+    ASSERT_TRUE(InformationBox::Answered());
+    EXPECT_EQ(InformationBox::Answered()->Text,
+              "Viewing impossible!\nBytes 0-18485 could not be read and are shown as zeros: the image or disk ends "
+              "before these bytes");
+}
+
+// The result box names the stretch a bad sector cost and why, and nothing more.
+TEST(RecoveryWindow, RestoreOfAFileWithABadSectorNamesItsZeros)
+{
+    ScannedWindow window("demo");
+    window.Select({"Music"});
+    const auto faulty = Faulty(window);
+    const std::uint64_t first = test::VolumeByteOf(window.State().Scan, ShownItem(window, "doorbell.wav"), 0);
+    faulty->BadRanges.push_back({first + 600, first + 601});
+    for (int row = 0; row < window.FileCount(); ++row)
+        window.SetChecked(row, window.Cell(row, FileListModel::NameColumn).toString() == "doorbell.wav");
+    window.SetCurrent(window.Row("doorbell.wav"));
+    FolderDialog::SetNextAnswer(window.out.path());
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
+    window.Click("restoreButton");
+
+    ASSERT_TRUE(RestoreResultBox::Answered());
+    const QStringList lines = RestoreResultBox::Answered()->Text.split('\n');
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"Restored exactly: 0", "Restored in part: 1"}));
+    EXPECT_EQ(lines.value(5), QString::fromStdU16String(window.State().CurrentFolder) +
+                                  "doorbell.wav: partial; bytes 512-1023 are zeros: unreadable sectors");
+    EXPECT_EQ(lines.size(), 6);
 }
 
 // A file that cannot be read says why under "Viewing impossible!".

@@ -301,5 +301,52 @@ TEST_F(VelmoraCliRestore, NamedStreamsAreListedAndWrittenBesideTheirFileWhenAske
     }
 }
 
+// An image cut short, as `head -c 24M` leaves the restore volume: the scan calls the files
+// whose clusters lie past its end unreadable, the restore writes them in part and names
+// the stretches the image lacks, the others come out exact, and the exit code is 3.
+TEST_F(VelmoraCliRestore, AnImageCutShortRestoresInPartAndSaysWhy)
+{
+    const auto fixture = test::Fixture("restore");
+    const std::filesystem::path image = out / "cut.img";
+    std::filesystem::copy_file(fixture.ImagePath(), image);
+    std::filesystem::resize_file(image, 24u << 20);
+
+    const auto scan = RunCommand(Cli, {"scan", image.string()});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    // The verdict is the last column.
+    const auto lineOf = [&](const std::string& name) {
+        const auto at = scan.out.find("\t" + name + "\t");
+        return at == std::string::npos ? std::string() : scan.out.substr(at, scan.out.find('\n', at) - at);
+    };
+    EXPECT_TRUE(lineOf("noise.bin").ends_with("\tunreadable: 151552 of its 151552 bytes lie past the end of the image or disk"))
+        << scan.out;
+    EXPECT_TRUE(lineOf("story.txt").ends_with("\tintact")) << scan.out;
+
+    const std::string report = (out / "report.jsonl").string();
+    std::filesystem::create_directory(out / "files");
+    const auto restore = RunCommand(Cli, {"restore", image.string(), "--out", (out / "files").string(), "--report", report});
+    EXPECT_EQ(restore.exitCode, 3) << "not every file came out exact";
+    EXPECT_NE(restore.err.find("noise.bin: bytes 0-149999 are zeros: the image or disk ends before these bytes"),
+              std::string::npos)
+        << restore.err;
+    std::ifstream in(report);
+    std::stringstream json;
+    json << in.rdbuf();
+    const auto noise = json.str().find("{\"file\":\"C:\\\\Packed\\\\noise.bin\"");
+    ASSERT_NE(noise, std::string::npos) << json.str();
+    const std::string line = json.str().substr(noise, json.str().find('\n', noise) - noise);
+    EXPECT_NE(line.find("\"outcome\":\"partial\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"verdict\":\"unreadable\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"zeros\":[{\"offset\":0,\"length\":150000,\"why\":\"the image or disk ends before these "
+                        "bytes\"}]"),
+              std::string::npos)
+        << line;
+    for (const char* path : {"/Packed/story.txt", "/Packed/tiny.txt"}) {
+        const auto& file = *std::find_if(fixture.files.begin(), fixture.files.end(),
+                                         [&](const test::ManifestFile& f) { return f.path == path; });
+        EXPECT_EQ(test::Sha256OfFile((out / "files" / file.path.substr(1)).string()), file.sha256) << path;
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -1,24 +1,46 @@
 // The preview of one listed file over an arbitrary record, geometry and volume.
 //
-// Input: as RecordScene reads it. The text must be the record's resident bytes, or two
-// clusters of the volume with the bytes below 31 shown as blanks. The start of the file
-// the window's preview reads is never more than asked, and nothing when it says why not.
+// Input: a FaultPlan, then as RecordScene reads it. The text must be the record's resident
+// bytes, or two clusters of the volume with the bytes below 31 shown as blanks. The start
+// of the file the window's preview reads is never more than asked, and nothing when it
+// says why not. Read again from a device that fails as the plan says, every byte of it
+// outside the stretches it names as not read is the byte the sound device gives, and
+// those stretches are zeros.
 
 #include "FuzzSupport.h"
 #include "recovery/FileStart.h"
 #include "recovery/PreviewText.h"
+
+#include <algorithm>
 
 using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::InputReader in(data, size);
+    const fuzz::FaultPlan faults(in);
     fuzz::RecordScene scene(in);
     constexpr std::int64_t StartBytes = 4096;
     const FileStart start = ReadFileStart(scene.state, scene.Section, scene.Key, 0, StartBytes);
     FUZZ_CHECK(start.Bytes.size() <= static_cast<std::size_t>(StartBytes));
     FUZZ_CHECK(start.Problem == ItemOutcome::Exact ? !start.Bytes.empty() : start.Bytes.empty());
     for (const ZeroRange& zeros : start.Zeros) FUZZ_CHECK(zeros.Offset >= 0 && zeros.Length > 0);
+
+    if (faults.Any()) {
+        const auto sound = scene.state.ScannedVolume.Device;
+        scene.state.ScannedVolume.Device =
+            faults.Over(sound, static_cast<std::uint64_t>(scene.state.ScannedVolume.Geometry.BytesPerSector));
+        const FileStart faulty = ReadFileStart(scene.state, scene.Section, scene.Key, 0, StartBytes);
+        scene.state.ScannedVolume.Device = sound;
+        FUZZ_CHECK(faulty.Problem == start.Problem && faulty.Bytes.size() == start.Bytes.size());
+        for (std::size_t i = 0; i < faulty.Bytes.size(); ++i) {
+            const auto at = static_cast<std::int64_t>(i);
+            const bool named = std::any_of(faulty.Zeros.begin(), faulty.Zeros.end(), [at](const ZeroRange& z) {
+                return at >= z.Offset && at - z.Offset < z.Length;
+            });
+            FUZZ_CHECK(named ? faulty.Bytes[i] == std::byte{0} : faulty.Bytes[i] == start.Bytes[i]);
+        }
+    }
 
     const auto text = PreviewText(scene.state, scene.Section, scene.Key, scene.SizeText);
     if (!text) return 0;

@@ -1,12 +1,16 @@
 // The restore engine over an arbitrary record, geometry and volume.
 //
-// Input: as RecordScene reads it (geometry, the file's name and folders, its listed
-// size, its record, then the volume). The file is restored into a scratch folder OUT
-// that holds a symbolic link to a file outside, one to a folder outside and a hard link
-// to a file outside, under names the input may pick. Afterwards the folder around OUT
-// must hold exactly what it held, the files the links lead to unchanged, and OUT only
-// folders, regular files and the planted links; no restored file may be larger than the
-// volume's geometry says the volume is.
+// Input: a FaultPlan, then as RecordScene reads it (geometry, the file's name and folders,
+// its listed size, its record, then the volume). The file is restored into a scratch
+// folder OUT that holds a symbolic link to a file outside, one to a folder outside and a
+// hard link to a file outside, under names the input may pick. Afterwards the folder
+// around OUT must hold exactly what it held, the files the links lead to unchanged, and
+// OUT only folders, regular files and the planted links; no restored file may be larger
+// than the volume's geometry says the volume is.
+//
+// With faults the file is restored twice more, from the sound device and from one that
+// fails as the plan says: a file called exact from the failing one was read in full, so
+// it is exact from the sound one too, with the same bytes.
 
 #include "FuzzSupport.h"
 #include "recovery/RestoreEngine.h"
@@ -83,6 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::InputReader in(data, size);
+    const fuzz::FaultPlan faults(in);
     fuzz::RecordScene scene(in);
     const Scratch scratch;
     fuzz::QuietRestoreHost host;
@@ -96,6 +101,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.Restored + result.Partial + result.NotRestored == 2);
     FUZZ_CHECK(result.Restored >= 0 && result.Restored <= 2);
     FUZZ_CHECK(!result.Stopped && !scene.state.ScanActive);
+
+    if (faults.Any()) {
+        RestoreOptions hashed;
+        hashed.Hash = true;
+        const auto sound = scene.state.ScannedVolume.Device;
+        const RestoreResult soundResult = RestoreFiles(scene.state, host, scratch.out.string(), {items[0]}, hashed);
+        scene.state.ScannedVolume.Device =
+            faults.Over(sound, static_cast<std::uint64_t>(scene.state.ScannedVolume.Geometry.BytesPerSector));
+        const RestoreResult faulty = RestoreFiles(scene.state, host, scratch.out.string(), {items[0]}, hashed);
+        scene.state.ScannedVolume.Device = sound;
+        const ItemReport& read = faulty.Reports[0];
+        if (read.Outcome == ItemOutcome::Exact) {
+            FUZZ_CHECK(soundResult.Reports[0].Outcome == ItemOutcome::Exact);
+            FUZZ_CHECK(read.Sha256 == soundResult.Reports[0].Sha256);
+        }
+        for (const ZeroRange& zeros : read.Zeros) FUZZ_CHECK(zeros.Offset >= 0 && zeros.Length > 0);
+    }
     const std::uint64_t recordSize = static_cast<std::uint64_t>(scene.state.MFT.MFTRecordSize);
     scratch.Check(std::max(recordSize, scene.GeometryBytes()));
     return 0;

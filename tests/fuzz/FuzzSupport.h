@@ -1,8 +1,10 @@
 #pragma once
 
 // What the fuzz targets share: a reader over the fuzz input, hosts that do nothing but
-// answer, a scratch folder per process, and the scene a restore or a preview runs in.
+// answer, a scratch folder per process, the scene a restore or a preview runs in, and the
+// faults its device may show.
 
+#include "FakeDevices.h"
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/RecordFingerprints.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -183,6 +186,42 @@ struct RecordScene {
         const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
         return (static_cast<std::uint64_t>(std::max<std::int64_t>(geometry.TotalSectors, 0)) + 1) *
                static_cast<std::uint64_t>(geometry.BytesPerSector);
+    }
+};
+
+// The faults the input picks for the scene's device, read before the scene: a kinds byte
+// (bit 0 a stretch of bad sectors, bit 1 an end before the volume's, bit 2 a device that
+// stops answering), the first bad sector (2 bytes) and the stretch's length less one
+// (1 byte), the sector the device ends at (2 bytes), and the reads it answers (1 byte).
+struct FaultPlan {
+    std::uint64_t FirstBadSector = 0;
+    std::uint64_t BadSectors = 0;
+    std::optional<std::uint64_t> EndSector;
+    std::optional<std::uint64_t> AnsweredReads;
+
+    explicit FaultPlan(InputReader& in)
+    {
+        const std::uint8_t kinds = in.Byte();
+        const std::uint32_t first = in.Bytes(2);
+        const std::uint32_t length = in.Byte() + 1u;
+        const std::uint32_t end = in.Bytes(2);
+        const std::uint32_t answered = in.Byte();
+        if (kinds & 1) FirstBadSector = first, BadSectors = length;
+        if (kinds & 2) EndSector = end;
+        if (kinds & 4) AnsweredReads = answered;
+    }
+
+    bool Any() const { return BadSectors > 0 || EndSector || AnsweredReads; }
+
+    // A fresh device over `sound` with these faults, in sectors of `sectorBytes`.
+    std::shared_ptr<test::FaultyDevice> Over(std::shared_ptr<const VolumeDevice> sound, std::uint64_t sectorBytes) const
+    {
+        auto device = std::make_shared<test::FaultyDevice>(std::move(sound));
+        if (BadSectors > 0)
+            device->BadRanges.push_back({FirstBadSector * sectorBytes, (FirstBadSector + BadSectors) * sectorBytes});
+        if (EndSector) device->EndsAt = *EndSector * sectorBytes;
+        if (AnsweredReads) device->AnswersReads = *AnsweredReads;
+        return device;
     }
 };
 

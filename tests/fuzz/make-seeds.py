@@ -72,9 +72,16 @@ def scene_header(layout, sectors_per_cluster, size, name_pick=0):
     return bytes([layout, sectors_per_cluster, 0, 0, name_pick]) + struct.pack("<I", size & 0xFFFFFFFF)
 
 
+def fault_plan(kinds=0, first_bad=0, bad_sectors=1, end_sector=0, answered=0):
+    """The FaultPlan the restore and preview targets read first: no fault unless `kinds` says."""
+    return bytes([kinds]) + struct.pack("<H", first_bad) + bytes([bad_sectors - 1]) + struct.pack("<H", end_sector) + bytes([answered])
+
+
 def record_scene_seeds(out, name, fx):
     """Deleted files as restore and preview find them: resident ones as they are, non-resident
-    ones with their first run moved to cluster 2 of a small volume that holds their data."""
+    ones with their first run moved to cluster 2 of a small volume that holds their data,
+    read from a sound device and, for those, from one with a bad sector in their data and
+    one that ends inside it."""
     volume = fx.volume
     sizes = {512: 0, 1024: 1, 2048: 2, 4096: 3}
     records = {1024: 0, 4096: 1, 512: 2, 2048: 3}
@@ -97,10 +104,16 @@ def record_scene_seeds(out, name, fx):
             cluster = volume.cluster
             data_volume = bytes(2 * cluster) + volume.data[lcn * cluster:(lcn + clusters) * cluster]
         raw = ntfs.with_update_sequence(record, 7)
-        seed = scene_header(layout, volume.sectors_per_cluster, entry["size"]) + bytes(raw) + data_volume
+        scene = scene_header(layout, volume.sectors_per_cluster, entry["size"]) + bytes(raw) + data_volume
         label = "%s-%d" % (name, entry["record"])
-        write(out, "fuzz_restore", label, seed)
-        write(out, "fuzz_preview", label, seed)
+        plans = {label: fault_plan()}
+        if data_volume:
+            data_sector = 2 * volume.sectors_per_cluster
+            plans[label + "-bad-sector"] = fault_plan(1, first_bad=data_sector + 1)
+            plans[label + "-cut"] = fault_plan(2, end_sector=data_sector + 1)
+        for seed_name, plan in plans.items():
+            write(out, "fuzz_restore", seed_name, plan + scene)
+            write(out, "fuzz_preview", seed_name, plan + scene)
 
 
 def results_seeds(out, name, fx):
@@ -130,12 +143,21 @@ start=40, size=8, type=7
 start=56, size=8, type=83
 """
 CONTAINER_SEED_LIMIT = 300000
-CONTAINER_SEEDS = [  # format byte of fuzz_open_container, qemu-img format and options
-    (1, "vpc", ["-o", "subformat=fixed"]),
-    (2, "vhdx", []),
-    (3, "vmdk", []),
-    (4, "qcow2", ["-o", "cluster_size=4096"]),
+CONTAINER_SEEDS = [  # seed name, format byte of fuzz_open_container, qemu-img format and options
+    ("vpc", 1, "vpc", ["-o", "subformat=fixed"]),
+    ("vhdx", 2, "vhdx", []),
+    ("vmdk", 3, "vmdk", []),
+    ("qcow2", 4, "qcow2", ["-o", "cluster_size=4096"]),
+    # Compressed clusters start at any byte and end part way into a sector.
+    ("qcow2-compressed", 4, "qcow2", ["-c", "-o", "cluster_size=4096"]),
+    ("qcow2-zeroed", 4, "qcow2", ["-o", "compat=1.1,cluster_size=4096"]),
 ]
+# What qemu-io writes into a seed after the conversion: zero clusters in the first partition
+# and the gap after it (clear of the extended partition's table at 16 KiB), one that keeps its
+# cluster and, beside it, two freed ones.
+CONTAINER_SEED_WRITES = {
+    "qcow2-zeroed": ["write -q -P 0x5a 4k 12k", "write -q -z 4k 4k", "write -q -z -u 8k 8k"],
+}
 
 
 def source_seeds(out):
@@ -159,13 +181,18 @@ def source_seeds(out):
                 with open(os.path.join(scratch, "mbr.E01"), "rb") as f:
                     write(out, "fuzz_open_container", "e01", bytes([0]) + f.read())
         if shutil.which("qemu-img"):
-            for kind, fmt, options in CONTAINER_SEEDS:
-                image = os.path.join(scratch, "mbr." + fmt)
+            for name, kind, fmt, options in CONTAINER_SEEDS:
+                image = os.path.join(scratch, name + "." + fmt)
                 if subprocess.run(["qemu-img", "convert", "-f", "raw", "-O", fmt] + options + [disk, image],
                                   capture_output=True).returncode == 0:
+                    writes = CONTAINER_SEED_WRITES.get(name, [])
+                    if writes and (shutil.which("qemu-io") is None or subprocess.run(
+                            ["qemu-io", "-f", fmt] + [arg for w in writes for arg in ("-c", w)] + [image],
+                            capture_output=True).returncode != 0):
+                        continue
                     with open(image, "rb") as f:
                         # The run reads at most this much of an input (run-fuzzers.sh's max_len).
-                        write(out, "fuzz_open_container", fmt, bytes([kind]) + f.read(CONTAINER_SEED_LIMIT))
+                        write(out, "fuzz_open_container", name, bytes([kind]) + f.read(CONTAINER_SEED_LIMIT))
 
 
 def main():

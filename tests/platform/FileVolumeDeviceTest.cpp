@@ -33,15 +33,19 @@ protected:
     std::string image;
 };
 
-TEST_F(FileVolumeDeviceTest, ReadsAtAnOffsetAndLeavesThePastTheEndPartAlone)
+TEST_F(FileVolumeDeviceTest, ReadsAtAnOffsetAndSaysWhereTheImageEnds)
 {
     FileVolumeDevice device(image);
     EXPECT_TRUE(device.Exists());
-    std::vector<std::byte> buffer(512, std::byte{0});
-    ASSERT_TRUE(device.ReadAt(768, buffer));
-    EXPECT_EQ(buffer[0], std::byte{0});   // byte 768 holds 768 & 0xFF
+    std::vector<std::byte> buffer(512, std::byte{0x11});
+    const DeviceRead read = device.ReadAt(768, buffer);
+    EXPECT_EQ(read.Stop, DeviceReadStop::EndOfDevice);
+    EXPECT_EQ(read.Bytes, 256u);
+    EXPECT_EQ(buffer[0], std::byte{0}); // byte 768 holds 768 & 0xFF
     EXPECT_EQ(buffer[255], std::byte{0xFF});
-    EXPECT_EQ(buffer[256], std::byte{0}); // past the end: untouched (the caller zeroed it)
+    EXPECT_EQ(buffer[256], std::byte{0}); // past the end: zeros, never what was there before
+
+    EXPECT_EQ(device.ReadAt(256, std::span(buffer).first(256)).Stop, DeviceReadStop::None);
 }
 
 TEST_F(FileVolumeDeviceTest, MissingOrUnreadableVolumeFails)
@@ -160,9 +164,11 @@ TEST_F(MappedReadTest, RangesThatCannotBeMappedAreReadAsBefore)
         SCOPED_TRACE(c.what);
         ByteBuffer buffer(PageBufferMinimum, std::byte{0x11});
         const auto range = std::span(buffer).subspan(c.skip, PageBufferMinimum - c.skip - c.skip);
-        ASSERT_TRUE(device.ReadAt(c.offset, range));
+        const DeviceRead read = device.ReadAt(c.offset, range);
         EXPECT_EQ(WordAt(buffer, c.skip), c.offset);
         const std::size_t inImage = std::min<std::uint64_t>(range.size(), ImageBytes - c.offset);
+        EXPECT_EQ(read.Bytes, inImage);
+        EXPECT_EQ(read.Stop, inImage < range.size() ? DeviceReadStop::EndOfDevice : DeviceReadStop::None);
         EXPECT_EQ(WordAt(buffer, c.skip + inImage - 4), c.offset + inImage - 4);
         if (inImage < range.size()) {
             EXPECT_EQ(range.back(), std::byte{0}) << "past the end reads as zeros";

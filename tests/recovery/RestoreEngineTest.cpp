@@ -37,7 +37,7 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
         const char* what;
         std::uint64_t size;
         std::vector<ClusterRun> runs;
-        std::uint64_t refusedCluster; // 0: every read succeeds
+        std::uint64_t refusedByte; // 0: every read succeeds; else every read that covers it fails
         std::function<std::string(const RestoreScene&)> expected;
         std::vector<ZeroRange> zeros = {}; // none: the output is exact
         std::uint64_t untouchedCluster = 0; // 0: no check
@@ -49,9 +49,15 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
          [](const RestoreScene& s) { return s.VolumeBytes(10, 5000); }, {}, 20},
         {"fragments in run-list order", 3 * Cluster, {{30, 1}, {10, 2}}, 0,
          [](const RestoreScene& s) { return s.VolumeBytes(30, Cluster) + s.VolumeBytes(10, 2 * Cluster); }},
-        {"a run whose read fails is zeros in its place", 2 * Cluster, {{10, 1}, {11, 1}}, 10,
-         [](const RestoreScene& s) { return std::string(Cluster, '\0') + s.VolumeBytes(11, Cluster); },
-         {{0, Cluster, ZeroReason::UnreadableSectors}}},
+        {"a sector whose read fails is zeros in its place, the rest of its run is read around it", 2 * Cluster,
+         {{10, 1}, {11, 1}}, 10 * Cluster,
+         [](const RestoreScene& s) { return std::string(512, '\0') + s.VolumeBytes(10, 2 * Cluster).substr(512); },
+         {{0, 512, ZeroReason::UnreadableSectors}}},
+        {"a bad sector inside a run", 2 * Cluster, {{10, 2}}, 10 * Cluster + 1000,
+         [](const RestoreScene& s) {
+             return s.VolumeBytes(10, 512) + std::string(512, '\0') + s.VolumeBytes(10, 2 * Cluster).substr(1024);
+         },
+         {{512, 512, ZeroReason::UnreadableSectors}}},
         {"a run list broken by a run of no clusters ends there", Cluster + 10, {{12, 1}, {10, 0}, {14, 1}}, 0,
          [](const RestoreScene& s) { return s.VolumeBytes(12, Cluster) + std::string(10, '\0'); },
          {{Cluster, 10, ZeroReason::MissingRuns}}},
@@ -63,8 +69,10 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
         SCOPED_TRACE(c.what);
         RestoreScene scene;
         scene.ListRuns(40, u"data.bin", c.size, c.runs);
-        if (c.refusedCluster != 0)
-            scene.device->refuse = [&](std::uint64_t offset, std::size_t) { return offset == c.refusedCluster * Cluster; };
+        if (c.refusedByte != 0)
+            scene.device->refuse = [&](std::uint64_t offset, std::size_t size) {
+                return offset <= c.refusedByte && c.refusedByte < offset + size;
+            };
 
         const auto result = scene.Restore({RestoreScene::Item(u"data.bin")});
         EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{c.zeros.empty() ? ItemOutcome::Exact : ItemOutcome::Partial}));

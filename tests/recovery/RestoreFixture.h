@@ -86,12 +86,15 @@ public:
     mutable std::vector<Read> reads;
 
     bool Exists() const override { return true; }
-    bool ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const override
+    DeviceRead ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const override
     {
         reads.push_back({offset, buffer.size()});
-        if (refuse && refuse(offset, buffer.size())) return false;
+        if (refuse && refuse(offset, buffer.size())) {
+            std::fill(buffer.begin(), buffer.end(), std::byte{0});
+            return DeviceRead::FailsAfter(0);
+        }
         for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::byte>(byteAt(offset + i));
-        return true;
+        return DeviceRead::Whole(buffer.size());
     }
 };
 

@@ -91,6 +91,55 @@ TEST(RecoverabilityReason, UnknownSaysWhyTheBitmapIsMissing)
     EXPECT_EQ(result.reason, "record 6 is damaged");
 }
 
+// An image cut short holds only the first bytes of its volume: a file with clusters past its
+// end cannot come back whole, whatever $Bitmap says, and the verdict tells so from the
+// geometry alone, without a read.
+TEST(RecoverabilityPastTheDevice, BytesPastTheImagesEndMakeTheFileUnreadable)
+{
+    struct DeviceCase {
+        const char* behaviour;
+        FileLayout file;
+        std::uint64_t deviceBytes;
+        bool allocated; // every cluster in use again
+        Verdict verdict;
+        std::uint64_t unreadableBytes;
+    };
+    const DeviceCase cases[] = {
+        {"the image holds every cluster", {false, 40960, false, TenAt100}, 110 * ClusterSize, false, Verdict::Intact, 0},
+        {"the image ends inside the run", {false, 40960, false, TenAt100}, 105 * ClusterSize, false, Verdict::Unreadable,
+         5 * ClusterSize},
+        {"the image ends before the run", {false, 40960, false, TenAt100}, 50 * ClusterSize, false, Verdict::Unreadable,
+         40960},
+        {"the image ends in the last cluster after the file's last byte", {false, 2 * 4096 + 100, false, ThreeAt100},
+         102 * ClusterSize + 200, false, Verdict::Intact, 0},
+        {"the image ends in the last cluster before the file's last byte", {false, 2 * 4096 + 100, false, ThreeAt100},
+         102 * ClusterSize + 50, false, Verdict::Unreadable, 50},
+        {"the second fragment lies past the end", {false, 40960, false, TwoRuns}, 200 * ClusterSize, false,
+         Verdict::Unreadable, 6 * ClusterSize},
+        {"a hole needs no read", {false, 10 * 4096, false, HoleFirst}, 104 * ClusterSize, false, Verdict::Intact, 0},
+        {"compressed units count the clusters they use", {false, 16 * 4096, true, CompressedUnit}, 102 * ClusterSize,
+         false, Verdict::Unreadable, 3 * ClusterSize},
+        {"resident data needs no read", {true, 700, false, {}}, 1, false, Verdict::Intact, 0},
+        {"the device's size is not known", {false, 40960, false, TenAt100}, 0, false, Verdict::Intact, 0},
+        {"overwritten or not, what the image lacks cannot be read", {false, 40960, false, TenAt100}, 105 * ClusterSize,
+         true, Verdict::Unreadable, 5 * ClusterSize},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        std::vector<std::uint8_t> bits((VolumeClusters + 7) / 8, c.allocated ? 0xFF : 0x00);
+        const VolumeBitmap bitmap(bits, VolumeClusters);
+        VolumeFacts volume{ClusterSize, VolumeClusters, &bitmap, nullptr, ""};
+        volume.deviceBytes = c.deviceBytes;
+        const Recoverability result = JudgeRecoverability(c.file, volume);
+        EXPECT_EQ(result.verdict, c.verdict) << result.reason;
+        EXPECT_EQ(result.unreadableBytes, c.unreadableBytes);
+        if (c.verdict == Verdict::Unreadable) {
+            EXPECT_EQ(result.reason, std::to_string(c.unreadableBytes) + " of its " + std::to_string(result.storedBytes) +
+                                         " bytes lie past the end of the image or disk");
+        }
+    }
+}
+
 // The byte-at-a-time shortcuts of the bitmap agree with a cluster-by-cluster count.
 TEST(VolumeBitmap, StretchesAndCountsAgreeWithEveryCluster)
 {

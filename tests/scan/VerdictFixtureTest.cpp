@@ -1,4 +1,5 @@
 #include "FakeDevices.h"
+#include "FaultyFixture.h"
 #include "FixtureManifest.h"
 #include "RunCommand.h"
 #include "ScanRun.h"
@@ -83,6 +84,42 @@ TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
         if (c.checkedVerdict == Verdict::ContentMismatch) {
             EXPECT_EQ(checked.reason, "its first bytes are application/pdf");
         }
+    }
+}
+
+// The verdict reads nothing of a file's data unless the content check asks for its first
+// bytes; when that read fails or the image ends before them, the file is unreadable, not
+// intact, and the reason says which and where.
+TEST(VerdictFixture, AFileWhoseFirstBytesCannotBeReadIsUnreadable)
+{
+    struct FaultCase {
+        const char* fault;
+        bool imageEnds; // else a bad sector
+        std::string reason;
+    };
+    const FaultCase cases[] = {
+        {"a bad sector", false, "the file's first cluster could not be read (at byte "},
+        {"an image that ends there", true, "the file's first cluster lies past the end of the image or disk (at byte "},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::FaultyFixture f("verdict");
+        const test::ManifestFile& file = ManifestEntry(f.fixture, "/Kept/left-alone.txt");
+        const RestoreItem item = f.Item(file);
+        const std::uint64_t first = f.VolumeByte(item, 0);
+        if (c.imageEnds) f.device->EndsAt = first;
+        else f.device->BadRanges.push_back({first, first + 1});
+
+        const std::uint64_t readsBefore = f.device->ReadsAnswered();
+        EXPECT_EQ(Judge(f.run, file).verdict, Verdict::Intact) << "without the content check nothing is read";
+        EXPECT_EQ(f.device->ReadsAnswered(), readsBefore);
+
+        ContentTypeChecker checker;
+        VerdictOptions withContent;
+        withContent.Content = &checker;
+        const Recoverability checked = Judge(f.run, file, withContent);
+        EXPECT_EQ(checked.verdict, Verdict::Unreadable);
+        EXPECT_EQ(checked.reason, c.reason + std::to_string(first) + ")");
     }
 }
 

@@ -255,7 +255,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "The boot sector cannot be used (it gives the volume no sectors): its backup in the volume's last "
                    "sector was used."},
         DamageCase{"Record0", 4 * 4096, 1024, "Record 0 of the Master File Table is damaged: its copy in $MFTMirr was used."},
-        DamageCase{"CutShort", 4 << 20, 0, "The image is shorter than its volume: what lies past its end reads as zeros."}));
+        DamageCase{"CutShort", 4 << 20, 0,
+                   "The image is shorter than its volume: files whose data lies past its end are unreadable and come "
+                   "back only in part."}));
+
+// A whole-disk image cut inside its last partition: the partition table still gives the
+// partition's full size, so what the image lacks is told from where the image ends. The
+// files whose clusters lie past it are unreadable, and exactly those come back in part.
+TEST(CutDiskImage, FilesPastItsEndAreUnreadableAndComeBackInPart)
+{
+    if (!test::HaveSourceFixture("gpt-disk.img")) GTEST_SKIP() << "no partitioned disk fixture";
+    constexpr std::uint64_t DemoStart = 35651584; // partition 3, as `volumes` lists it
+    TemporaryFolder folder;
+    const fs::path image = folder.path / "cut.img";
+    fs::copy_file(test::SourceFixture("gpt-disk.img"), image);
+    fs::resize_file(image, DemoStart + (12u << 20));
+
+    const auto scan = RunCommand(Cli, {"scan", image.string(), "--partition", "3"});
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    EXPECT_NE(scan.err.find("The image is shorter than its volume"), std::string::npos) << scan.err;
+    std::size_t unreadable = 0;
+    for (auto at = scan.out.find("\tunreadable: "); at != std::string::npos; at = scan.out.find("\tunreadable: ", at + 1))
+        ++unreadable;
+    EXPECT_GT(unreadable, 0u) << scan.out;
+
+    const fs::path out = folder.path / "out";
+    fs::create_directory(out);
+    const auto restore = RunCommand(Cli, {"restore", image.string(), "--partition", "3", "--out", out.string()});
+    EXPECT_EQ(restore.exitCode, 3);
+    EXPECT_NE(restore.out.find(" " + std::to_string(unreadable) + " partly, 0 not restored"), std::string::npos)
+        << restore.out;
+}
 
 struct MessageCase {
     const char* name;

@@ -1,8 +1,10 @@
 #include "ui/PreviewWindow.h"
 
 #include "language/LanguageFile.h"
+#include "ui/PreviewContent.h"
 
 #include "DialogDriver.h"
+#include "OneAdvance.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -107,6 +109,23 @@ TEST(PreviewWindowTest, FileTextStartsOnTheSecondLineAndKeepsItsLineBreaks)
         for (const QString& text : c.added) preview.AddText(text);
         EXPECT_EQ(Lines(*TextView(preview)), c.lines);
     }
+}
+
+// Every byte value in hex: the offsets, the bytes and the character column line up, in the
+// window's regular 13 px.
+TEST(PreviewWindowTest, HexShowsInColumns)
+{
+    QByteArray bytes;
+    for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>(byte);
+    PreviewWindow preview(nullptr);
+    preview.ShowHex(HexLines(bytes));
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const QPlainTextEdit& text = *TextView(preview);
+    ASSERT_EQ(text.toPlainText(), HexLines(bytes));
+    EXPECT_EQ(test::OutOfColumn(text.font(), text.toPlainText()), "");
+    EXPECT_EQ(text.font().pixelSize(), 13);
+    EXPECT_FALSE(text.font().bold());
 }
 
 TEST(PreviewWindowTest, LongLinesShowWithoutFreezing)

@@ -1,5 +1,7 @@
 #include "ui/UiFont.h"
 
+#include "OneAdvance.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
@@ -27,6 +29,21 @@ TEST(UiFontTest, UsesSegoeUiOnlyWhereItIsInstalled)
     } else {
         EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
         EXPECT_FALSE(QFontInfo(font).fixedPitch());
+    }
+}
+
+// Whatever the desktop's fixed font is, the chosen one draws all printable ASCII at one
+// advance (a family may be monospaced there without the font database saying so).
+TEST(UiFontTest, FixedPitchFontDrawsAsciiInColumns)
+{
+    QString ascii;
+    for (char16_t c = u' '; c <= u'~'; ++c) ascii += QChar(c);
+    for (const int size : {12, 13, 16}) {
+        SCOPED_TRACE(size);
+        const QFont font = FixedPitchFont(size);
+        EXPECT_EQ(font.pixelSize(), size);
+        EXPECT_FALSE(font.bold());
+        EXPECT_EQ(test::OutOfColumn(font, ascii + '\n' + ascii), "");
     }
 }
 

@@ -93,11 +93,15 @@ TEST(ReadSectors, FailureLeavesTheWholeBufferZero)
     }
 }
 
-TEST(ReadSectors, ShortReadAtTheEndCountsAsSuccessWithZerosBehind)
+// An image cut short is no volume of zeros: the read fails where the image ends, and
+// keeps what it did read before that.
+TEST(ReadSectors, ARangePastTheDevicesEndFailsWhereTheDeviceEnds)
 {
     Fixture f(std::vector<std::byte>(512 * 3, std::byte{0x77}));
     std::vector<std::byte> buffer(512 * 2, std::byte{0xEE});
-    EXPECT_TRUE(ReadSectors(f.volume, 2, buffer));
+    const SectorRead read = ReadSectors(f.volume, 2, buffer);
+    EXPECT_EQ(read.Problem, SectorReadProblem::PastDeviceEnd);
+    EXPECT_EQ(read.At, 512u * 3);
     EXPECT_EQ(buffer[511], std::byte{0x77});
     EXPECT_TRUE(AllZero(std::span(buffer).subspan(512)));
 }
@@ -133,8 +137,9 @@ TEST(ReadSectors, SectorsBeyond2To32AreReadAtTheirByteOffset)
 {
     Fixture f({}, {512, 8, std::int64_t{1} << 33, 4});
     std::vector<std::byte> buffer(512);
-    EXPECT_TRUE(ReadSectors(f.volume, 8'388'608, buffer));
-    EXPECT_TRUE(ReadSectors(f.volume, (std::uint64_t{1} << 32) + 1, buffer));
+    // The device holds nothing there: the reads reach it and end at its end.
+    EXPECT_EQ(ReadSectors(f.volume, 8'388'608, buffer).Problem, SectorReadProblem::PastDeviceEnd);
+    EXPECT_EQ(ReadSectors(f.volume, (std::uint64_t{1} << 32) + 1, buffer).Problem, SectorReadProblem::PastDeviceEnd);
     ASSERT_EQ(f.device->reads.size(), 2u);
     EXPECT_EQ(f.device->reads[0].offset, 0x1'0000'0000ull);
     EXPECT_EQ(f.device->reads[1].offset, 0x200'0000'0200ull);

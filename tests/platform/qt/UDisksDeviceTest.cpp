@@ -175,7 +175,7 @@ TEST_F(UDisksOnLoopDevice, ADiskTheUserMayNotReadIsReadThroughUDisks)
     std::array<std::byte, 512> throughUDisks{};
     std::array<char, 512> fromImage{};
     ASSERT_EQ(::seteuid(Nobody), 0);
-    const bool read = device->ReadAt(0, throughUDisks);
+    const bool read = static_cast<bool>(device->ReadAt(0, throughUDisks));
     ASSERT_EQ(::seteuid(0), 0);
     ASSERT_TRUE(read);
     std::ifstream(image_, std::ios::binary).read(fromImage.data(), fromImage.size());
