@@ -92,7 +92,13 @@ void MainWindow::FindClicked()
         if (reason.empty() && !udisksRefusal.empty())
             reason = SourceErrorReason({SourceFailure::PermissionDenied, SourceFormat::RawImage, "udisks2: " + udisksRefusal},
                                        devicePath, LanguageLookup());
-        if (reason.empty()) reason = VolumeProblemReason(result.Problem, deviceBytes, LanguageLookup());
+        if (reason.empty()) {
+            Volume checked;
+            checked.Problem = result.Problem;
+            checked.BootSectorFault = result.BootSectorFault;
+            checked.DeviceBytes = deviceBytes;
+            reason = VolumeProblemReason(checked, LanguageLookup());
+        }
         ShowWarning(*warning, reason);
     }
     liveFolders_.reset();

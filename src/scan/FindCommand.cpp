@@ -26,6 +26,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     MFTLayout located;
     result.Check = LocateMFT(volume, located, state.CurrentFile);
     result.Problem = volume.Problem;
+    result.BootSectorFault = volume.BootSectorFault;
     if (result.Check != VolumeCheck::Passed) return result;
     state.ScannedVolume = std::move(volume);
     state.MFT = std::move(located);

@@ -10,6 +10,7 @@ namespace velmora {
 struct FindResult {
     VolumeCheck Check = VolumeCheck::Passed; // a failed check: the host shows its warning
     VolumeProblem Problem = VolumeProblem::None; // and, when known, why it failed
+    BootSectorRead BootSectorFault;              // what was wrong with sector 0, if anything
     ScanCounts Counts;
     bool Stopped = false;
 };

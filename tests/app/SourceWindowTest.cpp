@@ -220,6 +220,30 @@ TEST(SourceWindow, TheStatusBarTellsWhenABackupWasUsed)
     EXPECT_TRUE(sound.Control<QLabel>("statusNotePanel")->text().isEmpty());
 }
 
+// With both boot sectors unusable, the warning says what is wrong with the first one.
+TEST(SourceWindow, BothBootSectorsDamagedNamesTheFirstOnesFault)
+{
+    QTemporaryDir folder;
+    const std::string image = folder.filePath("badboot.img").toStdString();
+    std::filesystem::copy_file(test::Fixture("basic").ImagePath(), image);
+    const auto size = std::filesystem::file_size(image);
+    {
+        std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+        const char sectorSize3000[] = {'\xB8', '\x0B'}; // bytes per sector, at byte 11
+        for (const std::uint64_t sector : {std::uint64_t{0}, size - 512}) {
+            file.seekp(static_cast<std::streamoff>(sector + 11));
+            file.write(sectorSize3000, 2);
+        }
+    }
+    Window window(image);
+    InformationBox::AnswerNextWithOk();
+    window.Click("findButton");
+    ASSERT_TRUE(InformationBox::Answered());
+    const QString text = InformationBox::Answered()->Text;
+    EXPECT_TRUE(text.contains("sector size")) << text.toStdString();
+    EXPECT_TRUE(text.contains("neither can its backup")) << text.toStdString();
+}
+
 // An MFT that must be cut says so in the status bar, with how many records were left out.
 TEST(SourceWindow, TheStatusBarTellsWhenTheMFTWasCut)
 {
