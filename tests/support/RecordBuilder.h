@@ -61,4 +61,9 @@ private:
 
 void PutLE(std::vector<std::byte>& bytes, std::size_t offset, std::uint64_t value, std::size_t width);
 
+// Appends one $ATTRIBUTE_LIST entry: the attribute's type, name, the record holding it
+// (number and sequence), its id and the VCN its piece starts at.
+void AddListEntry(std::vector<std::byte>& list, std::uint32_t type, const std::u16string& name,
+                  std::uint64_t record, std::uint16_t sequence, std::uint16_t id = 0, std::uint64_t lowestVcn = 0);
+
 } // namespace velmora::test
