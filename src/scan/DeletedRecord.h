@@ -69,23 +69,27 @@ inline void ApplyListingRules(DeletedRecord& found, std::span<const std::byte> l
 
 // Reads the record `loaded`, raw from MFTBuffer. The fixups are applied to a copy in
 // `scratch` (MFTBuffer may hold the volume's pages mapped privately, and writing there
-// would copy each page). `step` runs before each attribute and returns false to stop.
-template <typename Step>
+// would copy each page). `step` runs before each attribute and returns false to stop;
+// `fixed` gets the copy of every record not in use whose fixups hold, extension records
+// too, before it is inspected.
+template <typename Step, typename Fixed>
 DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
-                                   LocalTimeConverter& times, Step&& step)
+                                   LocalTimeConverter& times, Step&& step, Fixed&& fixed)
 {
     using Outcome = DeletedRecord::Outcome;
     DeletedRecord found;
     if (!HasRecordSignature(loaded) || IsRecordInUse(LittleEndianReader(loaded))) return found;
-    // An extension record holds attributes of the file its base record describes.
-    if (LittleEndianReader(loaded).U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) return found;
     scratch.assign(loaded.begin(), loaded.end());
     const std::span<std::byte> record(scratch);
     const LittleEndianReader header(record);
-    found.Result = Outcome::Damaged;
     // The fixups go first, so the walk reads attribute headers that cross a stride end
     // as they were written.
-    if (!ApplyUpdateSequence(record)) return found;
+    const bool sound = static_cast<bool>(ApplyUpdateSequence(record));
+    if (sound) fixed(std::span<const std::byte>(record));
+    // An extension record holds attributes of the file its base record describes.
+    if (header.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) return found;
+    found.Result = Outcome::Damaged;
+    if (!sound) return found;
 
     RecordAttributes attributes;
     switch (FindRecordAttributes(record, attributes, step)) {

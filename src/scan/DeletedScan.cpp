@@ -119,7 +119,11 @@ ScanCounts DeletedRecordScan::Run()
         if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
         if (Examine(offset) == Examined::Stopped) break;
     }
-    if (readAhead_) state_.Ownership.Merge(readAhead_->TakeOwnership());
+    if (readAhead_) {
+        ReadAhead::Clusters clusters = readAhead_->TakeClusters();
+        state_.Ownership.Merge(std::move(clusters.InUse));
+        state_.DeletedClaims.Merge(std::move(clusters.Deleted));
+    }
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
     counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.EntryCount());
@@ -138,7 +142,9 @@ DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffse
         if (!state_.ScanActive) return Examined::Stopped;
     }
     NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
-    DeletedRecord found = InspectDeletedRecord(RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); });
+    DeletedRecord found = InspectDeletedRecord(
+        RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); },
+        [&](std::span<const std::byte> fixed) { NoteRecordRuns(fixed, number, volumeClusters_, state_.DeletedClaims); });
     return Store(recordOffset, found);
 }
 

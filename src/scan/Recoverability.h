@@ -4,6 +4,7 @@
 #include "volume/DataRuns.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ struct VolumeFacts {
     const VolumeBitmap* bitmap = nullptr;        // empty or null: $Bitmap could not be read
     const ClusterOwnership* ownership = nullptr; // the runs of the records in use
     std::string bitmapProblem;                   // why there is no bitmap, when there is none
+    // Clusters more than one deleted record claims, and which of those records took them
+    // after the judged file: those hold the other file's data, though $Bitmap shows them free.
+    const ClusterOwnership* deletedClaims = nullptr;
+    std::function<bool(std::uint64_t record)> claimedLater;
 };
 
 struct Recoverability {
@@ -40,7 +45,7 @@ struct Recoverability {
     std::uint64_t storedBytes = 0;      // the file's bytes that lie in clusters (holes excluded)
     std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
     std::string reason;                 // for Unknown and Damaged
-    std::vector<OwnedOverlap> owners;   // in-use records holding the file's clusters, when asked
+    std::vector<OwnedOverlap> owners;   // records holding the file's clusters, when asked
     bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 
     // The overwritten share in per cent, rounded up so that any loss shows.
@@ -53,7 +58,8 @@ enum class VerdictFilter : std::uint8_t { Intact, Recoverable };
 bool Keeps(VerdictFilter filter, Verdict verdict);
 
 // Works out how much of a deleted file's data is still where its record says. With
-// `withOwners`, the overlaps with in-use records are listed too (for a tooltip or the JSON).
+// `withOwners`, the overlaps with in-use records and with deleted records written later
+// are listed too (for a tooltip or the JSON).
 Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners = false);
 
 } // namespace velmora

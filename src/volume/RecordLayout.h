@@ -89,6 +89,7 @@ inline constexpr std::size_t ResidentValueStart = AttributeField::ResidentHeader
 namespace StandardInformationField {
 inline constexpr std::size_t Created = 0x00;        // u64 FILETIME
 inline constexpr std::size_t Modified = 0x08;       // u64 FILETIME
+inline constexpr std::size_t Changed = 0x10;        // u64 FILETIME: the record itself was last written
 inline constexpr std::size_t Accessed = 0x18;       // u64 FILETIME
 inline constexpr std::size_t FileAttributes = 0x20; // u32
 } // namespace StandardInformationField

@@ -108,11 +108,12 @@ RecordBuilder& RecordBuilder::FileName(std::uint64_t parentRecord, std::uint16_t
     return Resident(AttributeType::FileName, value);
 }
 
-RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created, std::uint32_t fileAttributes)
+RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created, std::uint32_t fileAttributes, std::uint64_t changed)
 {
     constexpr std::size_t StandardInformationSize = 0x48; // with the fields NTFS 3 added
     std::vector<std::byte> value(StandardInformationSize);
     PutLE(value, StandardInformationField::Created, created, 8);
+    PutLE(value, StandardInformationField::Changed, changed, 8);
     PutLE(value, StandardInformationField::FileAttributes, fileAttributes, 4);
     return Resident(AttributeType::StandardInformation, value);
 }

@@ -32,8 +32,9 @@ public:
     // A $FILE_NAME value: parent reference (record and sequence), name and namespace byte.
     RecordBuilder& FileName(std::uint64_t parentRecord, std::uint16_t parentSequence,
                             const std::u16string& name, std::uint8_t nameSpace = 1);
-    // A $STANDARD_INFORMATION value with the given creation time (FILETIME) and file attributes.
-    RecordBuilder& StandardInformation(std::uint64_t created, std::uint32_t fileAttributes = 0);
+    // A $STANDARD_INFORMATION value with the given creation time (FILETIME), file
+    // attributes and time of the record's last change.
+    RecordBuilder& StandardInformation(std::uint64_t created, std::uint32_t fileAttributes = 0, std::uint64_t changed = 0);
     // The flags word (compressed, encrypted, ...) of the attribute added last.
     RecordBuilder& LastAttributeFlags(std::uint16_t flags);
     // Raw bytes appended as one attribute as they stand (for damaged headers).
