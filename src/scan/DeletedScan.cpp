@@ -253,8 +253,11 @@ PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u
 }
 
 // The chain of folders above a file, innermost first. Lost when it cannot be followed to
-// the root: a folder record past the loaded MFT, one that is unreadable or damaged, one
-// that holds another file or folder now, or a chain longer than any path (a loop).
+// the root: a folder record past the loaded MFT, one whose attributes or name cannot be
+// read (a zeroed record, a damaged chain), one that holds another file or folder now, or
+// a chain longer than any path (a loop). A folder record is read without a look at its
+// signature, and its fixups are applied when they can be: what its attributes still say
+// of the folder is worth more than a lost folder.
 PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t sequence,
                                           std::vector<std::u16string>& names)
 {
@@ -264,11 +267,10 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
         if (parent >= loadSize_ / recordSize_) return PathResult::Lost;
         // A copy, as for the files: the fixups must not be written into MFTBuffer.
         const auto loaded = RecordAt(parent * recordSize_);
-        if (!HasRecordSignature(loaded)) return PathResult::Lost;
         folderScratch_.assign(loaded.begin(), loaded.end());
         const std::span<std::byte> record(folderScratch_);
         const LittleEndianReader header(record);
-        if (!ApplyUpdateSequence(record)) return PathResult::Lost;
+        ApplyUpdateSequence(record);
 
         RecordAttributes attributes;
         switch (FindRecordAttributes(record, attributes, [this] { return Continue(); })) {

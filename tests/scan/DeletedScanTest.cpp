@@ -266,7 +266,9 @@ TEST_F(DeletedScan, DamagedRecordsAreCountedAndNotListed)
 }
 
 // A folder record the scan cannot read does not take its files with it: they land in
-// a lost folder, the same one for every file of that folder.
+// a lost folder, the same one for every file of that folder. What can still be read of
+// a damaged folder record (its signature or fixups gone, its attributes not) still names
+// the folder.
 TEST_F(DeletedScan, FilesWhoseFolderRecordCannotBeReadLandInALostFolder)
 {
     const auto folder = [] { return test::RecordBuilder().Flags(3).FileName(5, 5, u"Photos").Resident(0x90, std::vector<std::byte>(0x20)); };
@@ -274,30 +276,35 @@ TEST_F(DeletedScan, FilesWhoseFolderRecordCannotBeReadLandInALostFolder)
         const char* what;
         std::int64_t parent;
         std::function<void(SyntheticVolume&)> damage;
+        const char* folder; // where its files are listed
     };
     const Case cases[] = {
-        {"past the loaded MFT", 999, [](SyntheticVolume&) {}},
-        {"all zeros", 30, [](SyntheticVolume& v) { v.RawRecord(30, std::vector<std::byte>(1024)); }},
-        {"no signature", 30,
-         [&](SyntheticVolume& v) {
-             auto bytes = folder().Build();
-             test::PutLE(bytes, 0, 0, 4);
-             v.RawRecord(30, bytes);
-         }},
-        {"fixups past the record", 30,
-         [&](SyntheticVolume& v) {
-             auto bytes = folder().Build();
-             test::PutLE(bytes, 0x06, 9, 2);
-             v.RawRecord(30, bytes);
-         }},
+        {"past the loaded MFT", 999, [](SyntheticVolume&) {}, "C:\\Folder 1\\"},
+        {"all zeros", 30, [](SyntheticVolume& v) { v.RawRecord(30, std::vector<std::byte>(1024)); }, "C:\\Folder 1\\"},
         {"a zero-length attribute", 30,
          [&](SyntheticVolume& v) {
              auto bytes = folder().Build();
              test::PutLE(bytes, test::RecordBuilder().FirstAttributeOffset() + 4, 0, 4);
              v.RawRecord(30, bytes);
-         }},
+         },
+         "C:\\Folder 1\\"},
         {"no name", 30,
-         [](SyntheticVolume& v) { v.Record(30, test::RecordBuilder().Flags(3).Resident(0x90, std::vector<std::byte>(0x20))); }},
+         [](SyntheticVolume& v) { v.Record(30, test::RecordBuilder().Flags(3).Resident(0x90, std::vector<std::byte>(0x20))); },
+         "C:\\Folder 1\\"},
+        {"no signature", 30,
+         [&](SyntheticVolume& v) {
+             auto bytes = folder().Build();
+             test::PutLE(bytes, 0, 0, 4);
+             v.RawRecord(30, bytes);
+         },
+         "C:\\Photos\\"},
+        {"fixups past the record", 30,
+         [&](SyntheticVolume& v) {
+             auto bytes = folder().Build();
+             test::PutLE(bytes, 0x06, 9, 2);
+             v.RawRecord(30, bytes);
+         },
+         "C:\\Photos\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,11 +314,11 @@ TEST_F(DeletedScan, FilesWhoseFolderRecordCannotBeReadLandInALostFolder)
         volume.File(40, c.parent, u"a.txt", 10).File(41, 31, u"kept.txt", 10).File(42, c.parent, u"b.txt", 10);
         ScanRun run;
         run.Find(volume.Device());
-        EXPECT_TRUE(run.Entry("C:\\Folder 1\\", "a.txt"));
+        EXPECT_TRUE(run.Entry(c.folder, "a.txt"));
         EXPECT_TRUE(run.Entry("C:\\Kept\\", "kept.txt"));
-        EXPECT_TRUE(run.Entry("C:\\Folder 1\\", "b.txt"));
+        EXPECT_TRUE(run.Entry(c.folder, "b.txt"));
         EXPECT_EQ(run.result.Counts.DeletedCount, 3);
-        EXPECT_EQ(run.result.Counts.LostFolderCount, 1);
+        EXPECT_EQ(run.result.Counts.LostFolderCount, std::string(c.folder) == "C:\\Photos\\" ? 0 : 1);
     }
 }
 
