@@ -18,11 +18,13 @@ void NoteRecordRuns(std::span<const std::byte> record, std::uint64_t number, std
     const std::uint64_t owner = base != 0 ? base : number;
     // Streams past the types the walk reads (a logged utility stream, say) are rare and
     // small; $Bitmap still marks their clusters in use.
+    thread_local DecodedRuns decoded;
     WalkAttributes(record, [&](const AttributeHeader& attribute) {
         if (reader.U8(attribute.Position + AttributeField::NonResident).value_or(0) == 0) return true;
         const auto runList = reader.U16(attribute.Position + AttributeField::RunListOffset);
         if (!runList || *runList >= attribute.Length) return true;
-        for (const DataRun& run : DecodeDataRuns(record.subspan(attribute.Position, attribute.Length), *runList).Runs) {
+        DecodeDataRuns(record.subspan(attribute.Position, attribute.Length), *runList, decoded);
+        for (const DataRun& run : decoded.Runs) {
             // A damaged length can claim 2^63 clusters: only the volume's count.
             const auto first = static_cast<std::uint64_t>(run.LCN);
             if (run.IsHole() || run.Count <= 0 || first >= volumeClusters) continue;
