@@ -269,6 +269,32 @@ def is_fragmented(clusters):
     return False
 
 
+def list_tail_notes(image, r, cluster_size):
+    """Entries of a non-resident $ATTRIBUTE_LIST that lie in its clusters past the
+    size its attribute gives: ntfs-3g cuts the size when it takes a name out of a
+    file it deletes, but leaves the list's clusters as they were."""
+    lists = [a for a in r.attrs if a["type"] == "$ATTRIBUTE_LIST" and not a["resident"]]
+    if not lists or not lists[0]["clusters"]:
+        return []
+    size = lists[0]["size"]
+    with open(image, "rb") as f:
+        data = b""
+        for c in lists[0]["clusters"]:
+            f.seek(c * cluster_size)
+            data += f.read(cluster_size)
+    notes, at = [], size
+    while at + 0x1A <= len(data):
+        kind, length = struct.unpack_from("<IH", data, at)
+        if kind == 0 or length < 0x1A or at + length > len(data):
+            break
+        vcn, ref = struct.unpack_from("<QQ", data, at + 8)
+        notes.append(f"record {r.rec}: its attribute list ends at byte {size}, yet byte {at} of its "
+                     f"clusters still holds an entry for type {kind:#x} from VCN {vcn} in record "
+                     f"{ref & 0xFFFFFFFFFFFF} (sequence {ref >> 48})")
+        at += length
+    return notes
+
+
 def sha_of(image, addr):
     return hashlib.sha256(run("icat", image, addr)).hexdigest()
 
@@ -450,16 +476,20 @@ def build(image, name, ledger_path):
         flags = []
         own = (not r.allocated) and base in [n for n, _ in r.names]
         if not own and not r.allocated and not r.names and r.data() is not None:
-            # ntfs-3g empties the extension records of a file it deletes: a name
-            # that lay in one is gone, while the data in the base record stays
-            flags += ["nonresident", "attribute-list", "name-lost"]
-            if is_fragmented(r.data()["clusters"]):
+            # ntfs-3g takes the names that lie in extension records out of a file it
+            # deletes (the base record keeps its last name only when it lies there),
+            # while the data in the base record stays
+            flags += ["resident" if r.data()["resident"] else "nonresident", "name-lost"]
+            if any(a["type"] == "$ATTRIBUTE_LIST" for a in r.attrs):
+                flags.append("attribute-list")
+            if not r.data()["resident"] and is_fragmented(r.data()["clusters"]):
                 flags.append("fragmented")
             if r.data()["size"] != f["size"]:
                 problems.append(f"{f['path']}: istat size {r.data()['size']} != {f['size']}")
             icat = run("icat", image, str(f["rec"]))
             notes.append(f"record {f['rec']} ({f['path']}) lost its name with its extension record; "
                          f"icat gives {len(icat)} of its {f['size']} bytes, SHA-256 {hashlib.sha256(icat).hexdigest()}")
+            notes += list_tail_notes(image, r, cluster_size)
         elif not own:
             flags.append("record-reused")
         else:

@@ -19,7 +19,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 OUT="$ROOT/tests/fixtures/volumes"
 HELPER="$HERE/fixture_manifest.py"
-ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo restore verdict)
+ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo restore verdict extension)
 
 WORK=""       # scratch folder for images and mount point
 MNT=""        # mount point while a volume is mounted
@@ -593,6 +593,48 @@ build_verdict() {
   record_live_folders
   unmount_volume
   finish_volume verdict
+}
+
+# --- the extension volume: files whose attributes spill into extension records ----
+
+build_extension() {
+  make_volume extension 16 Extension -s 512 -c 4096
+  mount_volume
+
+  # the placeholder of the file that goes into one-cluster holes (session 2)
+  make_dir /Fragments
+  : >"$MNT/Fragments/scattered.bin"
+  write_file /Fragments/keep.txt 300 "extension live"
+
+  # a file with thirteen names: one 112-byte $FILE_NAME and twelve of 504 bytes, more
+  # than its base record holds, so most of them get an extension record each
+  make_dir /Links
+  write_file /Links/linked.txt 6000 "extension linked"
+  local k
+  for ((k = 1; k <= 12; k++)); do
+    ln "$MNT/Links/linked.txt" "$MNT/Links/$(printf 'link %02d %0190d' $k 0).txt"
+  done
+
+  make_dir /Pads
+  fragment_free_space /Pads 1800
+  remount_volume
+
+  # Session 2: 850 one-cluster runs, three extension records of them and a list too
+  # long for the base record
+  write_file /Fragments/scattered.bin $((850 * 4096 - 1234)) "extension scattered"
+  remount_volume
+
+  # Session 3: delete. ntfs-3g keeps a deleted file's last name only when it lies in
+  # the base record: the names of linked.txt go from the first to the newest and back
+  # to the oldest link, so the last one to go (link 02) lies in the first extension
+  # record, and the file keeps no name.
+  delete_file /Fragments/scattered.bin fragmented,attribute-list,name-lost
+  rm "$MNT/Links/linked.txt" "$MNT/Links/$(printf 'link %02d %0190d' 1 0).txt"
+  for ((k = 12; k > 2; k--)); do rm "$MNT/Links/$(printf 'link %02d %0190d' $k 0).txt"; done
+  delete_file "/Links/$(printf 'link %02d %0190d' 2 0).txt" name-lost
+  record_live_folders
+  unmount_volume
+  finish_volume extension
 }
 
 # --- the demo volume: friendly names and readable text --------------------------

@@ -26,6 +26,9 @@ inline constexpr LanguageText Unknown{u"Velmora", u"VerdictUnknown", u"unknown"}
 inline constexpr LanguageText OverwrittenBytes{u"Velmora", u"OverwrittenBytes", u"%1 of its %2 bytes were overwritten."};
 // %1, %2: the first and last cluster, %3: the record number of the file in use.
 inline constexpr LanguageText HeldBy{u"Velmora", u"HeldBy", u"Clusters %1 to %2 belong to record %3 now"};
+// The same, when a deleted file took them after this one and was deleted in turn.
+inline constexpr LanguageText HeldByDeleted{u"Velmora", u"HeldByDeleted",
+                                            u"Clusters %1 to %2 were taken by record %3, deleted since"};
 
 inline constexpr LanguageText SearchHint{u"Velmora", u"SearchHint", u"Search all folders (* and ? match any letters)"};
 inline constexpr LanguageText AllTypes{u"Velmora", u"AllTypes", u"All types"};

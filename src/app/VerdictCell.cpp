@@ -70,7 +70,7 @@ QString VerdictDetail(const Recoverability& judged, const ScanState& state, cons
                           locale.toString(static_cast<qulonglong>(judged.storedBytes)));
     for (std::size_t i = 0; i < judged.owners.size() && i < ShownOwners; ++i) {
         const OwnedOverlap& owner = judged.owners[i];
-        QString line = Text(language, FileListTexts::HeldBy)
+        QString line = Text(language, owner.deleted ? FileListTexts::HeldByDeleted : FileListTexts::HeldBy)
                            .arg(QString::number(owner.clusters.first), QString::number(owner.clusters.End() - 1),
                                 QString::number(owner.ownerRecord));
         const std::u16string name = RecordName(state.MFT, owner.ownerRecord);

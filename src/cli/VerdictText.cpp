@@ -81,6 +81,8 @@ void AppendRecoverabilityJson(std::string& out, const Recoverability& judged, co
         AppendJsonNumber(out, owner.clusters.first);
         out += ",\"clusters\":";
         AppendJsonNumber(out, owner.clusters.count);
+        out += ",\"deleted\":";
+        out += owner.deleted ? "true" : "false";
         out += '}';
     }
     out += "]}";

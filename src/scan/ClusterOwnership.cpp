@@ -49,6 +49,29 @@ void ClusterOwnership::Seal()
     for (std::size_t i = 0; i < runs_.size(); ++i) reachBefore_[i] = reach = std::max(reach, runs_[i].first + runs_[i].count);
 }
 
+void ClusterOwnership::KeepOverlapping()
+{
+    // Sorted by first cluster: a run overlaps a later one exactly when the next run starts
+    // before its end, and an earlier one when the furthest end before it passes its start.
+    std::vector<bool> keep(runs_.size(), false);
+    std::uint64_t reach = 0;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const std::uint64_t end = runs_[i].first + runs_[i].count;
+        if (i > 0 && reach > runs_[i].first) keep[i] = true;
+        if (i + 1 < runs_.size() && runs_[i + 1].first < end) keep[i] = true;
+        reach = std::max(reach, end);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs_.size(); ++i)
+        if (keep[i]) runs_[kept++] = runs_[i];
+    runs_.resize(kept);
+    runs_.shrink_to_fit();
+    reachBefore_.resize(kept);
+    reach = 0;
+    for (std::size_t i = 0; i < kept; ++i) reachBefore_[i] = reach = std::max(reach, runs_[i].first + runs_[i].count);
+    reachBefore_.shrink_to_fit();
+}
+
 void ClusterOwnership::Overlaps(ClusterExtent clusters, std::vector<OwnedOverlap>& out) const
 {
     if (clusters.count == 0) return;

@@ -14,10 +14,12 @@ struct ClusterExtent {
     bool operator==(const ClusterExtent&) const = default;
 };
 
-// Clusters of a deleted file that a record in use owns now.
+// Clusters of a deleted file that another record claims: one in use owns them now, or a
+// deleted one (`deleted`) took them over after this file let them go.
 struct OwnedOverlap {
     ClusterExtent clusters;
     std::uint64_t ownerRecord = 0;
+    bool deleted = false;
     bool operator==(const OwnedOverlap&) const = default;
 };
 
@@ -31,6 +33,9 @@ public:
     void Merge(ClusterOwnership&& other);
     // Sorts what was added; call once after the last Add and before any query.
     void Seal();
+    // After Seal: keeps only the runs that overlap another run, the clusters that more
+    // than one record claims. The deleted records' map needs no more, and stays small.
+    void KeepOverlapping();
 
     std::size_t RunCount() const { return runs_.size() + gathered_; }
 

@@ -18,7 +18,7 @@ namespace velmora {
 // everything of the scan's per-record work that needs no other record and no host.
 struct DeletedRecord {
     enum class Outcome : std::uint8_t {
-        NotADeletedFile, // in use, not a record, or a folder
+        NotADeletedFile, // in use, not a record, a folder, or an extension record of a file
         Damaged,         // a deleted record whose fixups or attribute chain cannot be read
         Stopped,         // a Stop came during the attribute walk
         Unlisted,        // a deleted file that counts but is not listed
@@ -28,21 +28,53 @@ struct DeletedRecord {
     enum class LeftOut : std::uint8_t { None, NeverUsed, SystemName, Temporary, Empty };
     Outcome Result = Outcome::NotADeletedFile;
     LeftOut Why = LeftOut::None;
+    // The base record lacks its name, or has an attribute list and lacks its data: the
+    // scan looks for them in other records and then applies ApplyListingRules.
+    bool NeedsExtensions = false;
+    bool NameRead = false; // Name holds the file's name as read
     bool NameKept = false; // the name passed the filters (Name holds it, "=" removed)
     FileNameFields Name;
     std::optional<LocalDateTime> Created;
-    bool SizeRead = false;                // Size holds the data size, 0 without data
+    bool DataFound = false;               // Size holds the size of the file's data
+    bool SizeRead = false;                // the rules got as far as the size
     std::optional<bool> Resident;         // only with a data attribute
     std::int64_t Size = 0;
     std::uint64_t Fingerprint = 0; // of a listed record's bytes as loaded
 };
 
+// Whether a deleted file with what `found` holds of it is listed, and if not why;
+// `loaded` is its record as loaded, for the fingerprint of a listed one. Runs once per
+// record (it takes the first "=" out of the name).
+inline void ApplyListingRules(DeletedRecord& found, std::span<const std::byte> loaded)
+{
+    using LeftOut = DeletedRecord::LeftOut;
+    found.Result = DeletedRecord::Outcome::Unlisted;
+    found.Why = LeftOut::NeverUsed; // a record without a name never held a file
+    if (!found.NameRead) return;
+    std::u16string& name = found.Name.Name;
+    found.Why = LeftOut::SystemName;
+    if (name.empty() || name.front() == u'$') return;
+    if (auto equals = name.find(u'='); equals != std::u16string::npos) name.erase(equals, 1);
+    found.Why = LeftOut::Temporary;
+    if (name.find(u".tmp") != std::u16string::npos) return;
+    found.NameKept = true;
+    found.SizeRead = true;
+    found.Why = LeftOut::Empty;
+    if (found.Size != 0) {
+        found.Why = LeftOut::None;
+        found.Result = DeletedRecord::Outcome::Listed;
+        found.Fingerprint = RecordFingerprint(loaded);
+    }
+}
+
 // Reads the record `loaded`, raw from MFTBuffer. The fixups are applied to a copy in
 // `scratch` (MFTBuffer may hold the volume's pages mapped privately, and writing there
-// would copy each page). `step` runs before each attribute and returns false to stop.
-template <typename Step>
+// would copy each page). `step` runs before each attribute and returns false to stop;
+// `fixed` gets the copy of every record not in use whose fixups hold, extension records
+// too, before it is inspected.
+template <typename Step, typename Fixed>
 DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
-                                   LocalTimeConverter& times, Step&& step)
+                                   LocalTimeConverter& times, Step&& step, Fixed&& fixed)
 {
     using Outcome = DeletedRecord::Outcome;
     DeletedRecord found;
@@ -50,10 +82,14 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     scratch.assign(loaded.begin(), loaded.end());
     const std::span<std::byte> record(scratch);
     const LittleEndianReader header(record);
-    found.Result = Outcome::Damaged;
     // The fixups go first, so the walk reads attribute headers that cross a stride end
     // as they were written.
-    if (!ApplyUpdateSequence(record)) return found;
+    const bool sound = static_cast<bool>(ApplyUpdateSequence(record));
+    if (sound) fixed(std::span<const std::byte>(record));
+    // An extension record holds attributes of the file its base record describes.
+    if (header.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) return found;
+    found.Result = Outcome::Damaged;
+    if (!sound) return found;
 
     RecordAttributes attributes;
     switch (FindRecordAttributes(record, attributes, step)) {
@@ -65,34 +101,22 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     if (attributes.IsFolder) return found;
     found.Result = Outcome::Unlisted;
 
-    using LeftOut = DeletedRecord::LeftOut;
-    FileNameFields& name = found.Name;
-    found.Why = LeftOut::NeverUsed; // a record without a name never held a file
-    if (attributes.FileName == NoAttribute || !ReadFileName(record, attributes.FileName, name)) return found;
-    found.Why = LeftOut::SystemName;
-    if (name.Name.empty() || name.Name.front() == u'$') return found;
-    if (auto equals = name.Name.find(u'='); equals != std::u16string::npos) name.Name.erase(equals, 1);
-    found.Why = LeftOut::Temporary;
-    if (name.Name.find(u".tmp") != std::u16string::npos) return found;
-    found.NameKept = true;
-
+    found.NameRead = attributes.FileName != NoAttribute && ReadFileName(record, attributes.FileName, found.Name);
     if (attributes.StandardInformation != NoAttribute)
         if (auto created = header.U64(attributes.StandardInformation + ResidentValueStart + StandardInformationField::Created))
             found.Created = times.Convert(*created);
-
     if (attributes.Data != NoAttribute) {
+        found.DataFound = true;
         found.Resident = header.U8(attributes.Data + AttributeField::NonResident) == 0;
         found.Size = *found.Resident
                          ? header.U16(attributes.Data + AttributeField::ValueLength).value_or(0)
                          : static_cast<std::int64_t>(header.U64(attributes.Data + AttributeField::RealSize).value_or(0));
     }
-    found.SizeRead = true;
-    found.Why = LeftOut::Empty;
-    if (found.Size != 0) {
-        found.Why = LeftOut::None;
-        found.Result = Outcome::Listed;
-        found.Fingerprint = RecordFingerprint(loaded);
-    }
+    // A name or data in another record: an attribute list says where, and the freed
+    // extension records of a nameless file with data may still hold its name.
+    const bool listed = attributes.AttributeList != NoAttribute;
+    found.NeedsExtensions = (!found.NameRead && (listed || found.Size != 0)) || (listed && !found.DataFound);
+    if (!found.NeedsExtensions) ApplyListingRules(found, loaded);
     return found;
 }
 

@@ -1,18 +1,21 @@
 #include "scan/DeletedScan.h"
 
 #include "scan/DeletedRecord.h"
+#include "scan/ExtensionNames.h"
+#include "scan/FreedExtensions.h"
 #include "scan/InUseRuns.h"
+#include "scan/LoadedRecords.h"
 #include "scan/ReadAhead.h"
 #include "scan/ResultEntry.h"
 #include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
-#include "volume/SectorReader.h"
 #include "volume/StreamLayout.h"
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -21,7 +24,7 @@ namespace {
 
 constexpr std::uint64_t PrefetchDistance = 16 * 1024;
 
-enum class PathResult { Built, Skip, Stopped };
+enum class PathResult { Built, Lost, Skip, Stopped };
 
 class DeletedRecordScan {
 public:
@@ -31,7 +34,9 @@ public:
           loadSize_(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(state.MFT.MFTLoadSize, 0)),
                                             state.MFT.MFTBuffer.size())),
           drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end()),
-          volumeClusters_(state.ScannedVolume.Geometry.ClusterCount())
+          volumeClusters_(state.ScannedVolume.Geometry.ClusterCount()),
+          freedExtensions_(std::span<const std::byte>(state.MFT.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
+                           recordSize_)
     {
     }
 
@@ -52,12 +57,14 @@ private:
     enum class Examined { Stored, Skipped, Stopped };
     Examined Examine(std::uint64_t recordOffset);
     Examined Store(std::uint64_t recordOffset, DeletedRecord& found);
+    // Looks for the name and data of a deleted file beyond its base record, then
+    // applies the listing rules.
+    void LookInExtensions(std::uint64_t recordOffset, DeletedRecord& found);
+    std::optional<FileNameFields> NameInFreedExtensions(std::span<const std::byte> record, std::uint64_t number);
     PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
     PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
     bool Normalise(std::u16string& path) const;
-    // A folder whose $FILE_NAME lies in an extension record: the name from there.
-    bool ReadNameThroughList(std::span<const std::byte> record, std::uint64_t number, FileNameFields& folder);
-    std::u16string LostFolder();
+    std::u16string LostFolder(std::uint64_t parentReference);
 
     ScanState& state_;
     ScanHost& host_;
@@ -75,6 +82,11 @@ private:
     std::vector<std::byte> folderScratch_;
     std::vector<std::byte> extensionScratch_;
     std::unique_ptr<ReadAhead> readAhead_;
+    FreedExtensions freedExtensions_;
+
+    // Files whose folder chain cannot be followed share a lost folder with the other
+    // files of the same parent reference (record and sequence number).
+    std::unordered_map<std::uint64_t, std::u16string> lostFolders_;
 
     // The one-entry parent cache: the last parent reference and the path built for it.
     bool cached_ = false;
@@ -107,7 +119,11 @@ ScanCounts DeletedRecordScan::Run()
         if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
         if (Examine(offset) == Examined::Stopped) break;
     }
-    if (readAhead_) state_.Ownership.Merge(readAhead_->TakeOwnership());
+    if (readAhead_) {
+        ReadAhead::Clusters clusters = readAhead_->TakeClusters();
+        state_.Ownership.Merge(std::move(clusters.InUse));
+        state_.DeletedClaims.Merge(std::move(clusters.Deleted));
+    }
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
     counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.EntryCount());
@@ -126,7 +142,9 @@ DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffse
         if (!state_.ScanActive) return Examined::Stopped;
     }
     NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
-    DeletedRecord found = InspectDeletedRecord(RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); });
+    DeletedRecord found = InspectDeletedRecord(
+        RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); },
+        [&](std::span<const std::byte> fixed) { NoteRecordRuns(fixed, number, volumeClusters_, state_.DeletedClaims); });
     return Store(recordOffset, found);
 }
 
@@ -139,6 +157,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
         ++counts_.DamagedCount;
         return Examined::Skipped;
     }
+    if (found.NeedsExtensions) LookInExtensions(recordOffset, found);
     switch (found.Why) {
     case DeletedRecord::LeftOut::NeverUsed: ++counts_.LeftOut.NeverUsed; break;
     case DeletedRecord::LeftOut::SystemName: ++counts_.LeftOut.SystemName; break;
@@ -149,15 +168,16 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
 
     DecodedRecord& file = state_.CurrentFile;
     if (found.NameKept) file.FName = found.Name.Name;
-    std::string dateTime;
-    if (found.Created) dateTime = host_.FormatDateTime(*found.Created);
     if (found.Resident) file.Resident = *found.Resident;
     if (found.SizeRead) file.FSize = found.Size;
     if (found.Result != Outcome::Listed) return Examined::Skipped;
+    std::string dateTime;
+    if (found.Created) dateTime = host_.FormatDateTime(*found.Created);
 
     switch (BuildFolderPath(found.Name, file.FPath)) {
     case PathResult::Stopped: return Examined::Stopped;
     case PathResult::Skip: return Examined::Skipped;
+    case PathResult::Lost:
     case PathResult::Built: break;
     }
 
@@ -170,6 +190,47 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     return Examined::Stored;
 }
 
+void DeletedRecordScan::LookInExtensions(std::uint64_t recordOffset, DeletedRecord& found)
+{
+    const auto loaded = RecordAt(recordOffset);
+    const std::uint64_t number = recordOffset / recordSize_;
+    // A copy with the fixups, which InspectDeletedRecord found sound.
+    extensionScratch_.assign(loaded.begin(), loaded.end());
+    ApplyUpdateSequence(extensionScratch_);
+    const RecordSource source = LoadedRecordSource(state_);
+    if (!found.NameRead) {
+        auto name = FileNameThroughList(extensionScratch_, number, source);
+        if (!name) name = NameInFreedExtensions(extensionScratch_, number);
+        if (name) {
+            found.Name = std::move(*name);
+            found.NameRead = true;
+        }
+    }
+    if (!found.DataFound) {
+        const LayoutResult decoded = DecodeStreamLayout(loaded, number, u"", source);
+        if (decoded.Problem == LayoutProblem::None) {
+            found.DataFound = true;
+            found.Resident = decoded.Layout.Resident;
+            found.Size = decoded.Layout.Size;
+        }
+    }
+    ApplyListingRules(found, loaded);
+}
+
+std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span<const std::byte> record,
+                                                                       std::uint64_t number)
+{
+    const std::uint16_t sequence = LittleEndianReader(record).U16(RecordField::SequenceNumber).value_or(0);
+    std::vector<std::byte> extension;
+    for (const std::uint64_t at : freedExtensions_.Of(number, sequence)) {
+        const auto loaded = RecordAt(at * recordSize_);
+        extension.assign(loaded.begin(), loaded.end());
+        if (!ApplyUpdateSequence(extension)) continue;
+        if (auto name = ExtensionFileName(extension)) return name;
+    }
+    return std::nullopt;
+}
+
 PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u16string& path)
 {
     const std::uint64_t reference = file.ParentRecord | (std::uint64_t{file.ParentSequence} << 48);
@@ -179,7 +240,8 @@ PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u
     }
     std::vector<std::u16string> names;
     const PathResult walked = WalkParents(file.ParentRecord, file.ParentSequence, names);
-    if (walked != PathResult::Built) return walked;
+    if (walked == PathResult::Stopped) return walked;
+    if (walked == PathResult::Lost) names.assign(1, LostFolder(reference));
 
     path.clear();
     for (auto name = names.rbegin(); name != names.rend(); ++name) path += *name + u"\\";
@@ -187,16 +249,22 @@ PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u
     cached_ = true;
     cachedParent_ = reference;
     cachedPath_ = path;
-    return PathResult::Built;
+    return walked;
 }
 
+// The chain of folders above a file, innermost first. Lost when it cannot be followed to
+// the root: a folder record past the loaded MFT, one whose attributes or name cannot be
+// read (a zeroed record, a damaged chain), one that holds another file or folder now, or
+// a chain longer than any path (a loop). A folder record is read without a look at its
+// signature, and its fixups are applied when they can be: what its attributes still say
+// of the folder is worth more than a lost folder.
 PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t sequence,
                                           std::vector<std::u16string>& names)
 {
     std::size_t length = 0;
     for (;;) {
         if (!Continue()) return PathResult::Stopped;
-        if (parent >= loadSize_ / recordSize_) return PathResult::Skip; // folder record not loaded
+        if (parent >= loadSize_ / recordSize_) return PathResult::Lost;
         // A copy, as for the files: the fixups must not be written into MFTBuffer.
         const auto loaded = RecordAt(parent * recordSize_);
         folderScratch_.assign(loaded.begin(), loaded.end());
@@ -207,13 +275,17 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
         RecordAttributes attributes;
         switch (FindRecordAttributes(record, attributes, [this] { return Continue(); })) {
         case WalkOutcome::Stopped: return PathResult::Stopped;
-        case WalkOutcome::Damaged: return PathResult::Skip;
+        case WalkOutcome::Damaged: return PathResult::Lost;
         case WalkOutcome::Ok: break;
         }
         FileNameFields folder;
-        if (attributes.FileName == NoAttribute ? !ReadNameThroughList(record, parent, folder)
-                                               : !ReadFileName(record, attributes.FileName, folder))
-            return PathResult::Skip;
+        if (attributes.FileName != NoAttribute) {
+            if (!ReadFileName(record, attributes.FileName, folder)) return PathResult::Lost;
+        } else if (auto listed = FileNameThroughList(record, parent, LoadedRecordSource(state_))) {
+            folder = std::move(*listed); // a folder whose $FILE_NAME lies in an extension record
+        } else {
+            return PathResult::Lost;
+        }
 
         // The record still describes the folder the reference meant when its sequence
         // number matches, or is one higher on a record freed since (NTFS raises it then).
@@ -221,10 +293,7 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
         const bool inUse = IsRecordInUse(header);
         const bool sameFolder = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
         length += folder.Name.size() + 1;
-        if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) {
-            names.assign(1, LostFolder());
-            return PathResult::Built;
-        }
+        if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) return PathResult::Lost;
         names.push_back(folder.Name);
         if (folder.ParentRecord <= static_cast<std::uint64_t>(RootFolderRecord) || folder.Name.empty() ||
             folder.Name == u".")
@@ -234,34 +303,15 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
     }
 }
 
-bool DeletedRecordScan::ReadNameThroughList(std::span<const std::byte> record, std::uint64_t number,
-                                            FileNameFields& folder)
+std::u16string DeletedRecordScan::LostFolder(std::uint64_t parentReference)
 {
-    const VolumeGeometry& geometry = state_.ScannedVolume.Geometry;
-    RecordSource source;
-    source.ClusterBytes = static_cast<std::int64_t>(geometry.BytesPerSector) * geometry.SectorsPerCluster;
-    source.RecordAt = [this](std::uint64_t extension) -> std::span<const std::byte> {
-        if (extension >= loadSize_ / recordSize_) return {};
-        return RecordAt(extension * recordSize_);
-    };
-    source.ReadClusters = [this, &geometry](std::int64_t lcn, std::span<std::byte> bytes) {
-        const std::int64_t sector = ClusterToSector(geometry, lcn);
-        return sector >= 0 && ReadSectors(state_.ScannedVolume, static_cast<std::uint64_t>(sector), bytes);
-    };
-    extensionScratch_ = ExtensionHolding(record, number, AttributeType::FileName, source).value_or(std::vector<std::byte>{});
-    if (extensionScratch_.empty()) return false;
-    RecordAttributes attributes;
-    if (FindRecordAttributes(extensionScratch_, attributes, [] { return true; }) != WalkOutcome::Ok ||
-        attributes.FileName == NoAttribute)
-        return false;
-    return ReadFileName(extensionScratch_, attributes.FileName, folder);
-}
-
-std::u16string DeletedRecordScan::LostFolder()
-{
-    ++counts_.LostFolderCount;
-    const std::string number = std::to_string(counts_.LostFolderCount);
-    return std::u16string(LostFolderPrefix) + std::u16string(number.begin(), number.end());
+    auto [at, added] = lostFolders_.try_emplace(parentReference);
+    if (added) {
+        ++counts_.LostFolderCount;
+        const std::string number = std::to_string(counts_.LostFolderCount);
+        at->second = std::u16string(LostFolderPrefix) + std::u16string(number.begin(), number.end());
+    }
+    return at->second;
 }
 
 bool DeletedRecordScan::Normalise(std::u16string& path) const

@@ -16,7 +16,7 @@ inline constexpr std::int64_t RootFolderRecord = 5;
 // From this many loaded records on, a second thread reads records ahead of the scan.
 inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
 // A file whose folder chain cannot be followed goes under the drive in "Folder 1",
-// "Folder 2", ...
+// "Folder 2", ..., one for each parent reference, numbered as the scan meets them.
 inline constexpr std::u16string_view LostFolderPrefix = u"Folder ";
 // Longest path NTFS can hold; a parent chain longer than this loops or is damaged.
 inline constexpr std::size_t MaxPathLength = 32767;
@@ -26,7 +26,7 @@ struct LeftOutCounts {
     std::int32_t Temporary = 0;  // ".tmp" in the name
     std::int32_t Empty = 0;      // no data
     std::int32_t SystemName = 0; // a name starting with "$", or none
-    std::int32_t NeverUsed = 0;  // no name at all: the record never held a file
+    std::int32_t NeverUsed = 0;  // no name in any of its records: it never held a file
     std::int32_t Total() const { return Temporary + Empty + SystemName + NeverUsed; }
 };
 

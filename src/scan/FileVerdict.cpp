@@ -2,6 +2,9 @@
 
 #include "scan/LoadedRecords.h"
 #include "scan/RecordFingerprints.h"
+#include "scan/RecordTimes.h"
+#include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
 #include "volume/StreamLayout.h"
 
@@ -57,6 +60,38 @@ std::string FirstBytesProblem(const SectorRead& read)
     }
 }
 
+// Of two deleted records that claim the same clusters, the one written later took them
+// from the other: a driver writes a record when it gives it clusters, and a file's
+// clusters are free for another only once its record has been written for the last time
+// (when it was deleted). So the time $STANDARD_INFORMATION gives for the record's last
+// change orders them. The $LogFile sequence number in the header would too, but only
+// drivers that keep the journal write it (ntfs-3g leaves it 0), and the file's times
+// could be set back by any program. A record without times, or one in use now (an
+// extension record's base, taken by another file since), orders nothing.
+class LaterClaims {
+public:
+    LaterClaims(const ScanState& state, std::uint64_t number) : state_(state), number_(number) {}
+
+    bool operator()(std::uint64_t owner)
+    {
+        if (owner == number_) return false;
+        const auto theirs = Times(owner);
+        if (!theirs || IsRecordInUse(LittleEndianReader(LoadedRecord(state_.MFT, owner)))) return false;
+        if (!own_) own_ = Times(number_);
+        return *own_ && theirs->Changed > (*own_)->Changed;
+    }
+
+private:
+    std::optional<RecordTimes> Times(std::uint64_t record) const
+    {
+        return LoadedRecordTimes(state_.MFT, static_cast<std::int64_t>(record) * state_.MFT.MFTRecordSize);
+    }
+
+    const ScanState& state_;
+    const std::uint64_t number_;
+    std::optional<std::optional<RecordTimes>> own_; // looked up at the first claim
+};
+
 } // namespace
 
 Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
@@ -91,6 +126,9 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     facts.ownership = &state.Ownership;
     facts.bitmapProblem = state.BitmapProblem;
     facts.deviceBytes = state.ScannedVolume.DeviceBytes;
+    facts.deletedClaims = &state.DeletedClaims;
+    LaterClaims later(state, number);
+    facts.claimedLater = std::ref(later);
     FileLayout file;
     file.resident = layout.Resident;
     file.size = static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0));

@@ -39,6 +39,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     state.Bitmap = {};
     state.BitmapProblem.clear();
     state.Ownership = {};
+    state.DeletedClaims = {};
     host.ClearResultViews();
     host.ShowNewHint();
     state.ScanActive = true;
@@ -47,6 +48,8 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
         LoadVolumeBitmap(state);
         result.Counts = ScanDeletedRecords(state, host, gauge);
         state.Ownership.Seal();
+        state.DeletedClaims.Seal();
+        state.DeletedClaims.KeepOverlapping();
     }
     result.Stopped = !state.ScanActive;
     FinishScan(state, host, result.Counts);

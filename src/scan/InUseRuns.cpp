@@ -10,25 +10,21 @@
 
 namespace velmora {
 
-void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::uint64_t volumeClusters,
-                   std::vector<std::byte>& scratch, ClusterOwnership& ownership)
+void NoteRecordRuns(std::span<const std::byte> record, std::uint64_t number, std::uint64_t volumeClusters,
+                    ClusterOwnership& ownership)
 {
-    if (loaded.size() < 2 || loaded[0] != std::byte{'F'} || loaded[1] != std::byte{'I'}) return;
-    if (!(LittleEndianReader(loaded).U16(RecordField::Flags).value_or(0) & InUseFlag)) return;
-    scratch.assign(loaded.begin(), loaded.end());
-    const std::span<std::byte> record(scratch);
-    // The fixups first: a run list may cross the end of a stride.
-    if (!ApplyUpdateSequence(record)) return;
     const LittleEndianReader reader(record);
     const std::uint64_t base = reader.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask;
     const std::uint64_t owner = base != 0 ? base : number;
     // Streams past the types the walk reads (a logged utility stream, say) are rare and
     // small; $Bitmap still marks their clusters in use.
+    thread_local DecodedRuns decoded;
     WalkAttributes(record, [&](const AttributeHeader& attribute) {
         if (reader.U8(attribute.Position + AttributeField::NonResident).value_or(0) == 0) return true;
         const auto runList = reader.U16(attribute.Position + AttributeField::RunListOffset);
         if (!runList || *runList >= attribute.Length) return true;
-        for (const DataRun& run : DecodeDataRuns(record.subspan(attribute.Position, attribute.Length), *runList).Runs) {
+        DecodeDataRuns(record.subspan(attribute.Position, attribute.Length), *runList, decoded);
+        for (const DataRun& run : decoded.Runs) {
             // A damaged length can claim 2^63 clusters: only the volume's count.
             const auto first = static_cast<std::uint64_t>(run.LCN);
             if (run.IsHole() || run.Count <= 0 || first >= volumeClusters) continue;
@@ -36,6 +32,15 @@ void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std:
         }
         return true;
     });
+}
+
+void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::uint64_t volumeClusters,
+                   std::vector<std::byte>& scratch, ClusterOwnership& ownership)
+{
+    if (!HasRecordSignature(loaded) || !IsRecordInUse(LittleEndianReader(loaded))) return;
+    scratch.assign(loaded.begin(), loaded.end());
+    // The fixups first: a run list may cross the end of a stride.
+    if (ApplyUpdateSequence(scratch)) NoteRecordRuns(scratch, number, volumeClusters, ownership);
 }
 
 } // namespace velmora

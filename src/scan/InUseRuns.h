@@ -16,4 +16,10 @@ namespace velmora {
 void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std::uint64_t volumeClusters,
                    std::vector<std::byte>& scratch, ClusterOwnership& ownership);
 
+// The same for any record whose fixups are applied already (`record`), in use or not:
+// the scan notes the clusters the deleted records held this way, from the copy it
+// inspects them on.
+void NoteRecordRuns(std::span<const std::byte> record, std::uint64_t number, std::uint64_t volumeClusters,
+                    ClusterOwnership& ownership);
+
 } // namespace velmora

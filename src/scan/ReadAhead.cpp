@@ -27,11 +27,11 @@ ReadAhead::~ReadAhead()
     if (thread_.joinable()) thread_.join();
 }
 
-ClusterOwnership ReadAhead::TakeOwnership()
+ReadAhead::Clusters ReadAhead::TakeClusters()
 {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    return std::move(owned_);
+    return std::move(clusters_);
 }
 
 void ReadAhead::Run()
@@ -50,8 +50,11 @@ void ReadAhead::Run()
             const auto offset = static_cast<std::size_t>(first_ + i * recordSize_);
             if (i + 16 < count_) __builtin_prefetch(mft_.data() + offset + 16 * recordSize_);
             const auto record = mft_.subspan(offset, recordSize_);
-            NoteInUseRuns(record, offset / recordSize_, volumeClusters_, ownerScratch, owned_);
-            slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing);
+            const std::uint64_t number = offset / recordSize_;
+            NoteInUseRuns(record, number, volumeClusters_, ownerScratch, clusters_.InUse);
+            slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing, [&](std::span<const std::byte> fixed) {
+                NoteRecordRuns(fixed, number, volumeClusters_, clusters_.Deleted);
+            });
             ready_.store(i + 1, std::memory_order_release);
         }
     } catch (...) {

@@ -17,8 +17,8 @@ namespace velmora {
 // offsets) in order, up to a few thousand records ahead of the scan. The scan, which
 // stores its files in record order, then has only the folders and the store left to do
 // for each record, and the two halves of the work run side by side. The thread also
-// notes the clusters of the records in use. It reads MFTBuffer and nothing else, and
-// calls no host.
+// notes the clusters of the records in use and of the deleted ones. It reads MFTBuffer
+// and nothing else, and calls no host.
 class ReadAhead {
 public:
     // `volumeClusters`: the volume's size, past which no record owns clusters.
@@ -35,9 +35,13 @@ public:
     // between looks. Nothing when it says no, or when the thread ended before that record.
     std::optional<DeletedRecord> Take(std::uint64_t offset, const std::function<bool()>& keepWaiting);
 
-    // Stops the thread and hands over the clusters of the records in use it read: every
-    // record whose DeletedRecord Take returned, and possibly a few more.
-    ClusterOwnership TakeOwnership();
+    // Stops the thread and hands over the clusters of the records it read, in use and
+    // deleted: every record whose DeletedRecord Take returned, and possibly a few more.
+    struct Clusters {
+        ClusterOwnership InUse;
+        ClusterOwnership Deleted;
+    };
+    Clusters TakeClusters();
 
 private:
     static constexpr std::size_t Capacity = 4096; // records read but not yet taken, at most
@@ -53,7 +57,7 @@ private:
     // Record i lives in slot i % Capacity: the thread's from the moment taken_ passes
     // i - Capacity, the scan's from the moment ready_ passes i.
     std::vector<DeletedRecord> slots_;
-    ClusterOwnership owned_; // the thread's until it has ended
+    Clusters clusters_; // the thread's until it has ended
     std::atomic<std::size_t> ready_{0};
     std::atomic<std::size_t> taken_{0};
     std::atomic<bool> ended_{false};

@@ -27,8 +27,9 @@ std::optional<RecordTimes> LoadedRecordTimes(const MFTLayout& mft, std::int64_t 
     const std::size_t value = attributes.StandardInformation + ResidentValueStart;
     const auto created = reader.U64(value + StandardInformationField::Created);
     const auto modified = reader.U64(value + StandardInformationField::Modified);
-    if (!created || !modified) return std::nullopt;
-    return RecordTimes{*created, *modified};
+    const auto changed = reader.U64(value + StandardInformationField::Changed);
+    if (!created || !modified || !changed) return std::nullopt;
+    return RecordTimes{*created, *modified, *changed};
 }
 
 } // namespace velmora

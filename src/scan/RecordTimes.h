@@ -11,6 +11,7 @@ namespace velmora {
 struct RecordTimes {
     std::uint64_t Created = 0;
     std::uint64_t Modified = 0;
+    std::uint64_t Changed = 0; // when the record was last written
 };
 
 // The times of the record at `recordOffset` of the loaded MFT; nothing when the offset

@@ -94,7 +94,7 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
     }
 
     std::vector<ClusterExtent> taken;
-    std::vector<OwnedOverlap> owners;
+    std::vector<OwnedOverlap> owners, claims;
     for (const PlacedRun& run : stored) {
         result.storedBytes += FileBytesIn(run, run.clusters, volume.clusterSize, limit);
         if (run.clusters.End() > volume.clusterCount || run.clusters.End() < run.clusters.first) {
@@ -108,6 +108,16 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
             const std::size_t before = owners.size();
             volume.ownership->Overlaps(run.clusters, owners);
             for (std::size_t i = before; i < owners.size(); ++i) taken.push_back(owners[i].clusters);
+        }
+        if (volume.deletedClaims != nullptr && volume.claimedLater) {
+            claims.clear();
+            volume.deletedClaims->Overlaps(run.clusters, claims);
+            for (OwnedOverlap& claim : claims) {
+                if (!volume.claimedLater(claim.ownerRecord)) continue;
+                claim.deleted = true;
+                taken.push_back(claim.clusters);
+                owners.push_back(claim);
+            }
         }
         MergeExtents(taken);
         for (const ClusterExtent& part : taken)

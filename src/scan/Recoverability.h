@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct VolumeFacts {
     // Bytes of the volume the image or disk really holds; 0: not known. An image cut short
     // holds fewer than the volume's clusters.
     std::uint64_t deviceBytes = 0;
+    // Clusters more than one deleted record claims, and which of those records took them
+    // after the judged file: those hold the other file's data, though $Bitmap shows them free.
+    const ClusterOwnership* deletedClaims = nullptr;
+    std::function<bool(std::uint64_t record)> claimedLater;
 };
 
 struct Recoverability {
@@ -48,7 +53,7 @@ struct Recoverability {
     std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
     std::uint64_t unreadableBytes = 0;  // of those, the bytes past the end of the image or disk
     std::string reason;                 // for Unknown, Damaged and Unreadable
-    std::vector<OwnedOverlap> owners;   // in-use records holding the file's clusters, when asked
+    std::vector<OwnedOverlap> owners;   // records holding the file's clusters, when asked
     bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 
     // The overwritten share in per cent, rounded up so that any loss shows.
@@ -61,7 +66,8 @@ enum class VerdictFilter : std::uint8_t { Intact, Recoverable };
 bool Keeps(VerdictFilter filter, Verdict verdict);
 
 // Works out how much of a deleted file's data is still where its record says. With
-// `withOwners`, the overlaps with in-use records are listed too (for a tooltip or the JSON).
+// `withOwners`, the overlaps with in-use records and with deleted records written later
+// are listed too (for a tooltip or the JSON).
 Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners = false);
 
 } // namespace velmora

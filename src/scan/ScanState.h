@@ -27,6 +27,9 @@ struct ScanState {
     VolumeBitmap Bitmap;
     std::string BitmapProblem;
     ClusterOwnership Ownership;
+    // The clusters that more than one deleted record claims: of two deleted files, the
+    // one whose record was written later took them from the other.
+    ClusterOwnership DeletedClaims;
     // The most MFT bytes a scan loads when memory would allow more; 0: no such limit.
     std::int64_t MFTLoadBudget = 0;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.

@@ -60,6 +60,7 @@ struct RecordAttributes {
     std::size_t StandardInformation = NoAttribute;
     std::size_t FileName = NoAttribute; // the last name that is not a DOS-only alias, else the alias
     std::size_t Data = NoAttribute;     // the last unnamed data, else the last named stream
+    std::size_t AttributeList = NoAttribute; // where the file's other attributes are listed
     bool IsFolder = false;              // has an index root or an index allocation
 };
 
@@ -76,6 +77,7 @@ WalkOutcome FindRecordAttributes(std::span<const std::byte> record, RecordAttrib
         const std::size_t position = attribute.Position;
         switch (attribute.Type) {
         case AttributeType::StandardInformation: found.StandardInformation = position; break;
+        case AttributeType::AttributeList: found.AttributeList = position; break;
         case AttributeType::FileName:
             if (reader.U8(position + ResidentValueStart + FileNameField::NameSpace) == DosNameSpace) dosName = position;
             else found.FileName = position;

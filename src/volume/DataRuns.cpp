@@ -7,8 +7,16 @@ namespace velmora {
 
 DecodedRuns DecodeDataRuns(std::span<const std::byte> record, std::size_t offset)
 {
-    const LittleEndianReader reader(record);
     DecodedRuns decoded;
+    DecodeDataRuns(record, offset, decoded);
+    return decoded;
+}
+
+void DecodeDataRuns(std::span<const std::byte> record, std::size_t offset, DecodedRuns& decoded)
+{
+    const LittleEndianReader reader(record);
+    decoded.Runs.clear();
+    decoded.Ended = {};
     std::int64_t lcn = 0;
     std::size_t position = offset;
     // The first problem met, or None at the end marker.
@@ -34,7 +42,6 @@ DecodedRuns DecodeDataRuns(std::span<const std::byte> record, std::size_t offset
         }
     }();
     if (problem != RunListProblem::None) decoded.Ended = {problem, position};
-    return decoded;
 }
 
 } // namespace velmora

@@ -31,5 +31,8 @@ struct DecodedRuns {
 // Decodes the run list at `offset` inside `record` with 64-bit LCNs: a run without an
 // offset field is a hole, and the list goes on after it.
 DecodedRuns DecodeDataRuns(std::span<const std::byte> record, std::size_t offset);
+// The same into `decoded`, whose runs' room is used again: the scan decodes the runs of
+// every record.
+void DecodeDataRuns(std::span<const std::byte> record, std::size_t offset, DecodedRuns& decoded);
 
 } // namespace velmora

@@ -106,6 +106,7 @@ inline constexpr std::size_t ResidentValueStart = AttributeField::ResidentHeader
 namespace StandardInformationField {
 inline constexpr std::size_t Created = 0x00;        // u64 FILETIME
 inline constexpr std::size_t Modified = 0x08;       // u64 FILETIME
+inline constexpr std::size_t Changed = 0x10;        // u64 FILETIME: the record itself was last written
 inline constexpr std::size_t Accessed = 0x18;       // u64 FILETIME
 inline constexpr std::size_t FileAttributes = 0x20; // u32
 } // namespace StandardInformationField
@@ -129,6 +130,7 @@ inline constexpr std::size_t Type = 0x00;       // u32
 inline constexpr std::size_t Length = 0x04;     // u16, the whole entry
 inline constexpr std::size_t NameLength = 0x06; // u8, in UTF-16 units
 inline constexpr std::size_t NameOffset = 0x07; // u8
+inline constexpr std::size_t LowestVCN = 0x08;  // u64, where the attribute's piece starts
 inline constexpr std::size_t Record = 0x10;     // u64 file reference of the record holding it
 inline constexpr std::size_t Id = 0x18;         // u16, the attribute's AttributeField::Id
 inline constexpr std::size_t MinimumLength = 0x1A;

@@ -111,19 +111,31 @@ Piece ReadPiece(std::span<const std::byte> record, const Attribute& attribute)
     return piece;
 }
 
-// The raw bytes of an attribute list, resident or not.
-std::optional<std::vector<std::byte>> AttributeListBytes(std::span<const std::byte> record, const Attribute& attribute,
-                                                         const RecordSource& source)
+// An attribute list's bytes: its value, and for a list kept in clusters what follows
+// the value up to the end of its last cluster.
+struct ListBytes {
+    std::vector<std::byte> Bytes;
+    std::size_t Size = 0; // of the value
+
+    std::span<const std::byte> Value() const { return std::span(Bytes).first(Size); }
+    std::span<const std::byte> Behind() const { return std::span(Bytes).subspan(Size); }
+};
+
+std::optional<ListBytes> AttributeListBytes(std::span<const std::byte> record, const Attribute& attribute,
+                                            const RecordSource& source)
 {
+    ListBytes list;
     if (!attribute.NonResident) {
         const auto value = ResidentValue(record, attribute);
-        return std::vector<std::byte>(value.begin(), value.end());
+        list.Bytes.assign(value.begin(), value.end());
+        list.Size = value.size();
+        return list;
     }
     const Piece piece = ReadPiece(record, attribute);
     if (piece.Size <= 0 || static_cast<std::uint64_t>(piece.Size) > MaxAttributeListBytes || source.ClusterBytes <= 0 ||
         !source.ReadClusters)
         return std::nullopt;
-    std::vector<std::byte> bytes;
+    std::vector<std::byte>& bytes = list.Bytes;
     for (const DataRun& run : piece.Runs.Runs) {
         if (static_cast<std::int64_t>(bytes.size()) >= piece.Size) break;
         if (run.IsHole() || run.Count > piece.Size / source.ClusterBytes + 1) return std::nullopt;
@@ -132,8 +144,8 @@ std::optional<std::vector<std::byte>> AttributeListBytes(std::span<const std::by
         if (!source.ReadClusters(run.LCN, std::span(bytes).subspan(at))) return std::nullopt;
     }
     if (static_cast<std::int64_t>(bytes.size()) < piece.Size) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(piece.Size));
-    return bytes;
+    list.Size = static_cast<std::size_t>(piece.Size);
+    return list;
 }
 
 struct ListEntry {
@@ -177,7 +189,10 @@ std::optional<std::int64_t> FirstPieceSize(std::span<const std::byte> record, co
 }
 
 // An extension record still holds part of this file when it names the base record and
-// carries the sequence number the list expects (one more once it was freed).
+// carries the sequence number the list expects, or one more once it was freed: NTFS
+// raises a record's sequence number when it frees it, so a freed extension of a deleted
+// file is one ahead of its list, while one that was taken by another file since names
+// another base, or is in use with yet another number.
 bool BelongsTo(std::span<const std::byte> extension, std::uint64_t baseRecord, std::uint16_t sequence)
 {
     const LittleEndianReader reader(extension);
@@ -185,6 +200,16 @@ bool BelongsTo(std::span<const std::byte> extension, std::uint64_t baseRecord, s
     const bool inUse = IsRecordInUse(reader);
     const bool sameRecord = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
     return sameRecord && (reader.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) == baseRecord;
+}
+
+// Whether the runs reach the end of the data, without a gap on the way.
+bool ReachesEnd(const StreamLayout& layout, std::int64_t clusterBytes)
+{
+    if (layout.Resident) return true;
+    if (!layout.RunsComplete || clusterBytes <= 0) return false;
+    std::int64_t clusters = 0;
+    for (const DataRun& run : layout.Runs) clusters += run.Count;
+    return clusters >= (layout.Size + clusterBytes - 1) / clusterBytes;
 }
 
 StreamLayout Assemble(std::vector<Piece>& pieces)
@@ -239,6 +264,7 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
     std::optional<Attribute> list, standardInformation, lastNamed;
     std::vector<Piece> pieces;
     std::vector<NamedStream> named;
+    std::vector<Piece> behind; // pieces named behind the end of a cut list
     const bool walked = ForEachAttribute(*base, [&](const Attribute& attribute) {
         if (attribute.Type == AttributeType::StandardInformation) standardInformation = attribute;
         if (attribute.Type == AttributeType::AttributeList) list = attribute;
@@ -274,26 +300,38 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
             return found->second && !foreign ? &*found->second : nullptr;
         };
         const auto wanted = [&](std::u16string_view name) { return name == streamName; };
-        for (const ListEntry& entry : EntriesOf(*listBytes, AttributeType::Data, wanted)) {
-            std::span<const std::byte> holder = *base;
-            if (entry.Segment != recordNumber) {
-                bool foreign = false;
-                const auto* extension = extensionFor(entry, foreign);
-                if (foreign) {
-                    result.Problem = LayoutProblem::ExtensionMismatch;
-                    return result;
+        // The pieces the entries name; false when one lies in a record of another file.
+        const auto collect = [&](const std::vector<ListEntry>& entries, std::vector<Piece>& into) {
+            for (const ListEntry& entry : entries) {
+                std::span<const std::byte> holder = *base;
+                if (entry.Segment != recordNumber) {
+                    bool foreign = false;
+                    const auto* extension = extensionFor(entry, foreign);
+                    if (foreign) return false;
+                    if (!extension) continue; // a missing piece leaves the runs incomplete
+                    holder = *extension;
                 }
-                if (!extension) continue; // a missing piece leaves the runs incomplete
-                holder = *extension;
+                ForEachAttribute(holder, [&](const Attribute& attribute) {
+                    if (attribute.Type == AttributeType::Data && attribute.Id == entry.Id && attribute.Name == streamName)
+                        into.push_back(ReadPiece(holder, attribute));
+                });
             }
-            ForEachAttribute(holder, [&](const Attribute& attribute) {
-                if (attribute.Type == AttributeType::Data && attribute.Id == entry.Id && attribute.Name == streamName)
-                    pieces.push_back(ReadPiece(holder, attribute));
-            });
+            return true;
+        };
+        if (!collect(EntriesOf(listBytes->Value(), AttributeType::Data, wanted), pieces)) {
+            result.Problem = LayoutProblem::ExtensionMismatch;
+            return result;
         }
+        // ntfs-3g, when it takes a name out of a file it deletes, cuts the list's size by
+        // that name's entry but leaves the list's clusters as they were: the entries
+        // behind the new end still say where the last pieces of the data lie. They are
+        // taken only for a deleted file whose runs stop short without them, and only
+        // when with them the runs reach the end of the data.
+        if (!IsRecordInUse(LittleEndianReader(*base)) && !listBytes->Behind().empty())
+            collect(EntriesOf(listBytes->Behind(), AttributeType::Data, wanted), behind);
         // Named streams whose attributes sit in extension records.
         const auto anyNamed = [](std::u16string_view name) { return !name.empty(); };
-        const auto namedEntries = streamName.empty() ? EntriesOf(*listBytes, AttributeType::Data, anyNamed)
+        const auto namedEntries = streamName.empty() ? EntriesOf(listBytes->Value(), AttributeType::Data, anyNamed)
                                                      : std::vector<ListEntry>();
         for (const ListEntry& entry : namedEntries) {
             bool foreign = false;
@@ -313,6 +351,11 @@ LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t
         return result;
     }
     result.Layout = Assemble(pieces);
+    if (!behind.empty() && !ReachesEnd(result.Layout, source.ClusterBytes)) {
+        pieces.insert(pieces.end(), behind.begin(), behind.end());
+        StreamLayout longer = Assemble(pieces);
+        if (ReachesEnd(longer, source.ClusterBytes)) result.Layout = std::move(longer);
+    }
     result.Layout.NamedStreams = std::move(named);
     if (standardInformation && !standardInformation->NonResident) {
         const LittleEndianReader value(ResidentValue(*base, *standardInformation));
@@ -333,7 +376,7 @@ std::optional<std::vector<std::byte>> ExtensionHolding(std::span<const std::byte
     if (!list || !source.RecordAt) return std::nullopt;
     const auto listBytes = AttributeListBytes(record, *list, source);
     if (!listBytes) return std::nullopt;
-    for (const ListEntry& entry : EntriesOf(*listBytes, type, [](std::u16string_view name) { return name.empty(); })) {
+    for (const ListEntry& entry : EntriesOf(listBytes->Value(), type, [](std::u16string_view name) { return name.empty(); })) {
         if (entry.Segment == recordNumber) continue;
         auto extension = FixedCopy(source.RecordAt(entry.Segment));
         if (extension && BelongsTo(*extension, recordNumber, entry.Sequence)) return extension;

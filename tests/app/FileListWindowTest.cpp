@@ -33,6 +33,7 @@ using enum FileListModel::Column;
 // The main window after Find on a fixture, tall enough to show every row of one.
 struct FileListWindow : test::ScannedWindow {
     explicit FileListWindow(const char* volume) : ScannedWindow(volume) { form->resize(1000, 700); }
+    FileListWindow(const char* volume, const std::string& image) : ScannedWindow(volume, image) { form->resize(1000, 700); }
 
     void SelectDrive() const { FolderTree()->setCurrentItem(FolderTree()->topLevelItem(0)); }
     void Search(const QString& text) const { Control<QLineEdit>("searchField")->setText(text); }
@@ -303,8 +304,8 @@ TEST(FileListWindow, SizeAndDateFiltersKeepTheirFiles)
 }
 
 // On the verdict fixture each file shows the verdict its clusters give it, the detail in
-// its tooltip; the verdict filter keeps the intact or the recoverable files, and a file
-// whose content check fails once it is shown leaves the intact ones.
+// its tooltip (the live or deleted files that took them); the verdict filter keeps the
+// intact or the recoverable files.
 TEST(FileListWindow, VerdictColumnAndFilter)
 {
     FileListWindow window("verdict");
@@ -316,7 +317,7 @@ TEST(FileListWindow, VerdictColumnAndFilter)
     };
     const Case cases[] = {
         {"\\Kept\\left-alone.txt", "intact"},        {"\\Kept\\note.txt", "intact"},
-        {"\\Photos\\cover.pdf", "intact"},           {"\\Photos\\photo.jpg", "content does not match"},
+        {"\\Photos\\cover.pdf", "intact"},           {"\\Photos\\photo.jpg", "partly overwritten 35%"},
         {"\\Taken\\full.bin", "overwritten"},        {"\\Taken\\part.bin", "partly overwritten 38%"},
     };
     for (const Case& c : cases) {
@@ -332,6 +333,8 @@ TEST(FileListWindow, VerdictColumnAndFilter)
     const QString detail = window.Cell(window.Row("part.bin"), VerdictColumn, Qt::ToolTipRole).toString();
     EXPECT_TRUE(detail.contains(QLocale().toString(12288) + " of its " + QLocale().toString(32768) + " bytes")) << detail.toStdString();
     EXPECT_TRUE(detail.contains("belong to record ")) << detail.toStdString();
+    const QString photo = window.Cell(window.Row("photo.jpg"), VerdictColumn, Qt::ToolTipRole).toString();
+    EXPECT_TRUE(photo.contains("were taken by record 76, deleted since (cover.pdf)")) << photo.toStdString();
 
     window.ClickHeader(VerdictColumn);
     const QStringList byVerdict = window.Column(VerdictColumn);
@@ -344,7 +347,8 @@ TEST(FileListWindow, VerdictColumnAndFilter)
     };
     const FilterCase filters[] = {
         {1, {"\\Kept\\left-alone.txt", "\\Kept\\note.txt", "\\Photos\\cover.pdf"}},
-        {2, {"\\Kept\\left-alone.txt", "\\Kept\\note.txt", "\\Photos\\cover.pdf", "\\Taken\\part.bin"}},
+        {2, {"\\Kept\\left-alone.txt", "\\Kept\\note.txt", "\\Photos\\cover.pdf", "\\Photos\\photo.jpg",
+             "\\Taken\\part.bin"}},
     };
     for (const FilterCase& f : filters) {
         SCOPED_TRACE(f.index);
@@ -354,6 +358,21 @@ TEST(FileListWindow, VerdictColumnAndFilter)
     }
     window.ChooseFilter("verdictFilter", 0);
     EXPECT_EQ(window.FileCount(), 6);
+}
+
+// With cover.pdf's record wiped, nothing claims photo.jpg's first cluster: once shown,
+// the content check finds a PDF's bytes there, and the file leaves the intact ones.
+TEST(FileListWindow, AFileWhoseContentCheckFailsOnceShownLeavesTheIntactOnes)
+{
+    const QTemporaryDir folder;
+    const std::string wiped = test::CopyWithRecordWiped(test::Fixture("verdict"), 76, folder.path().toStdString());
+    FileListWindow window("verdict", wiped);
+    window.Search("*");
+    window.Paint();
+    EXPECT_EQ(window.Cell(window.Row("photo.jpg"), VerdictColumn).toString(), "content does not match");
+    window.ChooseFilter("verdictFilter", 1);
+    window.Paint();
+    EXPECT_EQ(window.Paths(), (std::set<QString>{"\\Kept\\left-alone.txt", "\\Kept\\note.txt"}));
 }
 
 // Space checks every selected row, or unchecks them all when each was checked; "Check on"

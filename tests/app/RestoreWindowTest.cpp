@@ -1,5 +1,6 @@
 // The window's restore step: destination, options, result box.
 
+#include "ExtensionRecords.h"
 #include "OpenedUrls.h"
 #include "ScannedWindow.h"
 #include "Screenshot.h"
@@ -114,8 +115,8 @@ TEST(RestoreWindow, ADestinationOnTheScannedVolumeIsRefusedAndAskedAgain)
 }
 
 // The result box counts each outcome and lists the files that were not exact with why:
-// one whose runs went with its extension record (zeros at its end), one whose record the
-// scan never saw. Open folder hands the destination to the desktop.
+// one whose runs went with its extension record (blanked here: zeros at its end), one
+// whose record the scan never saw. Open folder hands the destination to the desktop.
 TEST(RestoreWindow, ResultBoxCountsOutcomesAndTellsWhyFilesWereNotExact)
 {
     ScannedWindow window("restore");
@@ -133,6 +134,7 @@ TEST(RestoreWindow, ResultBoxCountsOutcomesAndTellsWhyFilesWereNotExact)
                             .subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(recordSize));
     scan.Results.Write(root, u"many-runs.log", MakeEntryValue(offset, lost->size, ""));
     scan.Fingerprints.Add(offset, RecordFingerprint(record));
+    ASSERT_EQ(test::BlankDataExtensions(scan.MFT, static_cast<std::uint64_t>(lost->record)), 1);
     scan.Results.Write(root, u"unseen.bin", MakeEntryValue(30 * recordSize, 10, "")); // no fingerprint
     window.FolderTree()->setCurrentItem(nullptr);
     window.Select({});
@@ -146,7 +148,7 @@ TEST(RestoreWindow, ResultBoxCountsOutcomesAndTellsWhyFilesWereNotExact)
     const QString folder = QString::fromStdU16String(root);
     const QStringList details = lines.mid(5);
     EXPECT_TRUE(details.contains(folder + "unseen.bin: changed since the scan; scan again")) << details.join('\n').toStdString();
-    // The Sleuth Kit's icat gives the same first 884736 bytes and stops there.
+    // The runs of the base record reach byte 884736.
     EXPECT_TRUE(details.contains(folder + "many-runs.log: partial; bytes 884736-" + QString::number(lost->size - 1) +
                                  " are zeros: the record no longer says where these bytes lie; restored, but its clusters "
                                  "could not all be judged"))

@@ -30,7 +30,12 @@ struct ScannedWindow : FreshRestoreSettings, MainWindowDriver {
     QTemporaryDir out{QDir::homePath() + "/.velmora-test-XXXXXX"};
 
     explicit ScannedWindow(const std::string& fixtureName = "basic")
-        : MainWindowDriver(Fixture(fixtureName).ImagePath()), fixture(Fixture(fixtureName))
+        : ScannedWindow(fixtureName, Fixture(fixtureName).ImagePath())
+    {
+    }
+    // The fixture's volume as `image` holds it (a damaged copy, say).
+    ScannedWindow(const std::string& fixtureName, const std::string& image)
+        : MainWindowDriver(image), fixture(Fixture(fixtureName))
     {
         Click("findButton");
     }

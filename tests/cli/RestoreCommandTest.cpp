@@ -160,7 +160,7 @@ TEST_F(VelmoraCliRestore, SaysWhichRestoredFilesWereOverwrittenBeforeTheScan)
     } cases[] = {
         {"C:\\Taken\\full.bin", "restored, but 100% was overwritten before the scan"},
         {"C:\\Taken\\part.bin", "restored, but 38% was overwritten before the scan"},
-        {"C:\\Photos\\photo.jpg", "restored, but its first bytes are not of the type its name says"},
+        {"C:\\Photos\\photo.jpg", "restored, but 35% was overwritten before the scan"}, // by cover.pdf, deleted since
     };
     std::ifstream in(report);
     std::stringstream lines;
@@ -180,6 +180,16 @@ TEST_F(VelmoraCliRestore, SaysWhichRestoredFilesWereOverwrittenBeforeTheScan)
         EXPECT_EQ(test::Sha256OfFile((out / "files" / file.path.substr(1)).string()), file.sha256) << file.path;
         EXPECT_EQ(result.err.find(file.path.substr(file.path.rfind('/') + 1) + ": restored, but"), std::string::npos);
     }
+
+    // With cover.pdf's record wiped, nothing claims photo.jpg's first cluster: only its
+    // content tells.
+    const std::string wiped = test::CopyWithRecordWiped(fixture, 76, out.string());
+    std::filesystem::create_directory(out / "again");
+    const auto again = RunCommand(Cli, {"restore", wiped, "--out", (out / "again").string()});
+    EXPECT_EQ(again.exitCode, 3);
+    EXPECT_NE(again.err.find("C:\\Photos\\photo.jpg: restored, but its first bytes are not of the type its name says\n"),
+              std::string::npos)
+        << again.err;
 }
 
 // The value that follows `field` in the first JSON object after the one naming `name`.

@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -178,17 +180,29 @@ std::map<std::string, std::string> VerdictColumns(const std::vector<std::string>
     return columns;
 }
 
+// cover.pdf took photo.jpg's first cluster and was deleted in turn; with cover.pdf's
+// record wiped, only the content check tells that the cluster holds other bytes.
 TEST_F(VelmoraCliScan, EachLineSaysWhetherTheFileIsStillThere)
 {
-    const std::string image = test::Fixture("verdict").ImagePath();
+    const auto fixture = test::Fixture("verdict");
+    const std::string image = fixture.ImagePath();
     const std::map<std::string, std::string> all = {
-        {"left-alone.txt", "intact"},       {"note.txt", "intact"},     {"photo.jpg", "intact"},
-        {"cover.pdf", "intact"},            {"full.bin", "overwritten"}, {"part.bin", "partly overwritten (38%)"},
+        {"left-alone.txt", "intact"}, {"note.txt", "intact"},       {"photo.jpg", "partly overwritten (35%)"},
+        {"cover.pdf", "intact"},      {"full.bin", "overwritten"}, {"part.bin", "partly overwritten (38%)"},
     };
     EXPECT_EQ(VerdictColumns({"scan", image}), all);
+    EXPECT_EQ(VerdictColumns({"scan", image, "--check-content"}), all);
+
+    const auto folder = std::filesystem::temp_directory_path() / ("velmora-cli-scan-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string wiped = test::CopyWithRecordWiped(fixture, 76, folder.string());
     auto checked = all;
+    checked.erase("cover.pdf");
+    checked["photo.jpg"] = "intact";
+    EXPECT_EQ(VerdictColumns({"scan", wiped}), checked);
     checked["photo.jpg"] = "content does not match: its first bytes are application/pdf";
-    EXPECT_EQ(VerdictColumns({"scan", image, "--check-content"}), checked);
+    EXPECT_EQ(VerdictColumns({"scan", wiped, "--check-content"}), checked);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(VelmoraCliScan, OnlyKeepsTheIntactOrRecoverableFiles)
@@ -199,19 +213,17 @@ TEST_F(VelmoraCliScan, OnlyKeepsTheIntactOrRecoverableFiles)
         for (const auto& [name, column] : columns) kept.insert(name);
         return kept;
     };
-    const std::set<std::string> intact = {"left-alone.txt", "note.txt", "photo.jpg", "cover.pdf"};
+    const std::set<std::string> intact = {"left-alone.txt", "note.txt", "cover.pdf"};
     EXPECT_EQ(names(VerdictColumns({"scan", image, "--only", "intact"})), intact);
     auto recoverable = intact;
-    recoverable.insert("part.bin");
+    recoverable.insert({"part.bin", "photo.jpg"});
     EXPECT_EQ(names(VerdictColumns({"scan", "--only", "recoverable", image})), recoverable);
-    auto checked = intact;
-    checked.erase("photo.jpg");
-    EXPECT_EQ(names(VerdictColumns({"scan", image, "--check-content", "--only", "intact"})), checked);
+    EXPECT_EQ(names(VerdictColumns({"scan", image, "--check-content", "--only", "intact"})), intact);
 
     const auto plain = Lines(RunCommand(Cli, {"scan", image, "--only", "intact"}).out);
     ASSERT_GE(plain.size(), 3u);
     EXPECT_EQ(plain[plain.size() - 3], "Found 6 deleted files and 0 folders.");
-    EXPECT_EQ(plain.back(), "Shown: 4 of them, the intact ones.");
+    EXPECT_EQ(plain.back(), "Shown: 3 of them, the intact ones.");
     const auto json = RunCommand(Cli, {"scan", image, "--json", "--only", "recoverable"}).out;
     EXPECT_EQ(json.rfind("{\"drive\":\"C:\",\"deletedCount\":6,", 0), 0u) << json.substr(0, 60);
     EXPECT_EQ(json.substr(json.size() - 18), "],\"shownCount\":5}\n");
@@ -222,7 +234,8 @@ TEST_F(VelmoraCliScan, OnlyKeepsTheIntactOrRecoverableFiles)
         EXPECT_EQ(RunCommand(Cli, bad).exitCode, 64) << bad.back();
 }
 
-// The JSON names the live files that took a deleted file's clusters.
+// The JSON names the files that took a deleted file's clusters: live ones, and deleted
+// ones written later.
 TEST_F(VelmoraCliScan, JsonNamesTheRecordsThatHoldTheClusters)
 {
     const auto result = RunCommand(Cli, {"scan", test::Fixture("verdict").ImagePath(), "--json"});
@@ -230,11 +243,15 @@ TEST_F(VelmoraCliScan, JsonNamesTheRecordsThatHoldTheClusters)
     const std::regex part(R"re("name":"part\.bin","recordOffset":[0-9]+,"record":74,"size":32768,"created":"[^"]+",)re"
                           R"re("recoverability":\{"verdict":"partlyOverwritten","storedBytes":32768,"overwrittenBytes":12288,)re"
                           R"re("overwrittenPercent":38,"reason":null,"owners":\[\{"record":[0-9]+,"name":"new-part\.bin",)re"
-                          R"re("firstCluster":[0-9]+,"clusters":3\}\]\},"encrypted":false,"streams":\[\]\})re");
+                          R"re("firstCluster":[0-9]+,"clusters":3,"deleted":false\}\]\},"encrypted":false,"streams":\[\]\})re");
     EXPECT_TRUE(std::regex_search(result.out, part)) << result.out;
     const std::regex full(R"re("name":"full\.bin".*?"verdict":"overwritten","storedBytes":16384,"overwrittenBytes":16384,)re"
                           R"re("overwrittenPercent":100,"reason":null,"owners":\[\{"record":[0-9]+,"name":"new-full\.bin")re");
     EXPECT_TRUE(std::regex_search(result.out, full)) << result.out;
+    const std::regex photo(R"re("name":"photo\.jpg".*?"verdict":"partlyOverwritten","storedBytes":12000,"overwrittenBytes":4096,)re"
+                           R"re("overwrittenPercent":35,"reason":null,"owners":\[\{"record":76,"name":"cover\.pdf",)re"
+                           R"re("firstCluster":[0-9]+,"clusters":1,"deleted":true\}\])re");
+    EXPECT_TRUE(std::regex_search(result.out, photo)) << result.out;
 }
 
 TEST_F(VelmoraCliScan, AWarningGoesToStderrWithExitCode2)

@@ -56,6 +56,7 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"VerdictUnknown", u"unknown"},
           {u"OverwrittenBytes", u"%1 of its %2 bytes were overwritten."},
           {u"HeldBy", u"Clusters %1 to %2 belong to record %3 now"},
+          {u"HeldByDeleted", u"Clusters %1 to %2 were taken by record %3, deleted since"},
           {u"SearchHint", u"Search all folders (* and ? match any letters)"},
           {u"AllTypes", u"All types"},
           {u"Pictures", u"Pictures"},

@@ -45,7 +45,7 @@ TEST(FileStart, IsTheFilesDataAsARestoreWritesIt)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, static_cast<int>(fixture.files.size()) - 1) << "all but the one whose name went";
+    EXPECT_EQ(checked, static_cast<int>(fixture.files.size()));
 }
 
 // What cannot be read says why, as a restore would.

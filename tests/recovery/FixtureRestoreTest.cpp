@@ -1,3 +1,4 @@
+#include "ExtensionRecords.h"
 #include "FixtureManifest.h"
 #include "RestoreFixture.h"
 #include "RunCommand.h"
@@ -5,6 +6,7 @@
 #include "Sha256.h"
 #include "platform/FileVolumeDevice.h"
 #include "recovery/FileListRows.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +110,48 @@ TEST(FixtureRestore, VersionsOfOneNameComeOutSideBySideInRecordOrder)
     }
 }
 
-// The later runs of this file lay in an extension record that the driver emptied when
-// it deleted the file: the restore gives what the base record still holds, zeros after
-// it, and says so. The Sleuth Kit's icat gives the same bytes and stops there.
+// The driver took the names of these files out of their extension records when it
+// deleted them, and cut the attribute list of two of them short by one entry. The scan
+// still reads each name where it lay, and the restore follows the runs the cut list
+// still names, where The Sleuth Kit's icat stops at the list's new end.
+TEST(FixtureRestore, FilesWhoseNamesTheDriverTookOutComeBackWhole)
+{
+    int cutShort = 0;
+    for (const char* volume : {"restore", "extension"}) {
+        SCOPED_TRACE(volume);
+        const auto fixture = test::Fixture(volume);
+        test::ScanRun run;
+        run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+        for (const test::ManifestFile& file : fixture.files) {
+            if (!file.Has("name-lost")) continue;
+            SCOPED_TRACE(file.path);
+            std::string folder = "C:" + file.Folder();
+            std::replace(folder.begin(), folder.end(), '/', '\\');
+            const auto listed = run.Entry(folder, file.Name());
+            ASSERT_TRUE(listed) << "not listed";
+            EXPECT_EQ(listed->entry.RecordOffset, file.record * fixture.mftRecordSize);
+
+            test::TempFolder out;
+            test::RestoreTestHost host;
+            const auto result =
+                RestoreFiles(run.state, host, out.Path().string(), {{FromUtf8(folder), FromUtf8(file.Name()), 0, {}}});
+            EXPECT_EQ(result.Outcomes(), std::vector<ItemOutcome>{ItemOutcome::Exact});
+            const std::string output = test::ReadWholeFile(out / file.Name());
+            EXPECT_EQ(test::Sha256Hex(output), file.sha256);
+            if (std::filesystem::exists("/usr/bin/icat")) {
+                const auto icat = test::RunCommand("/usr/bin/icat", {fixture.ImagePath(), std::to_string(file.record)});
+                EXPECT_TRUE(icat.out == output.substr(0, icat.out.size()));
+                cutShort += icat.out.size() < output.size();
+            }
+        }
+    }
+    if (std::filesystem::exists("/usr/bin/icat")) {
+        EXPECT_EQ(cutShort, 2) << "many-runs.log and scattered.bin";
+    }
+}
+
+// The later runs of many-runs.log lie in an extension record; with that record gone,
+// the restore gives what the base record still holds, zeros after it, and says so.
 TEST(FixtureRestore, RunsLostWithTheirExtensionRecordMakeThePartialFile)
 {
     const auto fixture = test::Fixture("restore");
@@ -119,29 +160,21 @@ TEST(FixtureRestore, RunsLostWithTheirExtensionRecordMakeThePartialFile)
     ASSERT_NE(lost, fixture.files.end());
     test::ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
-    // Not listed (its name went too): restore it by record, as the scan saw it.
-    const std::int64_t offset = lost->record * fixture.mftRecordSize;
-    const auto record = std::span<const std::byte>(run.state.MFT.MFTBuffer).subspan(static_cast<std::size_t>(offset),
-                                                                                   static_cast<std::size_t>(fixture.mftRecordSize));
-    run.state.Results.Write(u"C:\\", u"many-runs.log", MakeEntryValue(offset, lost->size, ""));
-    run.state.Fingerprints.Add(offset, RecordFingerprint(record));
+    ASSERT_TRUE(run.Entry("C:\\Fragments\\", "many-runs.log"));
+    ASSERT_EQ(test::BlankDataExtensions(run.state.MFT, static_cast<std::uint64_t>(lost->record)), 1);
 
     test::TempFolder out;
     test::RestoreTestHost host;
-    const auto result = RestoreFiles(run.state, host, out.Path().string(), {{u"C:\\", u"many-runs.log", 0, {}}});
+    const auto result = RestoreFiles(run.state, host, out.Path().string(), {{u"C:\\Fragments\\", u"many-runs.log", 0, {}}});
     ASSERT_EQ(result.Outcomes(), std::vector<ItemOutcome>{ItemOutcome::Partial});
     ASSERT_EQ(result.Reports[0].Zeros.size(), 1u);
     const ZeroRange zeros = result.Reports[0].Zeros[0];
     EXPECT_EQ(zeros.Why, ZeroReason::MissingRuns);
+    EXPECT_EQ(zeros.Offset, 884736) << "the runs the base record holds";
     EXPECT_EQ(zeros.Offset + zeros.Length, lost->size);
     const std::string output = test::ReadWholeFile(out / "many-runs.log");
     ASSERT_EQ(static_cast<std::int64_t>(output.size()), lost->size);
     EXPECT_EQ(output.substr(static_cast<std::size_t>(zeros.Offset)), std::string(static_cast<std::size_t>(zeros.Length), '\0'));
-    if (std::filesystem::exists("/usr/bin/icat")) {
-        const auto icat = test::RunCommand("/usr/bin/icat", {fixture.ImagePath(), std::to_string(lost->record)});
-        EXPECT_EQ(static_cast<std::int64_t>(icat.out.size()), zeros.Offset);
-        EXPECT_TRUE(icat.out == output.substr(0, icat.out.size()));
-    }
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
 #include "UtcTest.h"
+#include "scan/DeletedRecord.h"
+#include "volume/RecordLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -253,15 +256,192 @@ TEST_F(DeletedScan, DamagedRecordsAreCountedAndNotListed)
     auto zeroLength = test::RecordBuilder().FileName(5, 5, u"zero-length.txt").Resident(0x80, std::vector<std::byte>(10)).Build();
     test::PutLE(zeroLength, test::RecordBuilder().FirstAttributeOffset() + 4, 0, 4);
     volume.RawRecord(32, zeroLength);
-    volume.File(33, 999, u"parent-not-loaded.txt", 10);
     ScanRun run;
     run.Find(volume.Device());
     const auto listing = run.Listing();
     ASSERT_EQ(listing.size(), 1u);
     EXPECT_EQ(listing[0].name, "good.txt");
-    // Bad fixups and a zero-length attribute are damage; an unloaded parent is not.
     EXPECT_EQ(run.result.Counts.DamagedCount, 2);
     EXPECT_EQ(run.result.Counts.DeletedCount, 1);
+}
+
+// A folder record the scan cannot read does not take its files with it: they land in
+// a lost folder, the same one for every file of that folder. What can still be read of
+// a damaged folder record (its signature or fixups gone, its attributes not) still names
+// the folder.
+TEST_F(DeletedScan, FilesWhoseFolderRecordCannotBeReadLandInALostFolder)
+{
+    const auto folder = [] { return test::RecordBuilder().Flags(3).FileName(5, 5, u"Photos").Resident(0x90, std::vector<std::byte>(0x20)); };
+    struct Case {
+        const char* what;
+        std::int64_t parent;
+        std::function<void(SyntheticVolume&)> damage;
+        const char* folder; // where its files are listed
+    };
+    const Case cases[] = {
+        {"past the loaded MFT", 999, [](SyntheticVolume&) {}, "C:\\Folder 1\\"},
+        {"all zeros", 30, [](SyntheticVolume& v) { v.RawRecord(30, std::vector<std::byte>(1024)); }, "C:\\Folder 1\\"},
+        {"a zero-length attribute", 30,
+         [&](SyntheticVolume& v) {
+             auto bytes = folder().Build();
+             test::PutLE(bytes, test::RecordBuilder().FirstAttributeOffset() + 4, 0, 4);
+             v.RawRecord(30, bytes);
+         },
+         "C:\\Folder 1\\"},
+        {"no name", 30,
+         [](SyntheticVolume& v) { v.Record(30, test::RecordBuilder().Flags(3).Resident(0x90, std::vector<std::byte>(0x20))); },
+         "C:\\Folder 1\\"},
+        {"no signature", 30,
+         [&](SyntheticVolume& v) {
+             auto bytes = folder().Build();
+             test::PutLE(bytes, 0, 0, 4);
+             v.RawRecord(30, bytes);
+         },
+         "C:\\Photos\\"},
+        {"fixups past the record", 30,
+         [&](SyntheticVolume& v) {
+             auto bytes = folder().Build();
+             test::PutLE(bytes, 0x06, 9, 2);
+             v.RawRecord(30, bytes);
+         },
+         "C:\\Photos\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SyntheticVolume volume;
+        volume.Folder(31, 5, u"Kept");
+        c.damage(volume);
+        volume.File(40, c.parent, u"a.txt", 10).File(41, 31, u"kept.txt", 10).File(42, c.parent, u"b.txt", 10);
+        ScanRun run;
+        run.Find(volume.Device());
+        EXPECT_TRUE(run.Entry(c.folder, "a.txt"));
+        EXPECT_TRUE(run.Entry("C:\\Kept\\", "kept.txt"));
+        EXPECT_TRUE(run.Entry(c.folder, "b.txt"));
+        EXPECT_EQ(run.result.Counts.DeletedCount, 3);
+        EXPECT_EQ(run.result.Counts.LostFolderCount, std::string(c.folder) == "C:\\Photos\\" ? 0 : 1);
+    }
+}
+
+// Files share a lost folder when their parent reference is the same, record and sequence
+// number, wherever they lie in the MFT; the folders are numbered as the scan meets them.
+TEST_F(DeletedScan, FilesOfOneLostParentShareOneLostFolder)
+{
+    SyntheticVolume volume;
+    volume.File(30, 5, u"plain file now", 10, {.inUse = true}) // records 30 and 31 were folders once
+        .File(31, 5, u"another file now", 10, {.inUse = true})
+        .File(40, 30, u"a1.txt", 10)
+        .File(41, 31, u"b1.txt", 10)
+        .File(42, 5, u"root.txt", 10)
+        .File(43, 30, u"a2.txt", 10)
+        .File(44, 31, u"b2.txt", 10)
+        .File(45, 30, u"older.txt", 10, {.parentSequence = 7}); // record 30 once more, an older folder
+    ScanRun run;
+    run.Find(volume.Device());
+    const std::pair<const char*, const char*> expected[] = {
+        {"C:\\Folder 1\\", "a1.txt"}, {"C:\\Folder 2\\", "b1.txt"}, {"C:\\", "root.txt"},
+        {"C:\\Folder 1\\", "a2.txt"}, {"C:\\Folder 2\\", "b2.txt"}, {"C:\\Folder 3\\", "older.txt"},
+    };
+    for (const auto& [folder, name] : expected) EXPECT_TRUE(run.Entry(folder, name)) << folder << name;
+    EXPECT_EQ(run.Listing().size(), std::size(expected));
+    EXPECT_EQ(run.result.Counts.LostFolderCount, 3);
+}
+
+// A deleted base record (40, sequence 2 since it was freed) and an extension record of it
+// (41); the attribute list names the extension record with the sequence it had then (1).
+constexpr std::uint64_t ExtensionBase = 40, ExtensionRecord = 41;
+
+std::vector<std::byte> AttributeList(std::initializer_list<std::pair<std::uint32_t, std::uint64_t>> entries,
+                                     std::uint16_t extensionSequence = 1)
+{
+    std::vector<std::byte> list;
+    for (const auto& [type, record] : entries)
+        test::AddListEntry(list, type, u"", record, record == ExtensionBase ? 1 : extensionSequence);
+    return list;
+}
+
+test::RecordBuilder Extension(std::uint16_t sequence = 2, std::uint64_t base = ExtensionBase)
+{
+    return test::RecordBuilder().Sequence(sequence).BaseRecord(base | std::uint64_t{1} << ReferenceSequenceShift);
+}
+
+// An extension record that held the name until a driver took it out: the end marker
+// over the attribute's first eight bytes, its value behind.
+std::vector<std::byte> TakenOutName(const std::u16string& name, std::uint64_t base = ExtensionBase)
+{
+    auto bytes = Extension(2, base).FileName(5, 5, name).Build();
+    const std::size_t at = test::RecordBuilder().FirstAttributeOffset();
+    test::PutLE(bytes, at + AttributeField::Type, AttributeEndMarker, 4);
+    test::PutLE(bytes, at + AttributeField::Length, 0, 4);
+    return bytes;
+}
+
+// What a base record leaves out, its extension records may hold: the data (Windows moves
+// it there), the name, or what is left of a name some drivers take out of a deleted
+// file; without an attribute list, a freed extension record that names the base.
+TEST_F(DeletedScan, NameAndDataComeFromTheFilesExtensionRecords)
+{
+    using test::RecordBuilder;
+    constexpr auto Data = AttributeType::Data, Name = AttributeType::FileName;
+    struct Case {
+        const char* what;
+        RecordBuilder base;
+        std::vector<std::byte> extension;
+        const char* listedAs; // nullptr: not listed
+        std::int64_t size;
+        DeletedRecord::LeftOut why;
+    };
+    const auto dataHere = [] { return std::vector<std::byte>(10, std::byte{'x'}); };
+    const Case cases[] = {
+        {"the data in an extension record",
+         RecordBuilder().Sequence(2).FileName(5, 5, u"moved-data.bin").Resident(0x20, AttributeList({{Data, ExtensionRecord}})),
+         Extension().NonResident(Data, 5000, test::Bytes({0x11, 0x0A, 0x40})).Build(), "moved-data.bin", 5000,
+         DeletedRecord::LeftOut::None},
+        {"the data in an extension record reused since",
+         RecordBuilder().Sequence(2).FileName(5, 5, u"reused-data.bin").Resident(0x20, AttributeList({{Data, ExtensionRecord}})),
+         Extension(3).NonResident(Data, 5000, test::Bytes({0x11, 0x0A, 0x40})).Build(), nullptr, 0,
+         DeletedRecord::LeftOut::Empty},
+        {"the name in an extension record",
+         RecordBuilder().Sequence(2).Resident(0x20, AttributeList({{Name, ExtensionRecord}})).Resident(Data, dataHere()),
+         Extension().FileName(5, 5, u"moved-name.txt").Build(), "moved-name.txt", 10, DeletedRecord::LeftOut::None},
+        {"the name taken out of its extension record",
+         RecordBuilder().Sequence(2).Resident(0x20, AttributeList({{Name, ExtensionRecord}})).Resident(Data, dataHere()),
+         TakenOutName(u"taken-out.txt"), "taken-out.txt", 10, DeletedRecord::LeftOut::None},
+        {"no attribute list, the name left in a freed extension record",
+         RecordBuilder().Sequence(2).Resident(Data, dataHere()), TakenOutName(u"no-list.txt"), "no-list.txt", 10,
+         DeletedRecord::LeftOut::None},
+        {"the extension record holds another file's name now",
+         RecordBuilder().Sequence(2).Resident(0x20, AttributeList({{Name, ExtensionRecord}})).Resident(Data, dataHere()),
+         TakenOutName(u"other.txt", 77), nullptr, 0, DeletedRecord::LeftOut::NeverUsed},
+        {"behind the end marker lies no name",
+         RecordBuilder().Sequence(2).Resident(Data, dataHere()),
+         [] {
+             auto bytes = TakenOutName(u"garbled.txt");
+             test::PutLE(bytes, RecordBuilder().FirstAttributeOffset() + AttributeField::ValueOffset, 0x20, 2);
+             return bytes;
+         }(),
+         nullptr, 0, DeletedRecord::LeftOut::NeverUsed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SyntheticVolume volume;
+        volume.Record(static_cast<std::int64_t>(ExtensionBase), c.base).RawRecord(static_cast<std::int64_t>(ExtensionRecord), c.extension);
+        ScanRun run;
+        run.Find(volume.Device());
+        const auto listing = run.Listing();
+        const LeftOutCounts& left = run.result.Counts.LeftOut;
+        if (c.listedAs) {
+            ASSERT_EQ(listing.size(), 1u);
+            EXPECT_EQ(listing[0].folder, "C:\\");
+            EXPECT_EQ(listing[0].name, c.listedAs);
+            EXPECT_EQ(listing[0].entry.RecordOffset, static_cast<std::int64_t>(ExtensionBase) * 1024);
+            EXPECT_EQ(listing[0].entry.Size, c.size);
+            EXPECT_EQ(left.Total(), 0) << "an extension record is no deleted file of its own";
+        } else {
+            EXPECT_TRUE(listing.empty());
+            EXPECT_EQ(left.Total(), 1) << "the base record alone counts";
+            EXPECT_EQ(c.why == DeletedRecord::LeftOut::Empty ? left.Empty : left.NeverUsed, 1);
+        }
+    }
 }
 
 TEST_F(DeletedScan, AResultsFileBesideTheProgramIsLoadedFirst)

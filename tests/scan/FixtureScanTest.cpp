@@ -44,8 +44,9 @@ std::map<std::int64_t, Expectation> Expectations(const FixtureManifest& fixture)
     for (const ManifestFile& file : fixture.files) {
         Expectation e;
         e.name = WithoutFirstEquals(file.Name());
+        // A name the driver took out of an extension record is still read from there.
         e.listed = file.Name()[0] != '$' && e.name.find(".tmp") == std::string::npos && file.size > 0 &&
-                   !file.Has("record-reused") && !file.Has("name-lost");
+                   !file.Has("record-reused");
         e.lostFolder = file.Has("parent-reused");
         e.folder = SectionOf(file.Folder());
         expected[file.record] = e;
@@ -128,7 +129,10 @@ TEST(FixtureScan, AgreesWithTheSleuthKit)
             EXPECT_TRUE(run.Entry(folder, name)) << folder << name;
             ++compared;
         }
-        EXPECT_GT(compared, 0u);
+        // fls names no file whose names the driver took out.
+        const bool anyNamed = std::any_of(fixture.files.begin(), fixture.files.end(),
+                                          [](const ManifestFile& f) { return !f.Has("name-lost"); });
+        if (anyNamed) EXPECT_GT(compared, 0u);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "RecordBuilder.h"
+#include "scan/DeletedRecord.h"
 #include "scan/InUseRuns.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,43 @@ TEST(InUseRuns, NotesTheClustersOfRecordsInUse)
         std::vector<OwnedOverlap> found;
         ownership.Overlaps({0, 1000}, found);
         EXPECT_EQ(found, c.owned);
+    }
+}
+
+// A deleted record's clusters go to the deleted records' map as the scan inspects it, an
+// in-use record's to the other one, each under the record that owns them.
+TEST(InUseRuns, NotesTheClustersOfDeletedRecordsApart)
+{
+    const auto twoRuns = Bytes({0x21, 0x04, 0x64, 0x00, 0x21, 0x02, 0x64, 0x00, 0x00});
+    struct Kind {
+        const char* behaviour;
+        std::vector<std::byte> record;
+        std::vector<OwnedOverlap> inUse, deleted;
+    };
+    const Kind kinds[] = {
+        {"in use", RecordBuilder().Flags(InUse).NonResident(0x80, 6 * 4096, twoRuns).Build(),
+         {{{100, 4}, Number}, {{200, 2}, Number}}, {}},
+        {"deleted", RecordBuilder().Flags(0).NonResident(0x80, 6 * 4096, twoRuns).Build(), {},
+         {{{100, 4}, Number}, {{200, 2}, Number}}},
+        {"a deleted extension record", WithBase(RecordBuilder().Flags(0).NonResident(0x80, 6 * 4096, twoRuns).Build(), 33),
+         {}, {{{100, 4}, 33}, {{200, 2}, 33}}},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.behaviour);
+        ClusterOwnership inUse, deleted;
+        std::vector<std::byte> scratch;
+        NoteInUseRuns(k.record, Number, 1000, scratch, inUse);
+        LocalTimeConverter times;
+        InspectDeletedRecord(k.record, scratch, times, [] { return true; },
+                             [&](std::span<const std::byte> fixed) { NoteRecordRuns(fixed, Number, 1000, deleted); });
+        inUse.Seal();
+        deleted.Seal();
+        std::vector<OwnedOverlap> found;
+        inUse.Overlaps({0, 1000}, found);
+        EXPECT_EQ(found, k.inUse);
+        found.clear();
+        deleted.Overlaps({0, 1000}, found);
+        EXPECT_EQ(found, k.deleted);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ std::u16string U16(const std::string& text)
 }
 
 // Folders of 50 records each, the other 49 a repeating mix of records: files listed
-// (non-resident, resident with a summer time, under a reused parent), files counted but
+// (non-resident, resident with a summer time, under a parent reference that is out of
+// date, which makes a lost folder for each folder), files counted but
 // not listed ("$" name, ".tmp", empty), files still in use and deleted folders.
 struct LargeVolume {
     static constexpr std::int64_t Records = static_cast<std::int64_t>(ReadAheadMinimumRecords) + 1500;
@@ -51,6 +53,7 @@ struct LargeVolume {
             section->second.push_back(std::move(line));
         };
         std::int64_t folder = 0;
+        std::map<std::int64_t, int> lostFolders;
         for (std::int64_t record = 50; record < Records; ++record) {
             if (record % 50 == 0) {
                 folder = record;
@@ -72,8 +75,10 @@ struct LargeVolume {
                 ++deleted;
                 break;
             case 2: {
+                // One lost folder for each folder's files, numbered as the scan meets them.
                 volume.File(record, folder, U16(name), 30, {.parentSequence = 9});
-                const std::string lostFolder = "C:\\Folder " + std::to_string(++lost) + "\\";
+                if (lostFolders.find(folder) == lostFolders.end()) lostFolders[folder] = ++lost;
+                const std::string lostFolder = "C:\\Folder " + std::to_string(lostFolders[folder]) + "\\";
                 list(lostFolder, {lostFolder, name, {offset, 30, "2020-01-15 12:00:00"}});
                 ++deleted;
                 break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,64 @@ TEST(VolumeBitmap, StretchesAndCountsAgreeWithEveryCluster)
         EXPECT_EQ(bitmap.AllocatedIn({first, count}), expected) << first << "+" << count;
         EXPECT_EQ(extents, expectedExtents) << first << "+" << count;
     }
+}
+
+// Clusters two deleted records claim: the judged file's (40) and another's. Only those a
+// record written after the file holds count, and its owner is named as deleted.
+TEST(RecoverabilityDeletedClaims, ClustersALaterDeletedFileTookAreNotIntact)
+{
+    struct Claim {
+        const char* behaviour;
+        std::uint64_t owner;
+        bool later;
+        Verdict verdict;
+        std::uint64_t overwrittenBytes;
+    };
+    const Claim claims[] = {
+        {"taken by a file written later", 41, true, Verdict::PartlyOverwritten, 3 * ClusterSize},
+        {"held by a file written before", 42, false, Verdict::Intact, 0},
+    };
+    const VolumeBitmap freeBitmap(std::vector<std::uint8_t>((VolumeClusters + 7) / 8), VolumeClusters);
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.behaviour);
+        ClusterOwnership deleted;
+        deleted.Add({100, 10}, 40);
+        deleted.Add({105, 3}, c.owner);
+        deleted.Seal();
+        deleted.KeepOverlapping();
+        VolumeFacts volume{ClusterSize, VolumeClusters, &freeBitmap, nullptr, ""};
+        volume.deletedClaims = &deleted;
+        volume.claimedLater = [&](std::uint64_t owner) { return owner != 40 && c.later; };
+        const Recoverability result = JudgeRecoverability({false, 40960, false, TenAt100}, volume, true);
+        EXPECT_EQ(result.verdict, c.verdict);
+        EXPECT_EQ(result.overwrittenBytes, c.overwrittenBytes);
+        if (c.later) {
+            EXPECT_EQ(result.owners, (std::vector<OwnedOverlap>{{{105, 3}, 41, true}}));
+        } else {
+            EXPECT_TRUE(result.owners.empty());
+        }
+    }
+}
+
+// What the deleted records' map keeps: every run that shares a cluster with another run.
+TEST(ClusterOwnership, KeepsOnlyTheRunsThatOverlapAnother)
+{
+    ClusterOwnership ownership;
+    ownership.Add({0, 10}, 40);    // alone
+    ownership.Add({20, 100}, 41);  // overlaps the next two
+    ownership.Add({30, 5}, 42);
+    ownership.Add({110, 20}, 43);
+    ownership.Add({130, 5}, 44);   // touches 43 but shares no cluster
+    ownership.Add({200, 5}, 45);   // the same clusters twice
+    ownership.Add({200, 5}, 46);
+    ownership.Seal();
+    ownership.KeepOverlapping();
+    std::vector<OwnedOverlap> found;
+    ownership.Overlaps({0, 1000}, found);
+    std::set<std::uint64_t> owners;
+    for (const OwnedOverlap& o : found) owners.insert(o.ownerRecord);
+    EXPECT_EQ(owners, (std::set<std::uint64_t>{41, 42, 43, 45, 46}));
+    EXPECT_EQ(ownership.RunCount(), 5u);
 }
 
 TEST(ClusterOwnership, FindsLongRunsThatStartFarBeforeTheQuery)

@@ -16,6 +16,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -48,6 +50,7 @@ struct Case {
     Verdict verdict;        // from $Bitmap and the records in use
     Verdict checkedVerdict; // with the content check
     unsigned percent;
+    std::uint64_t takenByDeleted = 0; // bytes in clusters a deleted file took later, which $Bitmap shows free
 };
 
 TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
@@ -57,7 +60,8 @@ TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
         {"/Kept/note.txt", Verdict::Intact, Verdict::Intact, 0}, // resident
         {"/Taken/full.bin", Verdict::Overwritten, Verdict::Overwritten, 100},
         {"/Taken/part.bin", Verdict::PartlyOverwritten, Verdict::PartlyOverwritten, 38}, // 3 of 8 clusters
-        {"/Photos/photo.jpg", Verdict::Intact, Verdict::ContentMismatch, 0},
+        // cover.pdf took its first cluster and was deleted in turn
+        {"/Photos/photo.jpg", Verdict::PartlyOverwritten, Verdict::PartlyOverwritten, 35, 4096},
         {"/Photos/cover.pdf", Verdict::Intact, Verdict::Intact, 0},
     };
     const auto fixture = test::Fixture("verdict");
@@ -77,7 +81,7 @@ TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
         EXPECT_EQ(judged.OverwrittenPercent(), c.percent);
         // The Sleuth Kit's count of the bytes in allocated clusters, from the manifest.
         const std::string tsk = file.Value("overwritten-bytes");
-        EXPECT_EQ(judged.overwrittenBytes, tsk.empty() ? 0 : std::stoull(tsk));
+        EXPECT_EQ(judged.overwrittenBytes, (tsk.empty() ? 0 : std::stoull(tsk)) + c.takenByDeleted);
         EXPECT_EQ(judged.storedBytes, static_cast<std::uint64_t>(file.size));
         const Recoverability checked = Judge(run, file, withContent);
         EXPECT_EQ(checked.verdict, c.checkedVerdict) << checked.reason;
@@ -121,6 +125,47 @@ TEST(VerdictFixture, AFileWhoseFirstBytesCannotBeReadIsUnreadable)
         EXPECT_EQ(checked.verdict, Verdict::Unreadable);
         EXPECT_EQ(checked.reason, c.reason + std::to_string(first) + ")");
     }
+}
+
+// photo.jpg's first cluster holds cover.pdf's bytes: cover.pdf took it after photo.jpg
+// was deleted, and was deleted in turn. Its verdict names that record; with the record
+// wiped, nothing on the volume explains those bytes, and only the content check tells.
+TEST(VerdictFixture, ClustersADeletedFileTookLaterAreNotIntact)
+{
+    const auto fixture = test::Fixture("verdict");
+    const test::ManifestFile& photo = ManifestEntry(fixture, "/Photos/photo.jpg");
+    const test::ManifestFile& cover = ManifestEntry(fixture, "/Photos/cover.pdf");
+    VerdictOptions withOwners;
+    withOwners.WithOwners = true;
+    {
+        test::ScanRun run;
+        run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+        const Recoverability judged = Judge(run, photo, withOwners);
+        ASSERT_EQ(judged.owners.size(), 1u);
+        EXPECT_EQ(judged.owners[0].ownerRecord, static_cast<std::uint64_t>(cover.record));
+        EXPECT_TRUE(judged.owners[0].deleted);
+        EXPECT_EQ(judged.owners[0].clusters.count, 1u);
+        const Recoverability later = Judge(run, cover, withOwners);
+        EXPECT_EQ(later.verdict, Verdict::Intact) << "the later file keeps the clusters";
+        EXPECT_TRUE(later.owners.empty());
+    }
+    struct Scratch {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / ("velmora-verdict-" + std::to_string(::getpid()));
+        Scratch() { std::filesystem::create_directories(path); }
+        ~Scratch() { std::filesystem::remove_all(path); }
+    } folder;
+    const std::string wiped = test::CopyWithRecordWiped(fixture, cover.record, folder.path.string());
+    test::ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(wiped));
+    EXPECT_FALSE(run.Entry("C:\\Photos\\", "cover.pdf"));
+    EXPECT_EQ(Judge(run, photo).verdict, Verdict::Intact);
+    ContentTypeChecker checker;
+    ASSERT_TRUE(checker.Ready());
+    VerdictOptions withContent;
+    withContent.Content = &checker;
+    const Recoverability checked = Judge(run, photo, withContent);
+    EXPECT_EQ(checked.verdict, Verdict::ContentMismatch);
+    EXPECT_EQ(checked.reason, "its first bytes are application/pdf");
 }
 
 // What The Sleuth Kit reads as allocated (blkls -a) is what the scan's $Bitmap says,

@@ -46,6 +46,29 @@ std::string BinDir() { return VELMORA_BIN_DIR; }
 
 std::string FixtureManifest::ImagePath() const { return FixtureDir() + "/" + volume + ".img"; }
 
+std::int64_t FixtureManifest::RecordOffset(std::int64_t record) const
+{
+    const std::int64_t clusterBytes = bytesPerSector * sectorsPerCluster;
+    std::int64_t byte = record * mftRecordSize;
+    for (const ClusterRun& run : mftExtents) {
+        const std::int64_t runBytes = std::int64_t{run.Count} * clusterBytes;
+        if (byte < runBytes) return std::int64_t{run.LCN} * clusterBytes + byte;
+        byte -= runBytes;
+    }
+    return -1;
+}
+
+std::string CopyWithRecordWiped(const FixtureManifest& fixture, std::int64_t record, const std::string& folder)
+{
+    const std::string copy = folder + "/" + fixture.volume + "-without-" + std::to_string(record) + ".img";
+    std::filesystem::copy_file(fixture.ImagePath(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::fstream image(copy, std::ios::in | std::ios::out | std::ios::binary);
+    image.seekp(fixture.RecordOffset(record));
+    image.write("\0\0\0\0", 4);
+    if (!image.flush()) throw std::runtime_error("cannot write " + copy);
+    return copy;
+}
+
 FixtureManifest LoadManifest(const std::string& path)
 {
     std::ifstream in(path);

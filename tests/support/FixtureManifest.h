@@ -61,7 +61,13 @@ struct FixtureManifest {
     std::vector<ManifestFolder> folders;
 
     std::string ImagePath() const;
+    // Where record `record` lies in the image, through the MFT's extents; -1 past them.
+    std::int64_t RecordOffset(std::int64_t record) const;
 };
+
+// A copy of the fixture's image in `folder` with the signature of `record` zeroed, as
+// though that record had been wiped; returns the copy's path.
+std::string CopyWithRecordWiped(const FixtureManifest& fixture, std::int64_t record, const std::string& folder);
 
 // Reads one manifest; throws std::runtime_error with the line on a malformed one.
 FixtureManifest LoadManifest(const std::string& path);

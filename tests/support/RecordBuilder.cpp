@@ -19,6 +19,23 @@ void PutLE(std::vector<std::byte>& bytes, std::size_t offset, std::uint64_t valu
     for (std::size_t i = 0; i < width; ++i) bytes[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);
 }
 
+void AddListEntry(std::vector<std::byte>& list, std::uint32_t type, const std::u16string& name,
+                  std::uint64_t record, std::uint16_t sequence, std::uint16_t id, std::uint64_t lowestVcn)
+{
+    const std::size_t at = list.size();
+    const std::size_t nameAt = AttributeListField::MinimumLength;
+    const std::size_t length = (nameAt + 2 * name.size() + 7) & ~std::size_t{7};
+    PutLE(list, at + length - 1, 0, 1);
+    PutLE(list, at + AttributeListField::Type, type, 4);
+    PutLE(list, at + AttributeListField::Length, length, 2);
+    PutLE(list, at + AttributeListField::NameLength, name.size(), 1);
+    PutLE(list, at + AttributeListField::NameOffset, nameAt, 1);
+    PutLE(list, at + AttributeListField::LowestVCN, lowestVcn, 8);
+    PutLE(list, at + AttributeListField::Record, record | std::uint64_t{sequence} << ReferenceSequenceShift, 8);
+    PutLE(list, at + AttributeListField::Id, id, 2);
+    for (std::size_t i = 0; i < name.size(); ++i) PutLE(list, at + nameAt + 2 * i, name[i], 2);
+}
+
 namespace {
 
 std::size_t Align8(std::size_t value) { return (value + 7) & ~std::size_t{7}; }
@@ -91,11 +108,12 @@ RecordBuilder& RecordBuilder::FileName(std::uint64_t parentRecord, std::uint16_t
     return Resident(AttributeType::FileName, value);
 }
 
-RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created, std::uint32_t fileAttributes)
+RecordBuilder& RecordBuilder::StandardInformation(std::uint64_t created, std::uint32_t fileAttributes, std::uint64_t changed)
 {
     constexpr std::size_t StandardInformationSize = 0x48; // with the fields NTFS 3 added
     std::vector<std::byte> value(StandardInformationSize);
     PutLE(value, StandardInformationField::Created, created, 8);
+    PutLE(value, StandardInformationField::Changed, changed, 8);
     PutLE(value, StandardInformationField::FileAttributes, fileAttributes, 4);
     return Resident(AttributeType::StandardInformation, value);
 }

@@ -32,8 +32,9 @@ public:
     // A $FILE_NAME value: parent reference (record and sequence), name and namespace byte.
     RecordBuilder& FileName(std::uint64_t parentRecord, std::uint16_t parentSequence,
                             const std::u16string& name, std::uint8_t nameSpace = 1);
-    // A $STANDARD_INFORMATION value with the given creation time (FILETIME) and file attributes.
-    RecordBuilder& StandardInformation(std::uint64_t created, std::uint32_t fileAttributes = 0);
+    // A $STANDARD_INFORMATION value with the given creation time (FILETIME), file
+    // attributes and time of the record's last change.
+    RecordBuilder& StandardInformation(std::uint64_t created, std::uint32_t fileAttributes = 0, std::uint64_t changed = 0);
     // The flags word (compressed, encrypted, ...) of the attribute added last.
     RecordBuilder& LastAttributeFlags(std::uint16_t flags);
     // Raw bytes appended as one attribute as they stand (for damaged headers).
@@ -60,5 +61,10 @@ private:
 };
 
 void PutLE(std::vector<std::byte>& bytes, std::size_t offset, std::uint64_t value, std::size_t width);
+
+// Appends one $ATTRIBUTE_LIST entry: the attribute's type, name, the record holding it
+// (number and sequence), its id and the VCN its piece starts at.
+void AddListEntry(std::vector<std::byte>& list, std::uint32_t type, const std::u16string& name,
+                  std::uint64_t record, std::uint16_t sequence, std::uint16_t id = 0, std::uint64_t lowestVcn = 0);
 
 } // namespace velmora::test

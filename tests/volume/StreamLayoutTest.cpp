@@ -1,5 +1,6 @@
 // A file's named streams are listed from its base record and from the extension records
-// its attribute list names, but only from extension records that still belong to it.
+// its attribute list names, but only from extension records that still belong to it; a
+// deleted file's runs are followed past the end of a list that was cut short.
 
 #include "volume/RecordLayout.h"
 #include "volume/StreamLayout.h"
@@ -13,29 +14,13 @@
 namespace velmora {
 namespace {
 
+using test::AddListEntry;
 using test::Bytes;
 using test::PutLE;
 using test::RecordBuilder;
 
 constexpr std::uint64_t BaseNumber = 40, ExtensionNumber = 41;
 constexpr std::uint16_t ExtensionSequence = 3;
-
-// One attribute list entry: the attribute's type, name, the record holding it and its id.
-void AddListEntry(std::vector<std::byte>& list, std::uint32_t type, const std::u16string& name,
-                  std::uint64_t record, std::uint16_t sequence)
-{
-    const std::size_t at = list.size();
-    const std::size_t nameAt = AttributeListField::MinimumLength;
-    const std::size_t length = (nameAt + 2 * name.size() + 7) & ~std::size_t{7};
-    PutLE(list, at + length - 1, 0, 1);
-    PutLE(list, at + AttributeListField::Type, type, 4);
-    PutLE(list, at + AttributeListField::Length, length, 2);
-    PutLE(list, at + AttributeListField::NameLength, name.size(), 1);
-    PutLE(list, at + AttributeListField::NameOffset, nameAt, 1);
-    PutLE(list, at + AttributeListField::Record, record | std::uint64_t{sequence} << ReferenceSequenceShift, 8);
-    PutLE(list, at + AttributeListField::Id, 0, 2);
-    for (std::size_t i = 0; i < name.size(); ++i) PutLE(list, at + nameAt + 2 * i, name[i], 2);
-}
 
 // A base record with a resident unnamed stream and a named one "here", whose attribute
 // list names a second named stream "moved" in an extension record.
@@ -101,6 +86,87 @@ TEST(StreamLayout, NamedStreamsComeFromTheBaseAndFromExtensionsThatStillBelongTo
             ASSERT_EQ(moved.Problem, LayoutProblem::None);
             EXPECT_EQ(moved.Layout.ResidentBytes, Bytes({1, 2, 3, 4, 5, 6, 7}));
             EXPECT_TRUE(moved.Layout.NamedStreams.empty());
+        }
+    }
+}
+
+// A deleted file whose non-resident attribute list was cut short by one entry (as
+// ntfs-3g leaves it when it takes a name out): two clusters of runs in the base record,
+// the next two in an extension record named only behind the list's end.
+struct CutList {
+    static constexpr std::int64_t ClusterBytes = 512;
+    static constexpr std::int64_t ListCluster = 8;
+    std::vector<std::byte> listClusters;
+    std::vector<std::byte> base;
+    std::map<std::uint64_t, std::vector<std::byte>> records;
+
+    CutList(bool baseInUse, std::uint64_t tailVcn, std::uint64_t extensionBase)
+    {
+        std::vector<std::byte> list;
+        AddListEntry(list, AttributeType::Data, u"", BaseNumber, 1, 0, 0);
+        const std::size_t kept = list.size();
+        AddListEntry(list, AttributeType::Data, u"", ExtensionNumber, 1, 0, tailVcn);
+        list.resize(ClusterBytes);
+        listClusters = list;
+        base = RecordBuilder()
+                   .Flags(baseInUse ? InUseFlag : 0)
+                   .Sequence(2)
+                   .NonResident(AttributeType::AttributeList, kept, Bytes({0x11, 0x01, ListCluster}))
+                   .NonResident(AttributeType::Data, 4 * ClusterBytes, Bytes({0x11, 0x02, 0x10}))
+                   .Build();
+        auto extension = RecordBuilder()
+                             .Sequence(2)
+                             .BaseRecord(extensionBase | std::uint64_t{1} << ReferenceSequenceShift)
+                             .NonResident(AttributeType::Data, 0, Bytes({0x11, 0x02, 0x20}))
+                             .Build();
+        PutLE(extension, RecordBuilder().FirstAttributeOffset() + AttributeField::LowestVCN, tailVcn, 8);
+        records[ExtensionNumber] = extension;
+    }
+
+    RecordSource Source() const
+    {
+        RecordSource source;
+        source.ClusterBytes = ClusterBytes;
+        source.RecordAt = [this](std::uint64_t number) -> std::span<const std::byte> {
+            const auto found = records.find(number);
+            return found == records.end() ? std::span<const std::byte>() : std::span(found->second);
+        };
+        source.ReadClusters = [this](std::int64_t lcn, std::span<std::byte> bytes) {
+            if (lcn != ListCluster || bytes.size() != listClusters.size()) return false;
+            std::copy(listClusters.begin(), listClusters.end(), bytes.begin());
+            return true;
+        };
+        return source;
+    }
+};
+
+TEST(StreamLayout, ADeletedFilesRunsAreFollowedPastTheEndOfACutList)
+{
+    struct Cut {
+        const char* what;
+        bool baseInUse;
+        std::uint64_t tailVcn;
+        std::uint64_t extensionBase;
+        std::vector<DataRun> runs;
+    };
+    const std::vector<DataRun> first = {{0x10, 2}};
+    const std::vector<DataRun> whole = {{0x10, 2}, {0x20, 2}};
+    const Cut cases[] = {
+        {"the entry behind the end continues the runs", false, 2, BaseNumber, whole},
+        {"a file in use is read as its list says", true, 2, BaseNumber, first},
+        {"an entry that leaves a gap is not taken", false, 3, BaseNumber, first},
+        {"an extension record of another file is not taken", false, 2, 77, first},
+    };
+    for (const Cut& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CutList file(c.baseInUse, c.tailVcn, c.extensionBase);
+        const LayoutResult decoded = DecodeStreamLayout(file.base, BaseNumber, u"", file.Source());
+        ASSERT_EQ(decoded.Problem, LayoutProblem::None);
+        EXPECT_EQ(decoded.Layout.Size, 4 * CutList::ClusterBytes);
+        ASSERT_EQ(decoded.Layout.Runs.size(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(decoded.Layout.Runs[i].LCN, c.runs[i].LCN);
+            EXPECT_EQ(decoded.Layout.Runs[i].Count, c.runs[i].Count);
         }
     }
 }

@@ -55,7 +55,7 @@ TEST(ReadVolumeLabel, ReadsTheNameThatMkntfsGaveEveryFixture)
     std::vector<Case> cases;
     const std::map<std::string, std::string> labels = {
         {"basic", "Basic"},     {"cluster512", "Cluster512"}, {"cluster64k", "Cluster64K"}, {"demo", "Demo"},
-        {"restore", "Restore"}, {"sector4k", "Sector4K"},     {"verdict", "Verdict"}};
+        {"restore", "Restore"}, {"sector4k", "Sector4K"},     {"verdict", "Verdict"},       {"extension", "Extension"}};
     for (const auto& fixture : test::AllFixtures()) cases.push_back({fixture.ImagePath(), labels.at(fixture.volume)});
     for (const auto& [name, label] : {std::pair{"cluster2m.img", "Cluster2M"}, std::pair{"huge.img", "Huge"}})
         if (const std::string image = test::FixtureDir() + "/sources/" + name; std::filesystem::exists(image))
