@@ -4,7 +4,6 @@
 #include "language/Messages.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/MemoryStatus.h"
-#include "text/Utf.h"
 
 #include <malloc.h>
 
@@ -43,12 +42,7 @@ std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& ch
         return std::nullopt;
     }
     std::fputs(RepairNotesText(state.ScannedVolume).c_str(), err);
-    if (state.MFT.WasCut()) {
-        const std::u16string note =
-            FillIn(Messages::MFTCut.English, {FromUtf8(std::to_string(state.MFT.RecordsIn(state.MFT.MFTLoadSize))),
-                                              FromUtf8(std::to_string(state.MFT.RecordsIn(state.MFT.MFTWholeSize)))});
-        std::fprintf(err, "Warning: %s\n", ToUtf8(note).c_str());
-    }
+    for (const std::string& note : MFTLoadNotes(state.MFT)) std::fprintf(err, "Warning: %s\n", note.c_str());
     return result;
 }
 

@@ -8,10 +8,10 @@
 namespace velmora {
 
 ReadAhead::ReadAhead(std::span<const std::byte> mft, std::size_t recordSize, std::uint64_t first, std::uint64_t end,
-                     std::uint64_t volumeClusters)
+                     std::uint64_t volumeClusters, const UnreadableRecords& unreadable)
     : mft_(mft), recordSize_(recordSize), first_(first),
       count_(end > first && recordSize > 0 ? static_cast<std::size_t>((end - first) / recordSize) : 0),
-      volumeClusters_(volumeClusters),
+      volumeClusters_(volumeClusters), unreadable_(unreadable),
       slots_(Capacity)
 {
     try {
@@ -50,8 +50,12 @@ void ReadAhead::Run()
             const auto offset = static_cast<std::size_t>(first_ + i * recordSize_);
             if (i + 16 < count_) __builtin_prefetch(mft_.data() + offset + 16 * recordSize_);
             const auto record = mft_.subspan(offset, recordSize_);
-            NoteInUseRuns(record, offset / recordSize_, volumeClusters_, ownerScratch, owned_);
-            slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing);
+            if (unreadable_.Contains(static_cast<std::int64_t>(offset / recordSize_))) {
+                slots_[i % Capacity] = DeletedRecord{};
+            } else {
+                NoteInUseRuns(record, offset / recordSize_, volumeClusters_, ownerScratch, owned_);
+                slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing);
+            }
             ready_.store(i + 1, std::memory_order_release);
         }
     } catch (...) {

@@ -93,7 +93,7 @@ TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
     EXPECT_NE(json.find("\"lostFolderCount\":1,\"leftOut\":{\"temporary\":1,\"empty\":1,\"systemName\":1,"
                         "\"neverUsed\":"),
               std::string::npos);
-    EXPECT_NE(json.find("},\"damagedCount\":0,\"files\":["), std::string::npos);
+    EXPECT_NE(json.find("},\"damagedCount\":0,\"unreadableCount\":0,\"unreadable\":[],\"files\":["), std::string::npos);
     EXPECT_NE(json.find("{\"folder\":\"C:\\\\data\\\\\",\"name\":\"fragmented.log\",\"recordOffset\":108544,"
                         "\"record\":106,\"size\":60000,\"created\":\"" +
                         CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") +
