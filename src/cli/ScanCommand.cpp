@@ -31,8 +31,9 @@ void AppendUnreadableJson(std::string& buffer, const UnreadableRecords& unreadab
         first = false;
         buffer += "{\"firstRecord\":" + std::to_string(stretch.FirstRecord) +
                   ",\"lastRecord\":" + std::to_string(stretch.EndRecord - 1) +
-                  ",\"firstByte\":" + std::to_string(stretch.VolumeBegin) +
-                  ",\"lastByte\":" + std::to_string(stretch.VolumeEnd - 1) + ",\"reason\":\"";
+                  ",\"firstByte\":" + std::to_string(static_cast<std::int64_t>(stretch.VolumeBegin)) +
+                  ",\"lastByte\":" + std::to_string(static_cast<std::int64_t>(stretch.VolumeEnd - 1)) +
+                  ",\"reason\":\"";
         buffer += ReasonName(stretch.Why);
         buffer += "\"}";
     }

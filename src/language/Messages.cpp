@@ -14,6 +14,13 @@ std::u16string Number(std::uint64_t value)
     return FromUtf8(std::to_string(value));
 }
 
+// A damaged record 0 may name a cluster below 0: its bytes wrap round, and are shown as
+// the negative offsets they are.
+std::u16string VolumeByte(std::uint64_t offset)
+{
+    return FromUtf8(std::to_string(static_cast<std::int64_t>(offset)));
+}
+
 // The end of an image has a note of its own; every other reason shares the other one.
 bool PastEnd(const UnreadableStretch& stretch)
 {
@@ -39,7 +46,7 @@ std::vector<std::string> MFTLoadNotes(const MFTLayout& mft, const TextLookup& lo
             if (shown == RangesShown) ranges += u", \u2026";
             if (shown++ >= RangesShown) continue;
             if (!ranges.empty()) ranges += u", ";
-            ranges += Number(stretch.VolumeBegin) + u"-" + Number(stretch.VolumeEnd - 1);
+            ranges += VolumeByte(stretch.VolumeBegin) + u"-" + VolumeByte(stretch.VolumeEnd - 1);
         }
         if (records == 0) continue;
         const LanguageText& text = pastEnd ? Messages::MFTRecordsPastEnd : Messages::MFTRecordsUnreadable;

@@ -20,39 +20,61 @@ std::int64_t ClusterBytes(const VolumeGeometry& geometry)
 }
 
 // What the scan builds beside the loaded MFT (results, folder tree, fingerprints, the
-// read-ahead's records) needs room too: the MFT's load is cut until both fit.
+// read-ahead's records) needs room too: the MFT's load is cut until both fit. Only a
+// floor: the files listed are not known yet, and the scan cuts itself short should it
+// run out after all.
 std::size_t ScanRoom(const MFTLayout& mft)
 {
-    constexpr std::size_t Base = std::size_t{64} << 20;
-    constexpr std::size_t PerRecord = 512;
+    constexpr std::size_t Base = std::size_t{2} << 20;
+    constexpr std::size_t PerRecord = 64;
     return Base + static_cast<std::size_t>(mft.RecordsIn(mft.MFTLoadSize)) * PerRecord;
 }
 
-// Sizes MFTBuffer for MFTLoadSize bytes (and a record's slack), with room for the scan
-// beside it. When the system refuses that much, the load is halved, and cut at its end
-// as for an MFT too large for memory, until it fits; the caller says so. The smallest
-// load is kept without the room: the scan cuts itself short should it run out.
-void SizeBufferForLoad(MFTLayout& mft, std::int64_t clusterBytes)
+// Whether MFTBuffer can be had for MFTLoadSize bytes (and a record's slack), with room for
+// the scan beside it; false leaves MFTBuffer empty.
+bool TrySizingBuffer(MFTLayout& mft)
 {
-    for (;;) {
-        bool sized = false;
-        mft.MFTBuffer.clear();
-        mft.MFTBuffer.shrink_to_fit();
-        try {
-            mft.MFTBuffer.resize(static_cast<std::size_t>(mft.MFTLoadSize) + 1024); // left unzeroed: every byte is read or zeroed
-            sized = true;
-            if (AddressSpaceFor(ScanRoom(mft))) return;
-        } catch (const std::bad_alloc&) {
-        }
-        if (mft.MFTLoadSize <= clusterBytes) {
-            if (sized) return;
-            break;
-        }
-        mft.MFTLoadSize = FitMFTToMemory(mft.MFTExtents, clusterBytes, UINT64_MAX, mft.MFTLoadSize / 2).LoadBytes;
-    }
-    // Not even one cluster: nothing is loaded.
     mft.MFTBuffer.clear();
     mft.MFTBuffer.shrink_to_fit();
+    try {
+        mft.MFTBuffer.resize(static_cast<std::size_t>(mft.MFTLoadSize) + 1024); // left unzeroed: every byte is read or zeroed
+        if (AddressSpaceFor(ScanRoom(mft))) return true;
+    } catch (const std::bad_alloc&) {
+    }
+    mft.MFTBuffer.clear();
+    mft.MFTBuffer.shrink_to_fit();
+    return false;
+}
+
+// Sizes MFTBuffer for the load. When the system refuses that much, the load is cut at its
+// end, as for an MFT too large for memory, to about the most that fits (found by halving
+// the difference, which costs a mapping each and no reads); the caller says so.
+void SizeBufferForLoad(MFTLayout& mft, std::int64_t clusterBytes)
+{
+    if (TrySizingBuffer(mft)) return;
+    const std::vector<ClusterRun> whole = mft.MFTExtents;
+    const auto cutTo = [&](std::int64_t bytes) {
+        mft.MFTExtents = whole;
+        mft.MFTLoadSize = FitMFTToMemory(mft.MFTExtents, clusterBytes, UINT64_MAX, std::max(bytes, clusterBytes)).LoadBytes;
+    };
+    std::int64_t fits = 0;
+    std::int64_t refused = mft.MFTLoadSize;
+    while (refused - fits > std::max(clusterBytes, refused / 64)) {
+        const std::int64_t middle = fits + (refused - fits) / 2;
+        cutTo(middle);
+        if (TrySizingBuffer(mft)) fits = mft.MFTLoadSize;
+        else refused = mft.MFTLoadSize;
+    }
+    cutTo(fits);
+    if (fits > 0 && TrySizingBuffer(mft)) return;
+    // Not even one cluster beside the room: the smallest load, or none at all.
+    mft.MFTBuffer.clear();
+    cutTo(clusterBytes);
+    try {
+        mft.MFTBuffer.resize(static_cast<std::size_t>(mft.MFTLoadSize) + 1024);
+        return;
+    } catch (const std::bad_alloc&) {
+    }
     mft.MFTExtents.clear();
     mft.MFTLoadSize = 0;
 }

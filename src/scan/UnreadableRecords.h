@@ -14,7 +14,8 @@ enum class UnreadableWhy : std::uint8_t {
 
 // Records [FirstRecord, EndRecord) of the MFT, and the bytes of the volume they were to
 // be read from, [VolumeBegin, VolumeEnd). A record counts when any of its bytes could
-// not be read.
+// not be read. An extent a damaged record 0 puts below cluster 0 has its offsets wrap
+// round: read as signed, they are the negative offsets it names.
 struct UnreadableStretch {
     std::int64_t FirstRecord = 0;
     std::int64_t EndRecord = 0;
