@@ -63,7 +63,15 @@ def scan_seeds(out, name, volume):
         write(out, "fuzz_scan", name + "-own-record0", bytes([geometry << 2]) + records)
     # Record 0 made by the target; the input holds records 1 on (4 KiB records: bit 1).
     big = 2 if volume.record_size == 4096 else 0
-    write(out, "fuzz_scan", name + "-made-record0", bytes([1 | big | geometry << 2]) + records[volume.record_size:])
+    layout = 1 | big | geometry << 2
+    rest = records[volume.record_size:]
+    write(out, "fuzz_scan", name + "-made-record0", bytes([layout]) + rest)
+    # The same behind a failing device (bits 4-5): one bad record, an image that ends
+    # halfway through the MFT, a disk that stops answering after a few reads.
+    bad = (30 * volume.record_size).to_bytes(3, "little") + (volume.record_size - 1).to_bytes(2, "little")
+    write(out, "fuzz_scan", name + "-bad-record", bytes([layout | 1 << 4]) + bad + rest)
+    write(out, "fuzz_scan", name + "-ends-early", bytes([layout | 2 << 4]) + (len(records) // 2).to_bytes(3, "little") + rest)
+    write(out, "fuzz_scan", name + "-stops-answering", bytes([layout | 3 << 4, 12]) + rest)
 
 
 def scene_header(layout, sectors_per_cluster, size, name_pick=0):
