@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/UnreadableRecords.h"
+#include "volume/ReadAround.h"
 #include "volume/Volume.h"
 
 #include <cstddef>
@@ -11,11 +12,9 @@
 
 namespace velmora {
 
-// Failed sectors in a row after which the rest of a load piece is not tried: a wide bad
-// stretch on a disk that takes seconds per failed read must not take hours.
-inline constexpr int FailedSectorsBeforeGivingUp = 16;
-// Load pieces in a row of which not a byte could be read, after which the device counts
-// as gone (unplugged, dead) and the rest of the MFT is not asked of it.
+// Load pieces in a row of which not a byte could be read, once a run of failed sectors
+// has ended the retries, after which the device counts as gone (unplugged, dead) and the
+// rest of the MFT is not asked of it: on a real disk every failed read may cost a timeout.
 inline constexpr int DeadPiecesBeforeGivingUp = 4;
 
 // Bytes [Begin, End) of a piece that could not be read, and why.
@@ -26,9 +25,9 @@ struct UnreadBytes {
     bool operator==(const UnreadBytes&) const = default;
 };
 
-// Reads the pieces of the MFT's load. Where a piece's read fails, the rest of it is read
-// again a sector at a time, so that only the sectors that fail are lost; past the end of
-// the device nothing is read again.
+// Reads the pieces of the MFT's load, each as ReadSectorsAround does (a failed piece is
+// read again sector by sector), with its run of failed sectors carried from one piece to
+// the next.
 class MFTPieceReader {
 public:
     // `keepGoing` runs before each retried sector; false stops the retries (a Stop).
@@ -40,15 +39,11 @@ public:
     // Reads `piece` from `sector` on. What could not be read is zeros, and comes back
     // as stretches in order.
     std::vector<UnreadBytes> Read(std::uint64_t sector, std::span<std::byte> piece);
-    // The device stopped answering: no piece is asked of it any more.
-    bool DeviceGone() const { return gone_; }
 
 private:
-    // Reads the piece from byte `from` on, sector by sector; true when any sector was read.
-    bool ReadAround(std::uint64_t sector, std::span<std::byte> piece, std::size_t from, std::vector<UnreadBytes>& unread);
-
     const Volume& volume_;
     std::function<bool()> keepGoing_;
+    ReadRetry retry_;
     int deadPieces_ = 0;
     bool gone_ = false;
 };

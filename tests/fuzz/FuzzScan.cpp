@@ -10,20 +10,20 @@
 //            otherwise the input holds record 0 too, and its run list is what is loaded
 //   bits 2-3 512-byte sectors and 4 KiB clusters; 512-byte clusters; 4096-byte sectors
 //            and clusters; 64 KiB clusters
-//   bits 4-5 the device fails: never; in a byte range from the MFT's start (3 bytes of
-//            offset, 2 of length, under 15 sectors); from an offset on, where it ends
-//            (3 bytes); after a number of reads (1 byte). Those bytes come next.
+//   bit 4    a fault plan follows (FaultPlan): bad sectors, an end before the volume's,
+//            a number of reads after which the device answers no more
 //
 // Whatever fails, a listed record is one that was read: it is in no unreadable stretch
 // and decodes as from a load of the sound device.
 
-#include "FakeDevices.h"
 #include "FuzzSupport.h"
 #include "SyntheticVolume.h"
 #include "scan/FindCommand.h"
 #include "scan/MFTLoader.h"
 #include "text/Utf.h"
 #include "volume/RecordDecoder.h"
+
+#include <optional>
 
 using namespace velmora;
 
@@ -44,18 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool madeRecord0 = layout & 1;
     const std::size_t recordSize = (layout & 2) ? 4096 : 1024;
     const Geometry geometry = Geometries[(layout >> 2) & 3];
-    const int fault = (layout >> 4) & 3;
-    const std::uint64_t mftStart =
-        static_cast<std::uint64_t>(test::SyntheticVolume::MFTCluster) * geometry.bytesPerSector * geometry.sectorsPerCluster;
-    std::uint64_t badAt = 0, badLength = 0, endsAt = 0, answers = 0;
-    if (fault == 1) {
-        badAt = mftStart + in.Bytes(3);
-        badLength = 1 + in.Bytes(2) % (15 * 512 - 1);
-    } else if (fault == 2) {
-        endsAt = mftStart + in.Bytes(3);
-    } else if (fault == 3) {
-        answers = in.Byte();
-    }
+    const std::optional<fuzz::FaultPlan> faults = (layout & 0x10) ? std::optional<fuzz::FaultPlan>(in) : std::nullopt;
+    const bool fault = faults && faults->Any();
     const std::vector<std::byte> mft = in.Rest();
 
     const std::size_t first = madeRecord0 ? 1 : 0;
@@ -74,13 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.WorkFolder = "/nonexistent/velmora-fuzz"; // no find.ini
     fuzz::QuietScanHost host(state.MFT);
     const std::shared_ptr<const VolumeDevice> sound = volume.Device();
-    auto faulty = std::make_shared<test::FaultyDevice>(sound);
-    if (fault == 1) faulty->BadRanges = {{badAt, badAt + badLength}};
-    if (fault == 2) faulty->EndsAt = endsAt;
-    if (fault == 3) faulty->AnswersReads = answers;
     Volume target;
     target.DriveName = "C:";
-    target.Device = faulty;
+    target.Device = faults ? faults->Over(sound, static_cast<std::uint64_t>(geometry.bytesPerSector)) : sound;
     const FindResult result = RunFind(state, host, std::move(target));
     if (result.Check != VolumeCheck::Passed) return 0;
 
@@ -117,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const UnreadableStretch& stretch : unreadable.Stretches()) {
         FUZZ_CHECK(stretch.FirstRecord >= 0 && stretch.FirstRecord < stretch.EndRecord);
         FUZZ_CHECK(stretch.EndRecord <= loadedRecords + 1 && stretch.VolumeBegin < stretch.VolumeEnd);
-        FUZZ_CHECK(fault != 0 || stretch.Why != UnreadableWhy::ReadFailed);
+        FUZZ_CHECK(fault || stretch.Why != UnreadableWhy::ReadFailed);
     }
     for (const auto& section : state.Results.SectionNames())
         for (const auto& line : state.Results.Lines(section))

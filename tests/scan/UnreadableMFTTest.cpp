@@ -207,8 +207,9 @@ protected:
     std::shared_ptr<test::RecordingDevice> sound_;
 };
 
-// After two pieces the disk answers nothing more: four pieces are tried (each whole, then
-// sector by sector until 16 fail in a row), and the rest is not asked for at all.
+// After two pieces the disk answers nothing more: the third piece is tried whole and then
+// a sector at a time until 64 fail in a row, three more are tried whole, and the rest is
+// not asked for at all.
 TEST_F(DeadDevice, IsGivenUpAfterAFewPiecesAndTheRestIsCounted)
 {
     test::ScanRun sound;
@@ -229,20 +230,20 @@ TEST_F(DeadDevice, IsGivenUpAfterAFewPiecesAndTheRestIsCounted)
     EXPECT_EQ(run.state.MFT.Unreadable.Stretches()[0],
               (UnreadableStretch{128, 500, MFTStart + 2 * PieceBytes, MFTStart + 1000 * 512, UnreadableWhy::ReadFailed}));
 
+    // What the load asked of the dead disk, and at most what the scan asked after it.
+    constexpr std::uint64_t LoadAsked = 1 + MaxFailedSectorsInARow + (DeadPiecesBeforeGivingUp - 1);
     const std::uint64_t asked = device->ReadsAnswered() - before;
-    EXPECT_LE(asked, static_cast<std::uint64_t>(DeadPiecesBeforeGivingUp * (1 + FailedSectorsBeforeGivingUp)) +
-                         (soundReads - before))
-        << "a dead disk is not asked for every sector";
-    EXPECT_GE(asked, static_cast<std::uint64_t>(DeadPiecesBeforeGivingUp * (1 + FailedSectorsBeforeGivingUp)));
+    EXPECT_GE(asked, LoadAsked);
+    EXPECT_LE(asked, LoadAsked + (soundReads - before)) << "a dead disk is not asked for every piece";
 }
 
-// A wide bad stretch inside one piece: 16 sectors in a row fail, the rest of that piece is
+// A wide bad stretch inside one piece: 64 sectors in a row fail, the rest of that piece is
 // given up, and the next piece is read as usual.
 TEST_F(DeadDevice, AWideBadStretchGivesUpTheRestOfItsPieceOnly)
 {
     auto device = std::make_shared<FaultyDevice>(sound_);
     const std::uint64_t bad = MFTStart + 20 * 512; // record 10 on
-    device->BadRanges = {{bad, bad + 40 * 512}};
+    device->BadRanges = {{bad, bad + 100 * 512}};
     test::ScanRun run;
     run.Find(device);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
