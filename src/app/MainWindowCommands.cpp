@@ -81,8 +81,7 @@ void MainWindow::FindClicked()
     if (result.Check == VolumeCheck::Passed) {
         QStringList notes;
         for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume, LanguageLookup())) notes << QString::fromStdString(note);
-        if (const MFTLayout& mft = state_.Scan.MFT; mft.WasCut())
-            notes << Text(Messages::MFTCut).arg(mft.RecordsIn(mft.MFTLoadSize)).arg(mft.RecordsIn(mft.MFTWholeSize));
+        for (const std::string& note : MFTLoadNotes(state_.Scan.MFT, LanguageLookup())) notes << QString::fromStdString(note);
         statusNotePanel->setText(notes.join(' '));
         statusNotePanel->setToolTip(notes.join('\n'));
     }

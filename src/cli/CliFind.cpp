@@ -4,7 +4,6 @@
 #include "language/Messages.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/MemoryStatus.h"
-#include "text/Utf.h"
 
 #include <malloc.h>
 
@@ -15,7 +14,11 @@ namespace {
 // The scan's host on a terminal: no window, an in-memory tree, and a progress line.
 class CliScanHost final : public ScanHost {
 public:
-    explicit CliScanHost(std::FILE* err) : progress_("Scanning", err) {}
+    CliScanHost(const ScanState& state, std::FILE* err) : state_(state), err_(err), progress_("Scanning", err) {}
+
+    // The checks passed: what they had to read instead of damaged structures, or that
+    // the image is shorter than its volume, is said before the scan starts.
+    void EnterScanningState() override { std::fputs(RepairNotesText(state_.ScannedVolume).c_str(), err_); }
 
     FolderTree& Tree() override { return tree_; }
     // The command line shows no folder pictures, so nothing is probed.
@@ -27,6 +30,8 @@ public:
     void HideGauge() override { progress_.Hide(); }
 
 private:
+    const ScanState& state_;
+    std::FILE* err_;
     ProgressLine progress_;
     MemoryFolderTree tree_;
 };
@@ -36,19 +41,13 @@ private:
 std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err)
 {
     state.WorkFolder = WorkFolder();
-    CliScanHost host(err);
+    CliScanHost host(state, err);
     FindResult result = RunFind(state, host, ScanVolume(chosen));
     if (result.Check != VolumeCheck::Passed) {
         std::fprintf(err, "%s\n", CheckFailureText(result.Check, result.Problem, chosen).c_str());
         return std::nullopt;
     }
-    std::fputs(RepairNotesText(state.ScannedVolume).c_str(), err);
-    if (state.MFT.WasCut()) {
-        const std::u16string note =
-            FillIn(Messages::MFTCut.English, {FromUtf8(std::to_string(state.MFT.RecordsIn(state.MFT.MFTLoadSize))),
-                                              FromUtf8(std::to_string(state.MFT.RecordsIn(state.MFT.MFTWholeSize)))});
-        std::fprintf(err, "Warning: %s\n", ToUtf8(note).c_str());
-    }
+    for (const std::string& note : MFTLoadNotes(state.MFT)) std::fprintf(err, "Warning: %s\n", note.c_str());
     return result;
 }
 

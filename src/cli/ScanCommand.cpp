@@ -3,9 +3,44 @@
 #include "cli/CliFind.h"
 #include "cli/Json.h"
 #include "cli/ScanListing.h"
+#include "language/Messages.h"
 #include "text/Utf.h"
 
 namespace velmora::cli {
+
+namespace {
+
+std::string_view ReasonName(UnreadableWhy why)
+{
+    switch (why) {
+    case UnreadableWhy::ReadFailed: return "readFailed";
+    case UnreadableWhy::PastDeviceEnd: return "pastDeviceEnd";
+    case UnreadableWhy::OutsideVolume: return "outsideVolume";
+    }
+    return "readFailed";
+}
+
+// The stretches of the MFT that could not be read: records and the volume's bytes, both
+// first to last.
+void AppendUnreadableJson(std::string& buffer, const UnreadableRecords& unreadable)
+{
+    buffer += ",\"unreadableCount\":" + std::to_string(unreadable.Count()) + ",\"unreadable\":[";
+    bool first = true;
+    for (const UnreadableStretch& stretch : unreadable.Stretches()) {
+        if (!first) buffer += ',';
+        first = false;
+        buffer += "{\"firstRecord\":" + std::to_string(stretch.FirstRecord) +
+                  ",\"lastRecord\":" + std::to_string(stretch.EndRecord - 1) +
+                  ",\"firstByte\":" + std::to_string(static_cast<std::int64_t>(stretch.VolumeBegin)) +
+                  ",\"lastByte\":" + std::to_string(static_cast<std::int64_t>(stretch.VolumeEnd - 1)) +
+                  ",\"reason\":\"";
+        buffer += ReasonName(stretch.Why);
+        buffer += "\"}";
+    }
+    buffer += ']';
+}
+
+} // namespace
 
 std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args)
 {
@@ -54,6 +89,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
                   ",\"empty\":" + std::to_string(left.Empty) + ",\"systemName\":" + std::to_string(left.SystemName) +
                   ",\"neverUsed\":" + std::to_string(left.NeverUsed) + "}";
         buffer += ",\"damagedCount\":" + std::to_string(result.Counts.DamagedCount);
+        AppendUnreadableJson(buffer, state.MFT.Unreadable);
         buffer += ",\"files\":[";
     }
     const std::int64_t shown = WriteListedFiles(state, options, buffer, out);
@@ -70,12 +106,15 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
                   std::to_string(left.NeverUsed) + " never used.\n";
         if (result.Counts.DamagedCount > 0)
             buffer += std::to_string(result.Counts.DamagedCount) + " deleted records were damaged and are not listed.\n";
+        for (const std::string& note : MFTLoadNotes(state.MFT)) buffer += note + "\n";
         if (options.Only)
             buffer += "Shown: " + std::to_string(shown) + " of them, the " +
                       (*options.Only == VerdictFilter::Intact ? "intact" : "recoverable") + " ones.\n";
     }
     Flush(buffer, out);
-    return std::fflush(out) == 0 ? 0 : 1;
+    if (std::fflush(out) != 0) return 1;
+    // A listing that leaves part of the MFT out, cut or unread, is no full answer.
+    return state.MFT.WasCut() || !state.MFT.Unreadable.Empty() ? 3 : 0;
 }
 
 } // namespace velmora::cli

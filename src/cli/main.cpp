@@ -6,6 +6,7 @@
 #include "Version.h"
 
 #include <cstdio>
+#include <new>
 #include <optional>
 
 #include <iostream>
@@ -50,8 +51,11 @@ constexpr std::string_view Usage =
     "                       streams as \"name.ext:stream\"; --report writes one JSON object per\n"
     "                       file (path, outcome, reason, size, SHA-256 of what was written)\n"
     "\n"
-    "Exit codes: 0 done, 2 the volume could not be read (the reason on stderr), 64 usage or\n"
-    "a partition to pick (the list on stderr).\n"
+    "Exit codes: 0 done, 1 out of memory or the output could not be written, 2 the volume\n"
+    "could not be read (the reason on stderr), 64 usage or a partition to pick (the list on\n"
+    "stderr).\n"
+    "scan: 3 when the listing leaves part of the MFT out: records that could not be read, or\n"
+    "an MFT cut to fit memory (stderr says which).\n"
     "restore: 3 when a file asked for was not restored exactly, or was restored but had\n"
     "been overwritten before the scan (stderr says which), 2 also when DIR is no folder\n"
     "or lies on VOLUME.\n";
@@ -71,9 +75,7 @@ bool TakePartition(std::vector<std::string>& args, std::optional<int>& partition
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
@@ -107,4 +109,20 @@ int main(int argc, char** argv)
 
     std::cerr << Usage;
     return 64;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The scan cuts a load that does not fit; whatever else the system refuses ends here,
+    // with a word, rather than in an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("velmora-cli: out of memory: the system refused the memory this needs (see ulimit -v and "
+                   "free memory)\n",
+                   stderr);
+        return 1;
+    }
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -45,7 +46,19 @@ inline constexpr LanguageText ScanAnyway{u"Messages", u"ScanAnyway", u"Scan it a
 inline constexpr LanguageText MFTCut{u"Messages", u"MFTCut",
                                      u"Only the first %1 of the MFT's %2 records fit in memory; the records after them "
                                      u"were not scanned."};
+// %1: the records not read, %2: the records loaded, %3: where they lie, as byte ranges of the volume.
+inline constexpr LanguageText MFTRecordsUnreadable{
+    u"Messages", u"MFTRecordsUnreadable",
+    u"%1 of the MFT's %2 records could not be read (bytes %3 of the volume); deleted files among them are not listed."};
+inline constexpr LanguageText MFTRecordsPastEnd{
+    u"Messages", u"MFTRecordsPastEnd",
+    u"%1 of the MFT's %2 records lie past the end of the image (bytes %3 of the volume); deleted files among them are "
+    u"not listed."};
 } // namespace Messages
+
+// What the scan could not cover of the MFT, one line each, in UTF-8: that it was cut to
+// fit memory, and the records that could not be read, with where they lie.
+std::vector<std::string> MFTLoadNotes(const MFTLayout& mft, const TextLookup& lookup = EnglishText);
 
 // The warning of a failed check before a scan; nullptr for Passed.
 const LanguageText* VolumeCheckWarning(VolumeCheck check);

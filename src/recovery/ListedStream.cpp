@@ -31,7 +31,9 @@ ListedStream DecodeListedStream(const ScanState& state, std::u16string_view sect
     listed.Record.assign(loaded.begin(), loaded.end());
     const auto seen = state.Fingerprints.Find(entry->RecordOffset);
     if (!seen || *seen != RecordFingerprint(listed.Record)) {
-        listed.Problem = ItemOutcome::ChangedSinceScan;
+        // Bytes that could not be read since are zeros, not a change on the volume.
+        listed.Problem = LoadedRecordLost(state.MFT, listed.RecordNumber) ? ItemOutcome::Unreadable
+                                                                           : ItemOutcome::ChangedSinceScan;
         return listed;
     }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -101,28 +102,42 @@ ScanCounts DeletedRecordScan::Run()
     // One fingerprint at most per record: its list is never moved while it grows.
     state_.Fingerprints.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
     // On a large MFT a second thread inspects the records a little ahead, and this one
-    // only walks folders and stores.
-    if (loadSize_ / recordSize_ >= ReadAheadMinimumRecords)
-        readAhead_ = std::make_unique<ReadAhead>(std::span(mft_.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
-                                                 recordSize_, FirstUserRecord * recordSize_, loadSize_, volumeClusters_);
-    int shown = 0;
-    if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, volumeClusters_, ownerScratch_, state_.Ownership); // $MFT's clusters
-    for (std::uint64_t offset = recordSize_; offset + recordSize_ <= loadSize_; offset += recordSize_) {
-        const int percent = static_cast<int>(offset * 100 / loadSize_);
-        if (percent != shown) {
-            shown = percent;
-            gauge_.Set(percent);
+    // only walks folders and stores; without the memory for it, this one does it all.
+    if (loadSize_ / recordSize_ >= ReadAheadMinimumRecords) {
+        try {
+            readAhead_ = std::make_unique<ReadAhead>(std::span(mft_.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
+                                                     recordSize_, FirstUserRecord * recordSize_, loadSize_, volumeClusters_,
+                                                     mft_.Unreadable);
+        } catch (const std::bad_alloc&) {
         }
-        if (!Continue()) break;
-        // The walk is bound by memory latency on the record headers: ask for the header of
-        // a record well ahead, so it has arrived by the time the walk gets there.
-        if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
-        if (Examine(offset) == Examined::Stopped) break;
     }
-    if (readAhead_) {
-        ReadAhead::Clusters clusters = readAhead_->TakeClusters();
-        state_.Ownership.Merge(std::move(clusters.InUse));
-        state_.DeletedClaims.Merge(std::move(clusters.Deleted));
+    std::uint64_t offset = recordSize_;
+    try {
+        int shown = 0;
+        if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, volumeClusters_, ownerScratch_, state_.Ownership); // $MFT's clusters
+        for (; offset + recordSize_ <= loadSize_; offset += recordSize_) {
+            const int percent = static_cast<int>(offset * 100 / loadSize_);
+            if (percent != shown) {
+                shown = percent;
+                gauge_.Set(percent);
+            }
+            if (!Continue()) break;
+            // Zeros where the volume could not be read: counted with the load, never scanned.
+            if (mft_.Unreadable.Contains(static_cast<std::int64_t>(offset / recordSize_))) continue;
+            // The walk is bound by memory latency on the record headers: ask for the header of
+            // a record well ahead, so it has arrived by the time the walk gets there.
+            if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
+            if (Examine(offset) == Examined::Stopped) break;
+        }
+        if (readAhead_) {
+            ReadAhead::Clusters clusters = readAhead_->TakeClusters();
+            state_.Ownership.Merge(std::move(clusters.InUse));
+            state_.DeletedClaims.Merge(std::move(clusters.Deleted));
+        }
+    } catch (const std::bad_alloc&) {
+        // What was stored before this record stands; from it on the MFT is cut, as one
+        // too large for memory is, and the cut is said the same way.
+        mft_.MFTLoadSize = static_cast<std::int64_t>(std::min(offset, loadSize_));
     }
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
@@ -184,9 +199,10 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     if (!state_.Results.HasSection(file.FPath))
         AddToTreeView(host_.Tree(), file.FPath, drive_, [this](const std::u16string& folder) { return host_.FolderExists(folder); });
     host_.Tree().ExpandFirstNode();
+    // The fingerprint first: should memory run out between the two, no line lacks one.
+    state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
     state_.Results.Append(file.FPath, file.FName,
                          MakeEntryValue(static_cast<std::int64_t>(recordOffset), file.FSize, dateTime));
-    state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
     return Examined::Stored;
 }
 

@@ -36,11 +36,15 @@ struct ScanCounts {
     LeftOutCounts LeftOut;
     // Deleted records whose fixups or attribute chain could not be read: not listed.
     std::int32_t DamagedCount = 0;
+    // Loaded records that could not be read from the volume (MFT.Unreadable): never scanned.
+    std::int64_t UnreadableCount = 0;
 };
 
 // Walks the loaded MFT record by record and stores every deleted file, with its rebuilt
-// folder path, in state.Results; each new folder goes into the host's tree. Returns
-// the counts reached, also when a Stop ended the walk early.
+// folder path, in state.Results; each new folder goes into the host's tree. Records that
+// could not be read are skipped. Should memory run out, the walk ends there and the MFT
+// counts as cut at that record. Returns the counts reached, also when a Stop ended the
+// walk early.
 ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge);
 
 } // namespace velmora

@@ -47,6 +47,9 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     if (LoadMFT(state, host, gauge)) {
         LoadVolumeBitmap(state);
         result.Counts = ScanDeletedRecords(state, host, gauge);
+        // Pages of a mapped image that went away while the scan read them were zeros to it.
+        NoteLostMFTPages(state.MFT, state.ScannedVolume.Geometry);
+        result.Counts.UnreadableCount = state.MFT.Unreadable.Count();
         state.Ownership.Seal();
         state.DeletedClaims.Seal();
         state.DeletedClaims.KeepOverlapping();

@@ -1,5 +1,6 @@
 #include "scan/LoadedRecords.h"
 
+#include "volume/PageMemory.h"
 #include "volume/SectorReader.h"
 
 #include <algorithm>
@@ -14,6 +15,13 @@ std::span<const std::byte> LoadedRecord(const MFTLayout& mft, std::uint64_t numb
     if (size == 0 || number >= loaded / size) return {};
     return std::span<const std::byte>(mft.MFTBuffer).subspan(static_cast<std::size_t>(number * size),
                                                              static_cast<std::size_t>(size));
+}
+
+bool LoadedRecordLost(const MFTLayout& mft, std::uint64_t number)
+{
+    if (mft.Unreadable.Contains(static_cast<std::int64_t>(number))) return true;
+    const auto record = LoadedRecord(mft, number);
+    return !record.empty() && !LostPagesIn(record).empty();
 }
 
 RecordSource LoadedRecordSource(const ScanState& state)

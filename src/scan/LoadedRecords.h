@@ -12,6 +12,11 @@ namespace velmora {
 // Record `number` raw, as the scan loaded it; empty when it lies past what was loaded.
 std::span<const std::byte> LoadedRecord(const MFTLayout& mft, std::uint64_t number);
 
+// Whether record `number` could not be read: at the load (MFT.Unreadable), or since, as
+// pages of an image it was mapped from went away. Its bytes are zeros then, which is
+// no change on the volume.
+bool LoadedRecordLost(const MFTLayout& mft, std::uint64_t number);
+
 // Reaches other records in the loaded MFT and whole clusters of the scanned volume, for
 // decoding a file's streams. `state` must outlive the source.
 RecordSource LoadedRecordSource(const ScanState& state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/UnreadableRecords.h"
 #include "volume/ByteBuffer.h"
 #include "volume/ClusterList.h"
 
@@ -20,6 +21,8 @@ struct MFTLayout {
     // and its end was cut.
     std::int64_t MFTWholeSize = 0;
     std::vector<ClusterRun> MFTExtents; // start cluster and length, in the MFT's own order
+    // The loaded records that could not be read: they hold zeros and are never scanned.
+    UnreadableRecords Unreadable;
 
     std::int32_t MFTExtentCount() const { return static_cast<std::int32_t>(MFTExtents.size()); }
     bool WasCut() const { return MFTWholeSize > MFTLoadSize; }

@@ -8,10 +8,10 @@
 namespace velmora {
 
 ReadAhead::ReadAhead(std::span<const std::byte> mft, std::size_t recordSize, std::uint64_t first, std::uint64_t end,
-                     std::uint64_t volumeClusters)
+                     std::uint64_t volumeClusters, const UnreadableRecords& unreadable)
     : mft_(mft), recordSize_(recordSize), first_(first),
       count_(end > first && recordSize > 0 ? static_cast<std::size_t>((end - first) / recordSize) : 0),
-      volumeClusters_(volumeClusters),
+      volumeClusters_(volumeClusters), unreadable_(unreadable),
       slots_(Capacity)
 {
     try {
@@ -51,10 +51,14 @@ void ReadAhead::Run()
             if (i + 16 < count_) __builtin_prefetch(mft_.data() + offset + 16 * recordSize_);
             const auto record = mft_.subspan(offset, recordSize_);
             const std::uint64_t number = offset / recordSize_;
-            NoteInUseRuns(record, number, volumeClusters_, ownerScratch, clusters_.InUse);
-            slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing, [&](std::span<const std::byte> fixed) {
-                NoteRecordRuns(fixed, number, volumeClusters_, clusters_.Deleted);
-            });
+            if (unreadable_.Contains(static_cast<std::int64_t>(number))) {
+                slots_[i % Capacity] = DeletedRecord{};
+            } else {
+                NoteInUseRuns(record, number, volumeClusters_, ownerScratch, clusters_.InUse);
+                slots_[i % Capacity] = InspectDeletedRecord(record, scratch, times, keepGoing, [&](std::span<const std::byte> fixed) {
+                    NoteRecordRuns(fixed, number, volumeClusters_, clusters_.Deleted);
+                });
+            }
             ready_.store(i + 1, std::memory_order_release);
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "scan/ClusterOwnership.h"
 #include "scan/DeletedRecord.h"
+#include "scan/UnreadableRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,8 +23,9 @@ namespace velmora {
 class ReadAhead {
 public:
     // `volumeClusters`: the volume's size, past which no record owns clusters.
+    // `unreadable` must not change while the thread runs.
     ReadAhead(std::span<const std::byte> mft, std::size_t recordSize, std::uint64_t first, std::uint64_t end,
-              std::uint64_t volumeClusters);
+              std::uint64_t volumeClusters, const UnreadableRecords& unreadable);
     ~ReadAhead(); // stops the thread and waits for it
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -54,6 +56,7 @@ private:
     const std::uint64_t first_;
     const std::size_t count_;
     const std::uint64_t volumeClusters_;
+    const UnreadableRecords& unreadable_;
     // Record i lives in slot i % Capacity: the thread's from the moment taken_ passes
     // i - Capacity, the scan's from the moment ready_ passes i.
     std::vector<DeletedRecord> slots_;

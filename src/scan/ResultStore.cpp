@@ -125,24 +125,35 @@ bool ResultStore::Append(std::u16string_view section, std::u16string_view key, s
 bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std::string_view value, bool replace)
 {
     if (key.size() > MaxLength || value.size() > MaxLength) return false;
+    // Whatever allocates comes before anything changes: an allocation the system refuses
+    // leaves the store as it was.
+    const std::uint32_t lineHash = KeyHash(key);
 
     // A scan writes the files of a folder one after another: the same name as the last
     // section written is that section (names are unique as NamesEqual compares them).
     if (lastSection_ >= sections_.size() || sections_[lastSection_].Name != section) {
         MakeRoomForOne(sectionSlots_, sections_.size(), EmptySlot);
         const std::uint32_t sectionHash = SectionHash(section);
-        Slot& sectionSlot = sectionSlots_[SectionSlot(section, sectionHash)];
-        if (sectionSlot.Section == EmptySlot) {
-            sectionSlot = {sectionHash, static_cast<std::uint32_t>(sections_.size()), 0};
-            sections_.push_back({std::u16string(section), {}, {}});
+        const std::size_t sectionSlot = SectionSlot(section, sectionHash);
+        if (sectionSlots_[sectionSlot].Section == EmptySlot) {
+            // A new section comes with its first line, or not at all.
+            const auto index = static_cast<std::uint32_t>(sections_.size());
+            Section made{std::u16string(section), {}, {}};
+            made.Lines.push_back(MakeBlock(key, value));
+            MakeRoomForOne(made.LineSlots, 0, EmptySlot);
+            made.LineSlots[Probe(made.LineSlots, lineHash, EmptySlot, [](const Slot&) { return false; })] = {lineHash, index, 0};
+            sections_.push_back(std::move(made));
+            sectionSlots_[sectionSlot] = {sectionHash, index, 0};
+            lastSection_ = index;
+            ++entryCount_;
+            return true;
         }
-        lastSection_ = sectionSlot.Section;
+        lastSection_ = sectionSlots_[sectionSlot].Section;
     }
     const std::uint32_t index = lastSection_;
     std::vector<LineBlock>& lines = sections_[index].Lines;
 
     MakeRoomForOne(sections_[index].LineSlots, lines.size(), EmptySlot);
-    const std::uint32_t lineHash = KeyHash(key);
     Slot& lineSlot = sections_[index].LineSlots[LineSlot(index, key, lineHash)];
     if (lineSlot.Section != EmptySlot && !replace) {
         // A later line of a key already there: lookups keep finding the first one.
@@ -158,8 +169,8 @@ bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std:
         else line = MakeBlock(key, value);
         return true;
     }
-    lineSlot = {lineHash, index, static_cast<std::uint32_t>(lines.size())};
     lines.push_back(MakeBlock(key, value));
+    lineSlot = {lineHash, index, static_cast<std::uint32_t>(lines.size() - 1)};
     ++entryCount_;
     return true;
 }

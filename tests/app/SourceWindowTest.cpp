@@ -259,6 +259,23 @@ TEST(SourceWindow, TheStatusBarTellsWhenTheMFTWasCut)
         << note.toStdString();
 }
 
+// An image cut short inside the MFT: the status bar says the image is shorter, and how
+// many records lie past its end, where; the files before the cut are listed.
+TEST(SourceWindow, TheStatusBarTellsWhichRecordsCouldNotBeRead)
+{
+    QTemporaryDir folder;
+    const std::string image = folder.filePath("cut.img").toStdString();
+    std::filesystem::copy_file(test::Fixture("basic").ImagePath(), image);
+    std::filesystem::resize_file(image, 16384 + 80 * 1024); // records 80 on are gone
+    Window window(image);
+    window.Click("findButton");
+    EXPECT_GT(window.State().Scan.Results.EntryCount(), 0u);
+    const QString note = window.Control<QLabel>("statusNotePanel")->text();
+    EXPECT_TRUE(note.startsWith("The image is shorter than its volume")) << note.toStdString();
+    EXPECT_TRUE(note.contains("92 of the MFT's 172 records lie past the end of the image (bytes 98304-143359, "))
+        << note.toStdString();
+}
+
 // Disks coming and going list the machine's entries anew; the sources the user added
 // follow them under new letters, the chosen entry stays chosen, and nothing changes
 // while a scan runs or while the partition list reads the same.

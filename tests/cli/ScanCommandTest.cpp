@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,7 +96,7 @@ TEST_F(VelmoraCliScan, JsonHoldsTheSameEntries)
     EXPECT_NE(json.find("\"lostFolderCount\":1,\"leftOut\":{\"temporary\":1,\"empty\":1,\"systemName\":1,"
                         "\"neverUsed\":"),
               std::string::npos);
-    EXPECT_NE(json.find("},\"damagedCount\":0,\"files\":["), std::string::npos);
+    EXPECT_NE(json.find("},\"damagedCount\":0,\"unreadableCount\":0,\"unreadable\":[],\"files\":["), std::string::npos);
     EXPECT_NE(json.find("{\"folder\":\"C:\\\\data\\\\\",\"name\":\"fragmented.log\",\"recordOffset\":108544,"
                         "\"record\":106,\"size\":60000,\"created\":\"" +
                         CreatedByIstat(fixture.ImagePath(), 106).replace(10, 1, "T") +
@@ -260,6 +261,125 @@ TEST_F(VelmoraCliScan, AWarningGoesToStderrWithExitCode2)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Drive not found!\nNo such file or device: /nonexistent.img\n");
+}
+
+// A scratch folder of its own for a test, removed afterwards.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/velmora-cli-XXXXXX";
+        path = ::mkdtemp(pattern) ? pattern : "";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+};
+
+// The records the JSON listing names, in order.
+std::vector<std::int64_t> ListedRecords(const std::string& json)
+{
+    std::vector<std::int64_t> records;
+    for (std::size_t at = json.find("\"record\":"); at != std::string::npos; at = json.find("\"record\":", at + 1))
+        records.push_back(std::stoll(json.substr(at + 9)));
+    return records;
+}
+
+// An image cut short inside the MFT's first extent (the basic volume's records 0-123 lie
+// from byte 16384 on): the note says so before the listing, the records past the end are
+// counted as unreadable instead of scanned as zeros, every file before them is listed,
+// and the exit code says the listing is not whole.
+TEST_F(VelmoraCliScan, AnImageCutShortSaysWhichRecordsLiePastItsEnd)
+{
+    const ScratchFolder scratch;
+    const std::string image = (scratch.path / "cut.img").string();
+    const std::string sound = test::Fixture("basic").ImagePath();
+    std::filesystem::copy_file(sound, image);
+    std::filesystem::resize_file(image, 16384 + 80 * 1024);
+
+    const std::string note = "92 of the MFT's 172 records lie past the end of the image (bytes 98304-143359, "
+                             "3723264-3739647, 3936256-3952639, \u2026 of the volume); deleted files among them are "
+                             "not listed.";
+    const auto plain = RunCommand(Cli, {"scan", image});
+    EXPECT_EQ(plain.exitCode, 3) << plain.err;
+    EXPECT_EQ(plain.err, "The image is shorter than its volume: files whose data lies past its end are unreadable and "
+                         "come back only in part.\nWarning: " + note + "\n");
+    const auto lines = Lines(plain.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), note);
+
+    const auto json = RunCommand(Cli, {"scan", image, "--json"});
+    EXPECT_EQ(json.exitCode, 3);
+    EXPECT_NE(json.out.find(",\"unreadableCount\":92,\"unreadable\":[{\"firstRecord\":80,\"lastRecord\":123,"
+                            "\"firstByte\":98304,\"lastByte\":143359,\"reason\":\"pastDeviceEnd\"},{\"firstRecord\":124,"),
+              std::string::npos)
+        << json.out.substr(0, 400);
+    std::vector<std::int64_t> expected;
+    for (const std::int64_t record : ListedRecords(RunCommand(Cli, {"scan", sound, "--json"}).out))
+        if (record < 80) expected.push_back(record);
+    EXPECT_EQ(ListedRecords(json.out), expected);
+    EXPECT_FALSE(expected.empty());
+}
+
+// `velmora-cli ARGS` under `ulimit -v KIB`.
+test::CommandResult RunLimited(int kib, const std::string& args)
+{
+    return RunCommand("/bin/bash", {"-c", "ulimit -v " + std::to_string(kib) + " && exec " + Cli + " " + args});
+}
+
+// Under an address-space limit an MFT that does not fit is cut at its end, with the
+// warning of an MFT too large for memory, and whatever else is refused ends with a word:
+// never an abort. 40,000 records (40 MiB of MFT), a listed file every 500 records; the
+// limits are set above what the program needs just to start on this machine.
+TEST_F(VelmoraCliScan, UnderAMemoryLimitTheLoadIsCutNeverACrash)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than these limits leave";
+#endif
+    int start = 8 * 1024; // KiB
+    while (start < 512 * 1024 && RunLimited(start, "--version").exitCode != 0) start += 2 * 1024;
+    ASSERT_LT(start, 512 * 1024) << "velmora-cli --version does not start under any limit";
+
+    constexpr std::int64_t Records = 40'000, Every = 500;
+    test::SyntheticVolume volume(Records, 1024, 512, 8);
+    std::vector<std::int64_t> all;
+    for (std::int64_t record = Every; record < Records; record += Every) {
+        volume.File(record, 5, u"f" + std::u16string(1, static_cast<char16_t>(u'a' + record / Every % 26)) + u".txt", 10);
+        all.push_back(record);
+    }
+    const ScratchFolder scratch;
+    const std::string image = (scratch.path / "large.img").string();
+    volume.WriteTo(image);
+
+    int cuts = 0;
+    for (const int more : {2 * 1024, 16 * 1024, 32 * 1024, 1024 * 1024}) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(start + more));
+        const auto run = RunLimited(start + more, "scan " + image + " --json");
+        ASSERT_TRUE(run.Exited()) << run.Describe();
+        EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
+        const std::vector<std::int64_t> listed = ListedRecords(run.out);
+        if (more == 1024 * 1024) {
+            EXPECT_EQ(run.exitCode, 0) << "a loose limit lets the whole MFT in: " << run.err;
+            EXPECT_EQ(listed, all);
+            continue;
+        }
+        if (run.exitCode == 1) {
+            EXPECT_NE(run.err.find("velmora-cli: out of memory"), std::string::npos) << run.err;
+            continue;
+        }
+        // A head of the list, and the warning says how much of the MFT was scanned: every
+        // file before that is listed.
+        ASSERT_EQ(run.exitCode, 3) << run.Describe();
+        const std::regex cut("Warning: Only the first ([0-9]+) of the MFT's 40000 records fit in memory; the "
+                             "records after them were not scanned\\.\n");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(run.err, match, cut)) << run.err;
+        const std::int64_t scanned = std::stoll(match[1]);
+        std::vector<std::int64_t> head;
+        for (const std::int64_t record : all)
+            if (record < scanned) head.push_back(record);
+        EXPECT_EQ(listed, head);
+        ++cuts;
+    }
+    EXPECT_GE(cuts, 2) << "16 and 32 MiB above the start leave no room for 40 MiB of MFT";
 }
 
 TEST(AppendJsonString, EscapesWhatJsonRequires)

@@ -10,6 +10,11 @@
 //            otherwise the input holds record 0 too, and its run list is what is loaded
 //   bits 2-3 512-byte sectors and 4 KiB clusters; 512-byte clusters; 4096-byte sectors
 //            and clusters; 64 KiB clusters
+//   bit 4    a fault plan follows (FaultPlan): bad sectors, an end before the volume's,
+//            a number of reads after which the device answers no more
+//
+// Whatever fails, a listed record is one that was read: it is in no unreadable stretch
+// and decodes as from a load of the sound device.
 
 #include "FuzzSupport.h"
 #include "SyntheticVolume.h"
@@ -17,6 +22,8 @@
 #include "scan/MFTLoader.h"
 #include "text/Utf.h"
 #include "volume/RecordDecoder.h"
+
+#include <optional>
 
 using namespace velmora;
 
@@ -37,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool madeRecord0 = layout & 1;
     const std::size_t recordSize = (layout & 2) ? 4096 : 1024;
     const Geometry geometry = Geometries[(layout >> 2) & 3];
+    const std::optional<fuzz::FaultPlan> faults = (layout & 0x10) ? std::optional<fuzz::FaultPlan>(in) : std::nullopt;
+    const bool fault = faults && faults->Any();
     const std::vector<std::byte> mft = in.Rest();
 
     const std::size_t first = madeRecord0 ? 1 : 0;
@@ -54,9 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-fuzz"; // no find.ini
     fuzz::QuietScanHost host(state.MFT);
+    const std::shared_ptr<const VolumeDevice> sound = volume.Device();
     Volume target;
     target.DriveName = "C:";
-    target.Device = volume.Device();
+    target.Device = faults ? faults->Over(sound, static_cast<std::uint64_t>(geometry.bytesPerSector)) : sound;
     const FindResult result = RunFind(state, host, std::move(target));
     if (result.Check != VolumeCheck::Passed) return 0;
 
@@ -85,8 +95,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lines == state.Results.EntryCount());
     FUZZ_CHECK(lines <= static_cast<std::size_t>(result.Counts.DeletedCount));
 
+    // What could not be read lies in the loaded MFT, is counted as the count says, and
+    // without a fault comes only from extents past the device or the volume.
+    const UnreadableRecords& unreadable = state.MFT.Unreadable;
+    FUZZ_CHECK(result.Counts.UnreadableCount == unreadable.Count());
+    const auto loadedRecords = static_cast<std::int64_t>(loaded / static_cast<std::uint64_t>(state.MFT.MFTRecordSize));
+    for (const UnreadableStretch& stretch : unreadable.Stretches()) {
+        FUZZ_CHECK(stretch.FirstRecord >= 0 && stretch.FirstRecord < stretch.EndRecord);
+        FUZZ_CHECK(stretch.EndRecord <= loadedRecords + 1 && stretch.VolumeBegin < stretch.VolumeEnd);
+        FUZZ_CHECK(fault || stretch.Why != UnreadableWhy::ReadFailed);
+    }
+    for (const auto& section : state.Results.SectionNames())
+        for (const auto& line : state.Results.Lines(section))
+            FUZZ_CHECK(!unreadable.Contains(ParseEntryValue(line.Value)->RecordOffset / state.MFT.MFTRecordSize));
+    // Record 0 from $MFTMirr may name other extents than the sound record 0 does.
+    if (state.ScannedVolume.UsedMFTMirror) return 0;
+
     ScanState fresh;
     fresh.ScannedVolume = state.ScannedVolume;
+    fresh.ScannedVolume.Device = sound;
     FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT, fresh.CurrentFile) == VolumeCheck::Passed);
     fresh.ScanActive = true;
     fuzz::QuietScanHost freshHost(fresh.MFT);

@@ -63,7 +63,20 @@ def scan_seeds(out, name, volume):
         write(out, "fuzz_scan", name + "-own-record0", bytes([geometry << 2]) + records)
     # Record 0 made by the target; the input holds records 1 on (4 KiB records: bit 1).
     big = 2 if volume.record_size == 4096 else 0
-    write(out, "fuzz_scan", name + "-made-record0", bytes([1 | big | geometry << 2]) + records[volume.record_size:])
+    layout = 1 | big | geometry << 2
+    rest = records[volume.record_size:]
+    write(out, "fuzz_scan", name + "-made-record0", bytes([layout]) + rest)
+    # The same behind a failing device (bit 4, then a fault plan): one bad record, an
+    # image that ends halfway through the MFT, a disk that stops answering after a few reads.
+    sector_bytes = volume.bytes_per_sector
+    mft_sector = SCAN_MFT_CLUSTER * volume.sectors_per_cluster
+    record_sectors = max(volume.record_size // sector_bytes, 1)
+    faulted = bytes([layout | 1 << 4])
+    write(out, "fuzz_scan", name + "-bad-record",
+          faulted + fault_plan(1, first_bad=mft_sector + 30 * record_sectors, bad_sectors=record_sectors) + rest)
+    write(out, "fuzz_scan", name + "-ends-early",
+          faulted + fault_plan(2, end_sector=min(mft_sector + len(records) // 2 // sector_bytes, 0xFFFF)) + rest)
+    write(out, "fuzz_scan", name + "-stops-answering", faulted + fault_plan(4, answered=12) + rest)
 
 
 def scene_header(layout, sectors_per_cluster, size, name_pick=0):

@@ -199,7 +199,8 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
     EXPECT_TRUE(ReadWholeFile(mutant.image) == before) << "the image changed";
 
     std::map<std::int64_t, test::ListedFile> listed;
-    if (scan.exitCode == 0) {
+    // 3: listed, but part of the MFT could not be read (an image cut short).
+    if (scan.exitCode == 0 || scan.exitCode == 3) {
         std::string error;
         const auto listing = test::ParseScanListing(scan.out, error);
         ASSERT_TRUE(listing) << "scan --json printed no listing: " << error;

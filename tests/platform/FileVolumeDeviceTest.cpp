@@ -186,11 +186,19 @@ TEST_F(MappedReadTest, AnImageThatShrinksAfterwardsReadsAsZerosNotACrash)
     ASSERT_TRUE(device.ReadAt(0, buffer));
     ASSERT_EQ(::truncate(image.c_str(), 8192), 0);
 
+    EXPECT_TRUE(LostPagesIn(buffer).empty()) << "nothing is lost before it is read";
     EXPECT_EQ(WordAt(buffer, 4096), 4096u) << "what is still in the image reads as before";
     EXPECT_EQ(WordAt(buffer, 65536), 0u);
+    EXPECT_EQ(WordAt(buffer, 65536 + 4096), 0u);
     EXPECT_EQ(WordAt(buffer, PageBufferMinimum - 4), 0u);
     buffer[65536] = std::byte{7};
     EXPECT_EQ(buffer[65536], std::byte{7}) << "the buffer stays writable";
+
+    // The pages that read as zeros are named, so that nobody takes them for bytes read.
+    EXPECT_EQ(LostPagesIn(buffer),
+              (std::vector<LostBytes>{{65536, 65536 + 8192}, {PageBufferMinimum - 4096, PageBufferMinimum}}));
+    EXPECT_EQ(LostPagesIn(std::span(buffer).subspan(65536 + 4096, 8192)), (std::vector<LostBytes>{{0, 4096}}));
+    EXPECT_TRUE(LostPagesIn(std::span(buffer).first(65536)).empty());
 }
 
 } // namespace

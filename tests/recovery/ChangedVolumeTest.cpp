@@ -2,6 +2,7 @@
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
 #include "platform/FileVolumeDevice.h"
+#include "scan/LoadedRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,35 @@ TEST(ChangedVolume, ARecordRewrittenAfterTheScanIsNotRestored)
     EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{ItemOutcome::ChangedSinceScan, ItemOutcome::Exact}));
     EXPECT_EQ(test::FolderNames(out.Path()), std::vector<std::string>{"kept.txt"});
     EXPECT_EQ(test::ReadWholeFile(out / "kept.txt"), "still the same");
+}
+
+// The image is cut short after the scan: the pages of listed records past the cut read
+// as zeros now. That is no change on the volume but bytes that can no longer be read,
+// and the restore says so instead of "changed since the scan".
+TEST(ChangedVolume, ARecordWhosePagesWereLostSinceTheScanIsUnreadableNotChanged)
+{
+    constexpr std::int64_t Records = 5 * 1024;
+    test::SyntheticVolume volume(Records, 1024, 512, 8);
+    volume.Record(100, DeletedFile(u"kept.txt", "still the same"));
+    volume.Record(4000, DeletedFile(u"lost.txt", "past the cut"));
+    test::TempFolder work;
+    const std::string image = work / "volume.img";
+    volume.WriteTo(image);
+    test::ScanRun run;
+    run.Find(std::make_shared<FileVolumeDevice>(image));
+    ASSERT_TRUE(run.Entry("C:\\", "lost.txt"));
+    ASSERT_TRUE(run.state.MFT.Unreadable.Empty());
+
+    const off_t cut = test::SyntheticVolume::MFTCluster * volume.ClusterBytes() + 2000 * 1024;
+    ASSERT_EQ(::truncate(image.c_str(), cut), 0);
+
+    test::TempFolder out;
+    test::RestoreTestHost host;
+    const auto result = RestoreFiles(run.state, host, out.Path().string(),
+                                     {{u"C:\\", u"lost.txt", 0, {}}, {u"C:\\", u"kept.txt", 1, {}}});
+    EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{ItemOutcome::Unreadable, ItemOutcome::Exact}));
+    EXPECT_TRUE(LoadedRecordLost(run.state.MFT, 4000));
+    EXPECT_FALSE(LoadedRecordLost(run.state.MFT, 100));
 }
 
 } // namespace

@@ -177,17 +177,20 @@ TEST(LoadMFT, StopDuringTheChunksStillReadsTheTail)
     EXPECT_EQ(run.Listing().size(), 0u);
 }
 
-TEST(LoadMFT, FailedReadsLeaveZerosAndTheRestIsFound)
+// A piece the device refuses whole is read again a sector at a time: nothing is lost.
+TEST(LoadMFT, APieceRefusedWholeIsReadAgainSectorBySector)
 {
     test::SyntheticVolume volume(500);
     volume.File(30, 5, u"early.txt", 10).Folder(301, 5, u"later").File(300, 301, u"late.txt", 10);
     auto device = std::make_shared<test::RecordingDevice>(volume.Build());
-    // The chunk that holds record 30 (clusters 4 to 131) cannot be read.
+    // The chunk that holds record 30 (clusters 4 to 131) cannot be read in one request.
     device->refuse = [](std::uint64_t offset, std::size_t size) { return offset == 4 * 512 && size == 128 * 512; };
     test::ScanRun run;
     run.Find(device);
-    EXPECT_FALSE(run.Entry("C:\\", "early.txt"));
+    EXPECT_TRUE(run.Entry("C:\\", "early.txt"));
     EXPECT_TRUE(run.Entry("C:\\later\\", "late.txt"));
+    EXPECT_TRUE(run.state.MFT.Unreadable.Empty());
+    EXPECT_EQ(run.result.Counts.UnreadableCount, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // where and in what order, must not change: every kind of record, lost folders numbered
 // in record order, and a Stop in the middle.
 
+#include "FakeDevices.h"
 #include "ScanRun.h"
 #include "SyntheticVolume.h"
 #include "UtcTest.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace velmora {
@@ -159,6 +161,85 @@ TEST_F(ReadAheadScan, StopKeepsExactlyWhatWasStored)
     EXPECT_TRUE(run.result.Stopped);
     EXPECT_EQ(run.state.Results.EntryCount(), StopAt);
     EXPECT_EQ(run.host.shownDeleted, run.result.Counts.DeletedCount);
+}
+
+// What is listed when the records in `lost` are not: every other file as before. Its
+// place in the store may move (a folder first met later), and a lost folder's number.
+void ExpectListingWithout(const ScanRun& run, const LargeVolume& large, const UnreadableRecords& lost)
+{
+    std::map<std::int64_t, test::Listed> expected, listed;
+    for (const test::Listed& line : large.expected)
+        if (!lost.Contains(line.entry.RecordOffset / 1024)) expected[line.entry.RecordOffset] = line;
+    for (const test::Listed& line : run.Listing()) listed[line.entry.RecordOffset] = line;
+    ASSERT_EQ(listed.size(), expected.size());
+    for (const auto& [offset, want] : expected) {
+        SCOPED_TRACE(want.name);
+        const auto found = listed.find(offset);
+        ASSERT_NE(found, listed.end());
+        EXPECT_EQ(found->second.entry, want.entry);
+        EXPECT_EQ(found->second.name, want.name);
+        if (want.folder.rfind("C:\\Folder ", 0) != 0) {
+            EXPECT_EQ(found->second.folder, want.folder);
+        }
+    }
+}
+
+// Records that could not be read are passed over by the thread ahead and by the scan,
+// and counted; the records around them are listed as before.
+TEST_F(ReadAheadScan, RecordsThatCouldNotBeReadAreSkippedByBothThreads)
+{
+    const LargeVolume large;
+    auto device = std::make_shared<test::FaultyDevice>(large.volume.Device());
+    const std::uint64_t mft = SyntheticVolume::MFTCluster * 512;
+    // Files only: a folder that cannot be read takes its files with it.
+    device->BadRanges = {{mft + 5011 * 1024, mft + 5014 * 1024}, {mft + 9001 * 1024 + 512, mft + 9002 * 1024}};
+    ScanRun run;
+    run.Find(device);
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    const UnreadableRecords& lost = run.state.MFT.Unreadable;
+    EXPECT_EQ(run.result.Counts.UnreadableCount, 4);
+    EXPECT_TRUE(lost.Contains(5011) && lost.Contains(5013) && lost.Contains(9001));
+    EXPECT_FALSE(lost.Contains(5010) || lost.Contains(5014) || lost.Contains(9000));
+    ExpectListingWithout(run, large, lost);
+}
+
+// The image is cut short after the MFT was mapped from it and before the scan reads
+// it: the pages past the cut read as zeros, and their records are counted as unreadable
+// instead of being scanned as records that never held a file.
+TEST_F(ReadAheadScan, AnImageCutWhileMappedCountsTheRecordsItLost)
+{
+    const LargeVolume large(8);
+    const auto image = std::filesystem::temp_directory_path() / ("velmora-cut-" + std::to_string(::getpid()) + ".img");
+    large.volume.WriteTo(image.string());
+    constexpr std::int64_t Cut = 10000; // a record on a page boundary
+    const std::uint64_t mft = SyntheticVolume::MFTCluster * 4096;
+
+    struct CuttingHost : test::ScanTestHost {
+        std::function<void()> cut;
+        void SetGauge(int percent) override
+        {
+            // The load ends at 100 %, the scan starts again at 0 %.
+            if (percent == 0 && gauge.back() == 100 && cut) std::exchange(cut, nullptr)();
+            ScanTestHost::SetGauge(percent);
+        }
+    } host;
+    bool wasCut = false;
+    host.cut = [&] { wasCut = ::truncate(image.c_str(), static_cast<off_t>(mft + Cut * 1024)) == 0; };
+    ScanRun run;
+    Volume volume;
+    volume.DriveName = "C:";
+    volume.Device = std::make_shared<FileVolumeDevice>(image.string());
+    run.result = RunFind(run.state, host, std::move(volume));
+    std::filesystem::remove(image);
+    ASSERT_TRUE(wasCut);
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+
+    const UnreadableRecords& lost = run.state.MFT.Unreadable;
+    ASSERT_EQ(lost.Stretches().size(), 1u);
+    EXPECT_EQ(lost.Stretches()[0], (UnreadableStretch{Cut, LargeVolume::Records, mft + Cut * 1024,
+                                                      mft + LargeVolume::Records * 1024, UnreadableWhy::ReadFailed}));
+    EXPECT_EQ(run.result.Counts.UnreadableCount, LargeVolume::Records - Cut);
+    ExpectListingWithout(run, large, lost);
 }
 
 } // namespace
