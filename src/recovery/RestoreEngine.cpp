@@ -11,6 +11,7 @@
 #include "volume/StreamLayout.h"
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 
@@ -59,7 +60,7 @@ public:
             std::string used;
             if (auto name = OutputName(subFolders[depth - 1])) next = OpenSubFolder(parent, used = *name);
             if (!next && !FolderCannotTakeFiles(next.Error()))
-                next = OpenSubFolder(parent, used = SubstituteFolderName(depth));
+                next = OpenSubstitute(parent, subFolders[depth - 1], depth, used);
             if (!next) {
                 folder_ = UniqueFd();
                 error = next.Error();
@@ -76,10 +77,29 @@ public:
     }
 
 private:
+    // The folder that stands in for `name` below path_: the one it was given earlier in
+    // this restore, else a new "Restored folder <depth>", "Restored folder <depth> (2)",
+    // ..., so that two folders whose names cannot be used never share one, nor take one
+    // that was there before.
+    UniqueFd OpenSubstitute(int parent, const std::u16string& name, std::size_t depth, std::string& used)
+    {
+        auto key = std::make_pair(path_, name);
+        if (const auto given = substitutes_.find(key); given != substitutes_.end())
+            return OpenSubFolder(parent, used = given->second);
+        UniqueFd made = UniqueFd::Failure(EEXIST);
+        for (int n = 1; !made && made.Error() == EEXIST && n <= MaxNumberedNames; ++n)
+            made = CreateSubFolder(parent, used = NumberedName(SubstituteFolderName(depth), n));
+        if (made) substitutes_.emplace(std::move(key), used);
+        return made;
+    }
+
     int root_;
     std::vector<std::u16string> names_;
     std::string path_;
     UniqueFd folder_;
+    // The substitutes given so far: (the parent's path below the root, the folder's own
+    // name) -> the name it took.
+    std::map<std::pair<std::string, std::u16string>, std::string> substitutes_;
 };
 
 // Counts the files handled and the bytes written for the host's progress display.

@@ -95,9 +95,11 @@ struct RestoreResult {
 // An item's output is named after its key (UTF-8); an existing file is never replaced:
 // the output becomes "name (2).ext", "name (3).ext", ... A name that cannot be used ("/"
 // or NUL in it, ".", "..", empty) or cannot be created is replaced by
-// "Restored file <RowPosition><extension>"; a folder component likewise by
-// "Restored folder <depth>". Nothing is written through a symbolic link or outside
-// `restoreFolder`. An output that is not finished (a Stop, a failed write) is removed.
+// "Restored file <RowPosition><extension>"; a folder component likewise by a new
+// "Restored folder <depth>", "Restored folder <depth> (2)", ..., one for each such
+// folder, which keeps it for the whole restore. Nothing is written through a symbolic
+// link or outside `restoreFolder`. An output that is not finished (a Stop, a failed
+// write) is removed.
 RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::string& restoreFolder,
                            const std::vector<RestoreItem>& items, const RestoreOptions& options = {});
 

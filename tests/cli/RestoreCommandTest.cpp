@@ -260,6 +260,23 @@ TEST_F(VelmoraCliRestore, AnEncryptedFileIsListedAsSuchAndNotWritten)
     }
 }
 
+// Two former folders whose names are taken by files in the destination get a folder each.
+TEST_F(VelmoraCliRestore, FoldersWhoseNamesAreTakenByFilesGetOneSubstituteEach)
+{
+    std::ofstream(out / "deep") << "a file";
+    std::ofstream(out / "data") << "another file";
+    const auto result = RunCommand(Cli, {"restore", basic.ImagePath(), "--out", out.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string deepFile = "l1/l2/l3/l4/l5/l6/l7/l8/big.bin";
+    const bool deepFirst = std::filesystem::exists(out / "Restored folder 1" / deepFile);
+    const std::filesystem::path deep = out / (deepFirst ? "Restored folder 1" : "Restored folder 1 (2)");
+    const std::filesystem::path data = out / (deepFirst ? "Restored folder 1 (2)" : "Restored folder 1");
+    EXPECT_EQ(test::Sha256OfFile((deep / deepFile).string()), Manifest("/deep/" + deepFile).sha256);
+    EXPECT_EQ(test::Sha256OfFile((data / "fragmented.log").string()), Manifest("/data/fragmented.log").sha256);
+    EXPECT_EQ(FilesUnder(data), (std::set<std::string>{"fragmented.log", "sparse.bin"}));
+    EXPECT_FALSE(std::filesystem::exists(out / "Restored folder 1 (3)"));
+}
+
 // Named streams are listed with their file and written beside it only when asked.
 TEST_F(VelmoraCliRestore, NamedStreamsAreListedAndWrittenBesideTheirFileWhenAsked)
 {
