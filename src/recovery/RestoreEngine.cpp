@@ -261,6 +261,7 @@ ItemReport Restore::Item(const RestoreItem& item)
     const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, ToUtf8(item.Key), verdictOptions);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
+    report.JudgementReason = judged.reason;
     return report;
 }
 
@@ -319,6 +320,11 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
         if (report.Outcome == ItemOutcome::Exact) ++result.Restored;
         else if (report.Outcome == ItemOutcome::Partial) ++result.Partial;
         else ++result.NotRestored;
+        if ((report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial) &&
+            report.Judgement == Verdict::Unknown) {
+            ++result.Unjudged;
+            if (result.UnjudgedBecause.empty()) result.UnjudgedBecause = report.JudgementReason;
+        }
     }
     return result;
 }

@@ -56,6 +56,7 @@ struct ItemReport {
     // content check of its first bytes), and the share that was overwritten before.
     Verdict Judgement = Verdict::Unknown;
     unsigned OverwrittenPercent = 0;
+    std::string JudgementReason; // why it is Unknown, Damaged or ContentMismatch
 };
 
 struct RestoreOptions {
@@ -73,6 +74,12 @@ struct RestoreResult {
     bool WriteFailed = false;
     bool Stopped = false;
     std::string Problem;
+    // Written files whose verdict is Unknown, for want of a $Bitmap the scan could use
+    // (UnjudgedBecause says why, as the first of them was told): whether another file
+    // took their clusters before the scan cannot be told. Their bytes are what the
+    // clusters held at the scan.
+    std::int32_t Unjudged = 0;
+    std::string UnjudgedBecause;
     std::vector<ItemReport> Reports; // one per item, in order
 
     std::vector<ItemOutcome> Outcomes() const;

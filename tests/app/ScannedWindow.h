@@ -29,8 +29,9 @@ struct ScannedWindow : FreshRestoreSettings, MainWindowDriver {
     FixtureManifest fixture;
     QTemporaryDir out{QDir::homePath() + "/.velmora-test-XXXXXX"};
 
-    explicit ScannedWindow(const std::string& fixtureName = "basic")
-        : MainWindowDriver(Fixture(fixtureName).ImagePath()), fixture(Fixture(fixtureName))
+    // `image`, when given, stands in for the fixture's image (a damaged copy of it).
+    explicit ScannedWindow(const std::string& fixtureName = "basic", const std::string& image = {})
+        : MainWindowDriver(image.empty() ? Fixture(fixtureName).ImagePath() : image), fixture(Fixture(fixtureName))
     {
         Click("findButton");
     }

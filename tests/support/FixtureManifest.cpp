@@ -46,6 +46,16 @@ std::string BinDir() { return VELMORA_BIN_DIR; }
 
 std::string FixtureManifest::ImagePath() const { return FixtureDir() + "/" + volume + ".img"; }
 
+void FixtureManifest::WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const
+{
+    if (record < 0 || record > 15) throw std::invalid_argument("only the first 16 records lie at the MFT's start");
+    std::filesystem::copy_file(ImagePath(), path, std::filesystem::copy_options::overwrite_existing);
+    std::fstream image(path, std::ios::binary | std::ios::in | std::ios::out);
+    image.seekp(mftCluster * bytesPerSector * sectorsPerCluster + record * mftRecordSize);
+    image.write("BAAD", 4);
+    if (!image) throw std::runtime_error("cannot damage record " + std::to_string(record) + " of " + path);
+}
+
 FixtureManifest LoadManifest(const std::string& path)
 {
     std::ifstream in(path);

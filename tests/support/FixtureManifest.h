@@ -61,6 +61,10 @@ struct FixtureManifest {
     std::vector<ManifestFolder> folders;
 
     std::string ImagePath() const;
+    // Writes a copy of the image to `path` with MFT record `record` marked as failed
+    // ("BAAD" over its "FILE"), as NTFS marks a record whose check failed. Records 0 to 15
+    // only: they lie at the start of the MFT.
+    void WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const;
 };
 
 // Reads one manifest; throws std::runtime_error with the line on a malformed one.
