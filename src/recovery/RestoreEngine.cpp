@@ -1,5 +1,6 @@
 #include "recovery/RestoreEngine.h"
 
+#include "recovery/ContentChecks.h"
 #include "recovery/ListedStream.h"
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
@@ -10,9 +11,11 @@
 #include "text/Utf.h"
 #include "volume/StreamLayout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 
 namespace velmora {
@@ -145,16 +148,23 @@ public:
     {
     }
 
-    ItemReport Item(const RestoreItem& item);
+    // Restores the item at `index`; its content check may still be under way.
+    ItemReport Item(const RestoreItem& item, std::size_t index);
+    // Waits for the content checks and gives each file that failed its verdict.
+    void FinishContentChecks(std::vector<ItemReport>& reports);
     const std::string& Problem() const { return problem_; }
 
 private:
     // Creates the output under the first free name: `name`, "name (2)", ...
     UniqueFd CreateFree(int folder, const std::string& name, std::string& used);
     UniqueFd CreateOutput(int folder, const RestoreItem& item, std::string& used);
-    // Writes one stream into `name` of `folder`; the report gets its outcome.
-    void WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout, ItemReport& report);
+    // Writes one stream into `name` of `folder`; the report gets its outcome. Returns the
+    // first bytes written.
+    std::vector<std::byte> WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout,
+                                       ItemReport& report);
     void WriteStreams(int folder, const std::string& fileName, const ListedStream& listed, ItemReport& report);
+    void CheckContent(std::size_t index, const std::string& name, const StreamLayout& layout,
+                      std::span<const std::byte> firstBytes, ItemReport& report);
 
     ScanState& state_;
     RestoreHost& host_;
@@ -162,6 +172,7 @@ private:
     const RestoreOptions& options_;
     ByteBuffer buffer_;
     std::string problem_;
+    ContentChecks checks_;
 };
 
 UniqueFd Restore::CreateFree(int folder, const std::string& name, std::string& used)
@@ -181,8 +192,8 @@ UniqueFd Restore::CreateOutput(int folder, const RestoreItem& item, std::string&
     return out;
 }
 
-void Restore::WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout,
-                          ItemReport& report)
+std::vector<std::byte> Restore::WriteOutput(int folder, UniqueFd out, const std::string& name,
+                                            const StreamLayout& layout, ItemReport& report)
 {
     const auto active = [this] { return state_.ScanActive; };
     StreamWritten written =
@@ -197,12 +208,41 @@ void Restore::WriteOutput(int folder, UniqueFd out, const std::string& name, con
         RemoveOutputFile(folder, name);
         report.Outcome = written.Stopped && !written.WriteError ? ItemOutcome::Stopped : ItemOutcome::WriteFailed;
         report.Error = written.WriteError ? written.WriteError : out.Error();
-        return;
+        return {};
     }
     report.Size = written.Bytes;
     report.Sha256 = std::move(written.Sha256);
     report.Zeros = std::move(written.Zeros);
     report.Outcome = report.Zeros.empty() ? ItemOutcome::Exact : ItemOutcome::Partial;
+    return std::move(written.FirstBytes);
+}
+
+void Restore::CheckContent(std::size_t index, const std::string& name, const StreamLayout& layout,
+                           std::span<const std::byte> firstBytes, ItemReport& report)
+{
+    // The bytes the scan's content check would read: those of plain data, not of a
+    // compressed unit nor of a hole at the start.
+    if (!ContentCheckJudges(name)) return;
+    if (!layout.Resident && (layout.CompressionUnitClusters != 0 || layout.Runs.empty() || layout.Runs.front().IsHole()))
+        return;
+    const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0), ContentCheckBytes));
+    for (const ZeroRange& zeros : report.Zeros) {
+        if (zeros.Offset >= wanted || (zeros.Why != ZeroReason::UnreadableSectors && zeros.Why != ZeroReason::PastVolume))
+            continue;
+        report.Judgement = Verdict::Damaged;
+        report.JudgementReason = "the file's first cluster could not be read";
+        return;
+    }
+    checks_.Add(index, name, firstBytes.first(std::min(firstBytes.size(), static_cast<std::size_t>(wanted))));
+}
+
+void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
+{
+    for (const auto& [index, check] : checks_.Finish()) {
+        if (check.match != ContentMatch::DoesNotMatch || index >= reports.size()) continue;
+        reports[index].Judgement = Verdict::ContentMismatch;
+        reports[index].JudgementReason = "its first bytes are " + check.detectedType;
+    }
 }
 
 void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,
@@ -226,7 +266,7 @@ void Restore::WriteStreams(int folder, const std::string& fileName, const Listed
     }
 }
 
-ItemReport Restore::Item(const RestoreItem& item)
+ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
 {
     ItemReport report;
     const ListedStream listed = DecodeListedStream(state_, item.Section, item.Key, item.RecordOffset);
@@ -251,17 +291,18 @@ ItemReport Restore::Item(const RestoreItem& item)
         return report;
     }
     report.Path = folderPath + name;
-    WriteOutput(folder, std::move(out), name, layout, report);
+    const std::vector<std::byte> firstBytes = WriteOutput(folder, std::move(out), name, layout, report);
     if (report.Outcome == ItemOutcome::WriteFailed)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
-    VerdictOptions verdictOptions;
-    verdictOptions.Content = &ThreadContentChecker();
-    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, ToUtf8(item.Key), verdictOptions);
+    // Judged without the content check, which looks at the bytes just written instead.
+    const std::string keyName = ToUtf8(item.Key);
+    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, keyName);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
     report.JudgementReason = judged.reason;
+    if (judged.verdict == Verdict::Intact) CheckContent(index, keyName, layout, firstBytes, report);
     return report;
 }
 
@@ -305,7 +346,7 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
             shown = percent;
             host.SetGauge(percent);
         }
-        result.Reports[i] = restore.Item(items[i]);
+        result.Reports[i] = restore.Item(items[i], i);
         progress.FileDone();
         const ItemOutcome outcome = result.Reports[i].Outcome;
         if (outcome == ItemOutcome::WriteFailed) {
@@ -314,6 +355,7 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
             break;
         }
     }
+    restore.FinishContentChecks(result.Reports);
     if (!state.ScanActive) result.Stopped = true;
     state.ScanActive = false;
     for (const auto& report : result.Reports) {
