@@ -225,10 +225,10 @@ void Restore::CheckContent(std::size_t index, const std::string& name, const Str
     if (!ContentCheckJudges(name)) return;
     if (!layout.Resident && (layout.CompressionUnitClusters != 0 || layout.Runs.empty() || layout.Runs.front().IsHole()))
         return;
-    const auto wanted = static_cast<std::int64_t>(std::min<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0), ContentCheckBytes));
+    const std::int64_t wanted = std::clamp<std::int64_t>(layout.Size, 0, ContentCheckBytes);
     for (const ZeroRange& zeros : report.Zeros) {
-        if (zeros.Offset >= wanted || (zeros.Why != ZeroReason::UnreadableSectors && zeros.Why != ZeroReason::PastVolume))
-            continue;
+        const bool notRead = zeros.Why == ZeroReason::UnreadableSectors || zeros.Why == ZeroReason::PastVolume;
+        if (zeros.Offset >= wanted || !notRead) continue;
         report.Judgement = Verdict::Damaged;
         report.JudgementReason = "the file's first cluster could not be read";
         return;

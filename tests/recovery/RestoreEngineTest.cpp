@@ -89,8 +89,9 @@ std::string PngStart()
 }
 
 // Every written file whose clusters look free has its first bytes checked against the
-// type its name says, as written: no second read of the volume, and with many files in
-// flight each gets its own answer.
+// type its name says, as written: no second read of the volume, a first cluster that
+// could not be read makes it damaged, and with many files in flight each gets its own
+// answer.
 TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
 {
     RestoreScene scene;
@@ -118,9 +119,12 @@ TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
     add(3, u"noise.jpg", Verdict::ContentMismatch, "its first bytes are application/octet-stream");
     scene.ListRuns(4, u"noise.bin", Cluster, {{21, 1}}); // a name of no known type
     add(4, u"noise.bin", Verdict::Intact);
+    scene.ListRuns(5, u"unread.jpg", Cluster, {{22, 1}});
+    scene.device->refuse = [](std::uint64_t offset, std::size_t) { return offset == 22 * Cluster; };
+    add(5, u"unread.jpg", Verdict::Damaged, "the file's first cluster could not be read");
     // More files than may wait for a check: some are checked on the restore's own thread.
     for (int round = 0; round < 4; ++round) {
-        for (int i = 5; i < RestoreScene::MFTRecords; ++i) {
+        for (int i = 6; i < RestoreScene::MFTRecords; ++i) {
             const bool picture = i % 3 == 0;
             const std::u16string key = u"file" + FromUtf8(std::to_string(i)) + u".png";
             if (round == 0) scene.ListResident(i, key, picture ? png : "plain words, no picture at all " + std::to_string(i));
@@ -130,7 +134,7 @@ TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
     }
 
     const auto result = scene.Restore(items);
-    ASSERT_EQ(result.Restored, static_cast<std::int32_t>(items.size()));
+    ASSERT_EQ(result.Restored + result.Partial, static_cast<std::int32_t>(items.size()));
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(ToUtf8(expected[i].key));
         EXPECT_EQ(result.Reports[i].Judgement, expected[i].verdict);
