@@ -99,7 +99,12 @@ RestoreSummary SummarizeRestore(const RestoreResult& result, const std::vector<R
                          .join('\n');
     summary.FolderLine = Text(language, RestoreTexts::Destination).arg(folder);
     summary.Folder = folder;
-    if (result.WriteFailed) summary.Problem = Text(language, Messages::WriteFailed) + ' ' + QString::fromStdString(result.Problem);
+    QStringList problems;
+    if (result.WriteFailed) problems << Text(language, Messages::WriteFailed) + ' ' + QString::fromStdString(result.Problem);
+    // Told once: a $Bitmap that could not be read leaves every file's clusters unjudged.
+    if (result.Unjudged > 0)
+        problems << Text(language, RestoreTexts::Unjudged).arg(result.Unjudged).arg(QString::fromStdString(result.UnjudgedBecause));
+    summary.Problem = problems.join('\n');
     summary.DetailsHeading = Text(language, RestoreTexts::DetailsHeading);
     summary.OpenFolderCaption = Text(language, RestoreTexts::OpenFolder);
 

@@ -29,6 +29,10 @@ inline constexpr LanguageText Overwritten{u"Restore", u"Overwritten",
 inline constexpr LanguageText ContentMismatch{u"Restore", u"ContentMismatch",
                                               u"restored, but its first bytes are not of the type its name says"};
 inline constexpr LanguageText Damaged{u"Restore", u"Damaged", u"restored, but its clusters could not all be judged"};
+inline constexpr LanguageText Unjudged{
+    u"Restore", u"Unjudged",
+    u"%1 restored files could not be judged (%2): they hold what their clusters held at the scan, but those "
+    u"clusters may belong to other files now."};
 inline constexpr LanguageText StoppedFiles{u"Restore", u"StoppedFiles",
                                            u"%1 files were not restored: the restore was stopped"};
 inline constexpr LanguageText NotReachedFiles{u"Restore", u"NotReachedFiles", u"%1 files were not reached"};

@@ -45,7 +45,8 @@ std::optional<std::string> ExistingFolder(const std::string& path)
     return std::string(resolved.get());
 }
 
-// What a written file's verdict adds to "restored": nothing for an intact one.
+// What a written file's verdict adds to "restored": nothing for an intact one. An
+// unknown verdict is told once for the whole restore (UnjudgedWarning), not per file.
 std::string RestoredBut(const ItemReport& report)
 {
     switch (report.Judgement) {
@@ -62,8 +63,35 @@ std::string RestoredBut(const ItemReport& report)
     return {};
 }
 
+// The report's note on a written file's verdict.
+std::string VerdictNote(const ItemReport& report)
+{
+    if (report.Judgement != Verdict::Unknown) return RestoredBut(report);
+    return "restored, but whether another file took its clusters before the scan is not known: " +
+           report.JudgementReason;
+}
+
+// The files whose verdict could not be judged: exact as the scan saw them, which is no
+// proof that they are what was deleted.
+std::string UnjudgedWarning(const RestoreResult& result)
+{
+    return "Warning: " + std::to_string(result.Unjudged) + " restored files could not be judged (" +
+           result.UnjudgedBecause +
+           "): they hold what their clusters held at the scan, but those clusters may belong to other files now.";
+}
+
+// Why an item that was never tried was not restored.
+std::string NotTriedReason(const ItemReport& report, const RestoreResult& result)
+{
+    std::string reason = OutcomeText(report.Outcome);
+    if (report.Outcome == ItemOutcome::NotReached)
+        reason += result.Problem.empty() ? ": the restore ended before it" : ": the restore stopped: " + result.Problem;
+    return reason;
+}
+
 // "C:\\a\\b.txt" and the rest of one report line: the outcome, why, the output.
-std::string ReportLine(const RestoreItem& item, const ItemReport& report, const std::string& outputFolder)
+std::string ReportLine(const RestoreItem& item, const ItemReport& report, const RestoreResult& result,
+                       const std::string& outputFolder)
 {
     std::string line = "{\"file\":";
     AppendJsonString(line, ToUtf8(item.Section + item.Key));
@@ -73,7 +101,7 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
     line += ",\"outcome\":";
     AppendJsonString(line, written ? OutcomeText(report.Outcome) : "not restored");
     line += ",\"reason\":";
-    std::string reason = written ? "" : OutcomeText(report.Outcome);
+    std::string reason = written ? "" : NotTriedReason(report, result);
     if (report.Error) reason += std::string(": ") + std::strerror(report.Error);
     for (const ZeroRange& zeros : report.Zeros) {
         if (!reason.empty()) reason += "; ";
@@ -86,7 +114,7 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
         line += "{\"verdict\":\"";
         line += VerdictJsonWord(report.Judgement);
         line += "\",\"overwrittenPercent\":" + std::to_string(report.OverwrittenPercent) + ",\"note\":";
-        AppendJsonString(line, RestoredBut(report));
+        AppendJsonString(line, VerdictNote(report));
         line += '}';
     } else {
         line += "null";
@@ -224,10 +252,11 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         else if (item.Outcome != ItemOutcome::Exact)
             std::fprintf(err, "Not restored: %s: %s%s%s\n", name.c_str(), OutcomeText(item.Outcome),
                          item.Error ? ": " : "", item.Error ? std::strerror(item.Error) : "");
-        if (options.Report && item.Outcome != ItemOutcome::NotReached) report += ReportLine(items[i], item, *outputFolder);
+        if (options.Report) report += ReportLine(items[i], item, result, *outputFolder);
     }
     if (!result.Problem.empty()) std::fprintf(err, "%s\n", result.Problem.c_str());
     if (notReached > 0) std::fprintf(err, "%zu more files were not restored.\n", notReached);
+    if (result.Unjudged > 0) std::fprintf(err, "%s\n", UnjudgedWarning(result).c_str());
     std::fprintf(out, "%d files restored exactly, %d partly, %d not restored, into %s\n", result.Restored,
                  result.Partial, result.NotRestored, outputFolder->c_str());
     if (overwritten > 0)
@@ -243,7 +272,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         if (!reportWritten) std::fprintf(err, "Cannot write the report %s\n", options.Report->c_str());
     }
     const bool allExact = !missing && !result.WriteFailed && reportWritten && overwritten == 0 &&
-                          static_cast<std::size_t>(result.Restored) == items.size();
+                          result.Unjudged == 0 && static_cast<std::size_t>(result.Restored) == items.size();
     if (std::fflush(out) != 0) return 3;
     return allExact ? 0 : 3;
 }

@@ -49,7 +49,8 @@ constexpr std::string_view Usage =
     "                       those of its files named, flat into DIR. An existing file is never\n"
     "                       replaced: the new one becomes \"name (2).ext\". --streams adds named\n"
     "                       streams as \"name.ext:stream\"; --report writes one JSON object per\n"
-    "                       file (path, outcome, reason, size, SHA-256 of what was written)\n"
+    "                       file asked for (path, outcome, reason, size, SHA-256 of what was\n"
+    "                       written), those a failed write left unreached included\n"
     "\n"
     "Exit codes: 0 done, 1 out of memory or the output could not be written, 2 the volume\n"
     "could not be read (the reason on stderr), 64 usage or a partition to pick (the list on\n"
@@ -57,8 +58,8 @@ constexpr std::string_view Usage =
     "scan: 3 when the listing leaves part of the MFT out: records that could not be read, or\n"
     "an MFT cut to fit memory (stderr says which).\n"
     "restore: 3 when a file asked for was not restored exactly, or was restored but had\n"
-    "been overwritten before the scan (stderr says which), 2 also when DIR is no folder\n"
-    "or lies on VOLUME.\n";
+    "been overwritten before the scan (stderr says which) or could not be judged for want\n"
+    "of $Bitmap, 2 also when DIR is no folder or lies on VOLUME.\n";
 
 // Takes "--partition N" out of `args`. False when it is malformed.
 bool TakePartition(std::vector<std::string>& args, std::optional<int>& partition)

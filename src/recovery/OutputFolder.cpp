@@ -86,15 +86,30 @@ UniqueFd OpenOutputFolder(const std::string& path)
     return fd < 0 ? UniqueFd::Failure(errno) : UniqueFd::Adopt(fd);
 }
 
-UniqueFd OpenSubFolder(int parent, const std::string& name)
+namespace {
+
+UniqueFd OpenFolderIn(int parent, const std::string& name, bool made)
 {
-    const bool made = ::mkdirat(parent, name.c_str(), 0755) == 0;
-    if (!made && errno != EEXIST) return UniqueFd::Failure(errno);
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return UniqueFd::Failure(errno);
     // A folder that was there already keeps its owner.
     if (made) GiveToInvokingUser(fd);
     return UniqueFd::Adopt(fd);
+}
+
+} // namespace
+
+UniqueFd OpenSubFolder(int parent, const std::string& name)
+{
+    const bool made = ::mkdirat(parent, name.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return UniqueFd::Failure(errno);
+    return OpenFolderIn(parent, name, made);
+}
+
+UniqueFd CreateSubFolder(int parent, const std::string& name)
+{
+    if (::mkdirat(parent, name.c_str(), 0755) != 0) return UniqueFd::Failure(errno);
+    return OpenFolderIn(parent, name, true);
 }
 
 UniqueFd CreateOutputFile(int folder, const std::string& name)

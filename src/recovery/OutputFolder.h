@@ -56,6 +56,10 @@ UniqueFd OpenOutputFolder(const std::string& path);
 // there that is not a folder, a symbolic link included, is refused.
 UniqueFd OpenSubFolder(int parent, const std::string& name);
 
+// Makes the new folder `name` in `parent` (0755) and opens it; anything already there,
+// a folder included, is refused with EEXIST.
+UniqueFd CreateSubFolder(int parent, const std::string& name);
+
 // Creates the new regular file `name` in `folder` (0644). Anything already there, a
 // symbolic link included, is left alone and refused with EEXIST.
 UniqueFd CreateOutputFile(int folder, const std::string& name);

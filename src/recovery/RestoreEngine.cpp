@@ -1,5 +1,6 @@
 #include "recovery/RestoreEngine.h"
 
+#include "recovery/ContentChecks.h"
 #include "recovery/ListedStream.h"
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
@@ -10,8 +11,11 @@
 #include "text/Utf.h"
 #include "volume/StreamLayout.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 
 namespace velmora {
@@ -59,7 +63,7 @@ public:
             std::string used;
             if (auto name = OutputName(subFolders[depth - 1])) next = OpenSubFolder(parent, used = *name);
             if (!next && !FolderCannotTakeFiles(next.Error()))
-                next = OpenSubFolder(parent, used = SubstituteFolderName(depth));
+                next = OpenSubstitute(parent, subFolders[depth - 1], depth, used);
             if (!next) {
                 folder_ = UniqueFd();
                 error = next.Error();
@@ -76,10 +80,29 @@ public:
     }
 
 private:
+    // The folder that stands in for `name` below path_: the one it was given earlier in
+    // this restore, else a new "Restored folder <depth>", "Restored folder <depth> (2)",
+    // ..., so that two folders whose names cannot be used never share one, nor take one
+    // that was there before.
+    UniqueFd OpenSubstitute(int parent, const std::u16string& name, std::size_t depth, std::string& used)
+    {
+        auto key = std::make_pair(path_, name);
+        if (const auto given = substitutes_.find(key); given != substitutes_.end())
+            return OpenSubFolder(parent, used = given->second);
+        UniqueFd made = UniqueFd::Failure(EEXIST);
+        for (int n = 1; !made && made.Error() == EEXIST && n <= MaxNumberedNames; ++n)
+            made = CreateSubFolder(parent, used = NumberedName(SubstituteFolderName(depth), n));
+        if (made) substitutes_.emplace(std::move(key), used);
+        return made;
+    }
+
     int root_;
     std::vector<std::u16string> names_;
     std::string path_;
     UniqueFd folder_;
+    // The substitutes given so far: (the parent's path below the root, the folder's own
+    // name) -> the name it took.
+    std::map<std::pair<std::string, std::u16string>, std::string> substitutes_;
 };
 
 // Counts the files handled and the bytes written for the host's progress display.
@@ -125,16 +148,23 @@ public:
     {
     }
 
-    ItemReport Item(const RestoreItem& item);
+    // Restores the item at `index`; its content check may still be under way.
+    ItemReport Item(const RestoreItem& item, std::size_t index);
+    // Waits for the content checks and gives each file that failed its verdict.
+    void FinishContentChecks(std::vector<ItemReport>& reports);
     const std::string& Problem() const { return problem_; }
 
 private:
     // Creates the output under the first free name: `name`, "name (2)", ...
     UniqueFd CreateFree(int folder, const std::string& name, std::string& used);
     UniqueFd CreateOutput(int folder, const RestoreItem& item, std::string& used);
-    // Writes one stream into `name` of `folder`; the report gets its outcome.
-    void WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout, ItemReport& report);
+    // Writes one stream into `name` of `folder`; the report gets its outcome. Returns the
+    // first bytes written.
+    std::vector<std::byte> WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout,
+                                       ItemReport& report);
     void WriteStreams(int folder, const std::string& fileName, const ListedStream& listed, ItemReport& report);
+    void CheckContent(std::size_t index, const std::string& name, const StreamLayout& layout,
+                      std::span<const std::byte> firstBytes, ItemReport& report);
 
     ScanState& state_;
     RestoreHost& host_;
@@ -142,6 +172,7 @@ private:
     const RestoreOptions& options_;
     ByteBuffer buffer_;
     std::string problem_;
+    ContentChecks checks_;
 };
 
 UniqueFd Restore::CreateFree(int folder, const std::string& name, std::string& used)
@@ -161,8 +192,8 @@ UniqueFd Restore::CreateOutput(int folder, const RestoreItem& item, std::string&
     return out;
 }
 
-void Restore::WriteOutput(int folder, UniqueFd out, const std::string& name, const StreamLayout& layout,
-                          ItemReport& report)
+std::vector<std::byte> Restore::WriteOutput(int folder, UniqueFd out, const std::string& name,
+                                            const StreamLayout& layout, ItemReport& report)
 {
     const auto active = [this] { return state_.ScanActive; };
     StreamWritten written =
@@ -177,12 +208,45 @@ void Restore::WriteOutput(int folder, UniqueFd out, const std::string& name, con
         RemoveOutputFile(folder, name);
         report.Outcome = written.Stopped && !written.WriteError ? ItemOutcome::Stopped : ItemOutcome::WriteFailed;
         report.Error = written.WriteError ? written.WriteError : out.Error();
-        return;
+        return {};
     }
     report.Size = written.Bytes;
     report.Sha256 = std::move(written.Sha256);
     report.Zeros = std::move(written.Zeros);
     report.Outcome = report.Zeros.empty() ? ItemOutcome::Exact : ItemOutcome::Partial;
+    return std::move(written.FirstBytes);
+}
+
+void Restore::CheckContent(std::size_t index, const std::string& name, const StreamLayout& layout,
+                           std::span<const std::byte> firstBytes, ItemReport& report)
+{
+    // The bytes the scan's content check would read: those of plain data, not of a
+    // compressed unit nor of a hole at the start.
+    if (!ContentCheckJudges(name)) return;
+    if (!layout.Resident && (layout.CompressionUnitClusters != 0 || layout.Runs.empty() || layout.Runs.front().IsHole()))
+        return;
+    const std::int64_t wanted = std::clamp<std::int64_t>(layout.Size, 0, ContentCheckBytes);
+    // First bytes that could not be read judge the file as the scan's check does: unreadable.
+    for (const ZeroRange& zeros : report.Zeros) {
+        const bool notRead = zeros.Why == ZeroReason::UnreadableSectors || zeros.Why == ZeroReason::PastDeviceEnd ||
+                             zeros.Why == ZeroReason::PastVolume;
+        if (zeros.Offset >= wanted || !notRead) continue;
+        report.Judgement = Verdict::Unreadable;
+        report.JudgementReason = zeros.Why == ZeroReason::PastDeviceEnd
+                                     ? "the file's first cluster lies past the end of the image or disk"
+                                     : "the file's first cluster could not be read";
+        return;
+    }
+    checks_.Add(index, name, firstBytes.first(std::min(firstBytes.size(), static_cast<std::size_t>(wanted))));
+}
+
+void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
+{
+    for (const auto& [index, check] : checks_.Finish()) {
+        if (check.match != ContentMatch::DoesNotMatch || index >= reports.size()) continue;
+        reports[index].Judgement = Verdict::ContentMismatch;
+        reports[index].JudgementReason = "its first bytes are " + check.detectedType;
+    }
 }
 
 void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,
@@ -206,7 +270,7 @@ void Restore::WriteStreams(int folder, const std::string& fileName, const Listed
     }
 }
 
-ItemReport Restore::Item(const RestoreItem& item)
+ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
 {
     ItemReport report;
     const ListedStream listed = DecodeListedStream(state_, item.Section, item.Key, item.RecordOffset);
@@ -231,16 +295,18 @@ ItemReport Restore::Item(const RestoreItem& item)
         return report;
     }
     report.Path = folderPath + name;
-    WriteOutput(folder, std::move(out), name, layout, report);
+    const std::vector<std::byte> firstBytes = WriteOutput(folder, std::move(out), name, layout, report);
     if (report.Outcome == ItemOutcome::WriteFailed)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
-    VerdictOptions verdictOptions;
-    verdictOptions.Content = &ThreadContentChecker();
-    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, ToUtf8(item.Key), verdictOptions);
+    // Judged without the content check, which looks at the bytes just written instead.
+    const std::string keyName = ToUtf8(item.Key);
+    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, keyName);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
+    report.JudgementReason = judged.reason;
+    if (judged.verdict == Verdict::Intact) CheckContent(index, keyName, layout, firstBytes, report);
     return report;
 }
 
@@ -284,7 +350,7 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
             shown = percent;
             host.SetGauge(percent);
         }
-        result.Reports[i] = restore.Item(items[i]);
+        result.Reports[i] = restore.Item(items[i], i);
         progress.FileDone();
         const ItemOutcome outcome = result.Reports[i].Outcome;
         if (outcome == ItemOutcome::WriteFailed) {
@@ -293,12 +359,18 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
             break;
         }
     }
+    restore.FinishContentChecks(result.Reports);
     if (!state.ScanActive) result.Stopped = true;
     state.ScanActive = false;
     for (const auto& report : result.Reports) {
         if (report.Outcome == ItemOutcome::Exact) ++result.Restored;
         else if (report.Outcome == ItemOutcome::Partial) ++result.Partial;
         else ++result.NotRestored;
+        if ((report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial) &&
+            report.Judgement == Verdict::Unknown) {
+            ++result.Unjudged;
+            if (result.UnjudgedBecause.empty()) result.UnjudgedBecause = report.JudgementReason;
+        }
     }
     return result;
 }

@@ -56,6 +56,7 @@ struct ItemReport {
     // content check of its first bytes), and the share that was overwritten before.
     Verdict Judgement = Verdict::Unknown;
     unsigned OverwrittenPercent = 0;
+    std::string JudgementReason; // why it is Unknown, Damaged or ContentMismatch
 };
 
 struct RestoreOptions {
@@ -73,6 +74,12 @@ struct RestoreResult {
     bool WriteFailed = false;
     bool Stopped = false;
     std::string Problem;
+    // Written files whose verdict is Unknown, for want of a $Bitmap the scan could use
+    // (UnjudgedBecause says why, as the first of them was told): whether another file
+    // took their clusters before the scan cannot be told. Their bytes are what the
+    // clusters held at the scan.
+    std::int32_t Unjudged = 0;
+    std::string UnjudgedBecause;
     std::vector<ItemReport> Reports; // one per item, in order
 
     std::vector<ItemOutcome> Outcomes() const;
@@ -95,9 +102,11 @@ struct RestoreResult {
 // An item's output is named after its key (UTF-8); an existing file is never replaced:
 // the output becomes "name (2).ext", "name (3).ext", ... A name that cannot be used ("/"
 // or NUL in it, ".", "..", empty) or cannot be created is replaced by
-// "Restored file <RowPosition><extension>"; a folder component likewise by
-// "Restored folder <depth>". Nothing is written through a symbolic link or outside
-// `restoreFolder`. An output that is not finished (a Stop, a failed write) is removed.
+// "Restored file <RowPosition><extension>"; a folder component likewise by a new
+// "Restored folder <depth>", "Restored folder <depth> (2)", ..., one for each such
+// folder, which keeps it for the whole restore. Nothing is written through a symbolic
+// link or outside `restoreFolder`. An output that is not finished (a Stop, a failed
+// write) is removed.
 RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::string& restoreFolder,
                            const std::vector<RestoreItem>& items, const RestoreOptions& options = {});
 

@@ -106,6 +106,7 @@ public:
 private:
     bool Emit(std::span<const std::byte> bytes);
     bool EmitZeros(std::int64_t length);
+    void KeepFirst(std::span<const std::byte> bytes);
     void NoteZeros(std::int64_t offset, std::int64_t length, ZeroReason why);
     bool Continue();
     // Reads whole sectors of clusters from `lcn` into `into`, around the sectors that
@@ -140,6 +141,7 @@ bool Writer::Emit(std::span<const std::byte> bytes)
         return false;
     }
     if (sha_) sha_->Add(bytes);
+    KeepFirst(bytes);
     result_.Bytes += static_cast<std::int64_t>(bytes.size());
     host_.BytesWritten(static_cast<std::int64_t>(bytes.size()));
     return true;
@@ -162,10 +164,19 @@ bool Writer::EmitZeros(std::int64_t length)
         result_.WriteError = errno;
         return false;
     }
+    KeepFirst(ZeroBlock().first(static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, KeptFirstBytes))));
     result_.Bytes += length;
     host_.BytesWritten(length);
     seekedPastEnd_ = true;
     return true;
+}
+
+void Writer::KeepFirst(std::span<const std::byte> bytes)
+{
+    auto& kept = result_.FirstBytes;
+    if (kept.size() >= KeptFirstBytes) return;
+    const std::size_t take = std::min(bytes.size(), KeptFirstBytes - kept.size());
+    kept.insert(kept.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
 }
 
 void Writer::NoteZeros(std::int64_t offset, std::int64_t length, ZeroReason why)

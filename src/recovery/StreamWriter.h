@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery/RestoreHost.h"
+#include "scan/ContentTypeCheck.h"
 #include "volume/ByteBuffer.h"
 #include "volume/StreamLayout.h"
 #include "volume/Volume.h"
@@ -35,12 +36,18 @@ struct ZeroRange {
     bool operator==(const ZeroRange&) const = default;
 };
 
+// How many of a stream's first bytes the writer keeps: what the content check wants.
+inline constexpr std::size_t KeptFirstBytes = ContentCheckBytes;
+
 struct StreamWritten {
     std::int64_t Bytes = 0;          // written to the output
     std::vector<ZeroRange> Zeros;    // adjacent stretches of one reason are merged
     bool Stopped = false;            // a Stop came before the end
     int WriteError = 0;              // errno of a failed write, else 0
     std::string Sha256;              // of what was written, when asked for
+    // The output's first KeptFirstBytes bytes (fewer for a shorter one), zeros included:
+    // the content check looks at what was written instead of reading the volume again.
+    std::vector<std::byte> FirstBytes;
 };
 
 // Writes the stream `layout` describes to `out`: resident bytes as they stand; runs

@@ -126,6 +126,8 @@ struct ContentTypeChecker::Magic {
     }
 };
 
+bool ContentCheckJudges(std::string_view fileName) { return FindKnownType(LowerExtension(fileName)) != nullptr; }
+
 ContentTypeChecker::ContentTypeChecker() : magic_(std::make_unique<Magic>()) {}
 ContentTypeChecker::~ContentTypeChecker() = default;
 

@@ -41,6 +41,10 @@ private:
     std::unique_ptr<Magic> magic_;
 };
 
+// Whether Check judges a file of this name at all, that is whether its extension names a
+// type with a signature: for any other name it answers Unknown without asking libmagic.
+bool ContentCheckJudges(std::string_view fileName);
+
 // This thread's checker, made at the first call: loading libmagic's database takes a
 // while, and a restore of one file should not pay for it each time.
 const ContentTypeChecker& ThreadContentChecker();

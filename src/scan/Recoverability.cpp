@@ -1,7 +1,6 @@
 #include "scan/Recoverability.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmora {
 
@@ -58,8 +57,14 @@ std::uint64_t FileBytesPast(const PlacedRun& run, std::uint64_t deviceBytes, std
 unsigned Recoverability::OverwrittenPercent() const
 {
     if (storedBytes == 0 || overwrittenBytes == 0) return 0;
-    const double percent = std::ceil(100.0 * static_cast<double>(overwrittenBytes) / static_cast<double>(storedBytes));
-    return static_cast<unsigned>(std::clamp(percent, 1.0, 100.0));
+    if (overwrittenBytes >= storedBytes) return 100;
+    // In whole numbers: a double's quotient can round 99.99...% up to the whole. Sizes
+    // too large to multiply by 100 are scaled down first; the clamp keeps the ends.
+    std::uint64_t part = overwrittenBytes, whole = storedBytes;
+    while (part > UINT64_MAX / 100) part >>= 8, whole >>= 8;
+    const std::uint64_t hundredfold = part * 100;
+    const auto percent = static_cast<unsigned>(hundredfold / whole + (hundredfold % whole != 0));
+    return std::clamp(percent, 1u, 99u);
 }
 
 bool Keeps(VerdictFilter filter, Verdict verdict)

@@ -56,7 +56,8 @@ struct Recoverability {
     std::vector<OwnedOverlap> owners;   // records holding the file's clusters, when asked
     bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 
-    // The overwritten share in per cent, rounded up so that any loss shows.
+    // The overwritten share in per cent, rounded up so that any loss shows, but never
+    // to 100 while a byte is left: 4,096 of 4,097 bytes are 99%, one of a million 1%.
     unsigned OverwrittenPercent() const;
 };
 

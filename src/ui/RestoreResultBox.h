@@ -18,7 +18,7 @@ struct RestoreSummary {
     QString Counts;          // the counts per outcome, one line each
     QString FolderLine;      // where the files went, in words
     QString Folder;          // that folder, for Open folder
-    QString Problem;         // why the restore ended early; empty when it did not
+    QString Problem;         // why the restore ended early, verdicts it could not judge; else empty
     QString DetailsHeading;  // above the details list
     QStringList Details;     // one line per file that was not restored exactly
     QString OpenFolderCaption;

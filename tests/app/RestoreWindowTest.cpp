@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
@@ -181,6 +182,37 @@ TEST(RestoreWindow, ResultBoxTellsWhatWasOverwrittenBeforeTheScan)
     EXPECT_EQ(lines.value(5), QString::fromStdU16String(window.State().CurrentFolder) +
                                   "part.bin: restored, but 38% was overwritten before the scan");
     EXPECT_TRUE(QFileInfo::exists(window.out.path() + "/Taken/part.bin"));
+}
+
+// The verdict volume with its $Bitmap record marked bad, in a folder that lasts the test.
+struct NoBitmapImage {
+    QTemporaryDir folder;
+    std::string path = (folder.path() + "/no-bitmap.img").toStdString();
+    NoBitmapImage() { test::Fixture("verdict").WriteCopyWithBadRecord(6, path); }
+};
+
+// Without $Bitmap the result box says that the files it restored could not be judged.
+TEST(RestoreWindow, ResultBoxSaysWhenTheFilesCouldNotBeJudged)
+{
+    NoBitmapImage image;
+    ScannedWindow window("verdict", image.path);
+    window.Select({"Kept"});
+    for (int row = 0; row < window.FileCount(); ++row)
+        window.SetChecked(row, window.Cell(row, FileListModel::NameColumn).toString() == "left-alone.txt");
+    window.SetCurrent(window.Row("left-alone.txt"));
+    FolderDialog::SetNextAnswer(window.out.path());
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
+    window.Click("restoreButton");
+    ASSERT_TRUE(RestoreResultBox::Answered());
+    const QStringList lines = RestoreResultBox::Answered()->Text.split('\n');
+    EXPECT_EQ(lines.value(0), "Restored exactly: 1");
+    EXPECT_TRUE(lines.contains("1 restored files could not be judged (record 6 ($Bitmap) is damaged): they hold what "
+                               "their clusters held at the scan, but those clusters may belong to other files now."))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(window.OutputSha("Kept/left-alone.txt"), window.Manifest("/Kept/left-alone.txt").sha256);
+    auto* box = window.form->findChild<RestoreResultBox*>("restoreResultBox");
+    ASSERT_NE(box, nullptr);
+    test::SaveScreenshot(*box, "restore-result-unjudged");
 }
 
 // "Restore folder with subfolders" on a folder the tree's menu was opened on, not the one

@@ -270,6 +270,112 @@ TEST_F(VelmoraCliRestore, AnEncryptedFileIsListedAsSuchAndNotWritten)
     }
 }
 
+// The report's lines, one per file.
+std::vector<std::string> ReportLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::size_t CountOf(const std::vector<std::string>& lines, const std::string& part)
+{
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+}
+
+// Without a $Bitmap the scan could use, a file restored from its record is still what its
+// clusters held at the scan, but nothing says those clusters were still its own: the
+// restore says so once, each such file's report says so, and the exit code is 3.
+TEST_F(VelmoraCliRestore, ARestoreWithoutABitmapSaysItsFilesCouldNotBeJudged)
+{
+    const auto fixture = test::Fixture("verdict");
+    const std::string image = (out / "no-bitmap.img").string();
+    fixture.WriteCopyWithBadRecord(6, image);
+    const std::string report = (out / "report.jsonl").string();
+    std::filesystem::create_directory(out / "files");
+    const auto result = RunCommand(Cli, {"restore", image, "--out", (out / "files").string(), "--report", report});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+
+    const auto lines = ReportLines(report);
+    const std::size_t unjudged = CountOf(lines, "\"verdict\":\"unknown\"");
+    EXPECT_GT(unjudged, 0u);
+    EXPECT_NE(result.err.find("Warning: " + std::to_string(unjudged) +
+                              " restored files could not be judged (record 6 ($Bitmap) is damaged): they hold what their "
+                              "clusters held at the scan, but those clusters may belong to other files now.\n"),
+              std::string::npos)
+        << result.err;
+    const auto alone = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("{\"file\":\"C:\\\\Kept\\\\left-alone.txt\"", 0) == 0;
+    });
+    ASSERT_NE(alone, lines.end());
+    EXPECT_NE(alone->find("\"outcome\":\"exact\""), std::string::npos) << *alone;
+    EXPECT_NE(alone->find("\"verdict\":\"unknown\",\"overwrittenPercent\":0,\"note\":\"restored, but whether another "
+                          "file took its clusters before the scan is not known: record 6 ($Bitmap) is damaged\""),
+              std::string::npos)
+        << *alone;
+    // The bytes are the same as with a $Bitmap; what the records in use own still shows.
+    EXPECT_NE(result.err.find("C:\\Taken\\part.bin: restored, but 38% was overwritten before the scan\n"), std::string::npos);
+    for (const auto& file : fixture.files) {
+        if (file.Changed()) continue;
+        EXPECT_EQ(test::Sha256OfFile((out / "files" / file.path.substr(1)).string()), file.sha256) << file.path;
+    }
+
+    // One such file alone is enough for exit code 3; with $Bitmap the same file exits 0.
+    for (const std::string& source : {image, fixture.ImagePath()}) {
+        SCOPED_TRACE(source);
+        std::filesystem::remove_all(out / "files");
+        std::filesystem::create_directory(out / "files");
+        const auto alone = RunCommand(Cli, {"restore", source, "--out", (out / "files").string(), "--folder", "C:\\Kept",
+                                            "--name", "left-alone.txt"});
+        EXPECT_EQ(alone.exitCode, source == image ? 3 : 0) << alone.err;
+        EXPECT_EQ(alone.err.find("1 restored files could not be judged") != std::string::npos, source == image) << alone.err;
+    }
+}
+
+// A write that fails ends the restore; the report still holds one line per file asked
+// for, and those never tried say that the restore stopped, and why.
+TEST_F(VelmoraCliRestore, AReportHoldsEveryFileAskedForWhenWritingFails)
+{
+    const std::string report = (out / "report.jsonl").string();
+    std::filesystem::create_directory(out / "files");
+    // Files may not grow past 200 blocks (100 or 200 KiB, by the shell's unit): the 1 MiB
+    // sparse.bin cannot be written, the files before it can; SIGXFSZ is ignored, so the
+    // write fails with EFBIG instead of ending the program.
+    const auto result = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 200 && exec \"$0\" \"$@\"", Cli, "restore",
+                                               basic.ImagePath(), "--out", (out / "files").string(), "--report", report});
+    EXPECT_EQ(result.exitCode, 3) << result.Describe();
+    const std::string problem = "Writing data/sparse.bin failed: File too large";
+    EXPECT_NE(result.err.find(problem + "\n"), std::string::npos) << result.err;
+
+    const auto lines = ReportLines(report);
+    EXPECT_EQ(lines.size(), ScanLines(basic.ImagePath()));
+    const std::size_t notReached =
+        CountOf(lines, "\"outcome\":\"not restored\",\"reason\":\"not reached: the restore stopped: " + problem + "\"");
+    EXPECT_GT(notReached, 0u) << "sparse.bin is not the last file";
+    EXPECT_NE(result.err.find(std::to_string(notReached) + " more files were not restored.\n"), std::string::npos) << result.err;
+    EXPECT_EQ(CountOf(lines, "{\"file\":\"C:\\\\data\\\\sparse.bin\""), 1u);
+    EXPECT_EQ(CountOf(lines, "\"outcome\":\"exact\"") + notReached + 1, lines.size());
+}
+
+// Two former folders whose names are taken by files in the destination get a folder each.
+TEST_F(VelmoraCliRestore, FoldersWhoseNamesAreTakenByFilesGetOneSubstituteEach)
+{
+    std::ofstream(out / "deep") << "a file";
+    std::ofstream(out / "data") << "another file";
+    const auto result = RunCommand(Cli, {"restore", basic.ImagePath(), "--out", out.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string deepFile = "l1/l2/l3/l4/l5/l6/l7/l8/big.bin";
+    const bool deepFirst = std::filesystem::exists(out / "Restored folder 1" / deepFile);
+    const std::filesystem::path deep = out / (deepFirst ? "Restored folder 1" : "Restored folder 1 (2)");
+    const std::filesystem::path data = out / (deepFirst ? "Restored folder 1 (2)" : "Restored folder 1");
+    EXPECT_EQ(test::Sha256OfFile((deep / deepFile).string()), Manifest("/deep/" + deepFile).sha256);
+    EXPECT_EQ(test::Sha256OfFile((data / "fragmented.log").string()), Manifest("/data/fragmented.log").sha256);
+    EXPECT_EQ(FilesUnder(data), (std::set<std::string>{"fragmented.log", "sparse.bin"}));
+    EXPECT_FALSE(std::filesystem::exists(out / "Restored folder 1 (3)"));
+}
+
 // Named streams are listed with their file and written beside it only when asked.
 TEST_F(VelmoraCliRestore, NamedStreamsAreListedAndWrittenBesideTheirFileWhenAsked)
 {

@@ -126,6 +126,8 @@ const std::map<std::u16string_view, std::vector<Key>>& KeyTable()
           {u"Overwritten", u"restored, but %1% was overwritten before the scan"},
           {u"ContentMismatch", u"restored, but its first bytes are not of the type its name says"},
           {u"Damaged", u"restored, but its clusters could not all be judged"},
+          {u"Unjudged", u"%1 restored files could not be judged (%2): they hold what their clusters held at the scan, "
+                        u"but those clusters may belong to other files now."},
           {u"StoppedFiles", u"%1 files were not restored: the restore was stopped"},
           {u"NotReachedFiles", u"%1 files were not reached"},
           // The outcomes and reasons for zeros, in the restore engine's English.

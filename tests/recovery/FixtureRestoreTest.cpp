@@ -1,4 +1,5 @@
 #include "ExtensionRecords.h"
+#include "FakeDevices.h"
 #include "FixtureManifest.h"
 #include "RestoreFixture.h"
 #include "RunCommand.h"
@@ -6,7 +7,9 @@
 #include "Sha256.h"
 #include "platform/FileVolumeDevice.h"
 #include "recovery/FileListRows.h"
+#include "scan/LoadedRecords.h"
 #include "text/Utf.h"
+#include "volume/StreamLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,19 @@ std::vector<std::u16string> BelowDrive(const std::u16string& section)
     return parts;
 }
 
+// Every listed file, each going into its folder path.
+std::vector<RestoreItem> EveryListedFile(const ScanState& state)
+{
+    std::vector<RestoreItem> items;
+    for (const auto& section : state.Results.SectionNames()) {
+        const auto rows = FileListRows(state.Results, section);
+        const auto folders = BelowDrive(section);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            items.push_back({section, rows[i].Name, static_cast<std::int64_t>(i + 1), folders, rows[i].RecordOffset});
+    }
+    return items;
+}
+
 // Every listed file of every fixture volume, restored in its folder path, against what
 // the real driver wrote.
 TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
@@ -41,13 +57,7 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
         run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
         ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
 
-        std::vector<RestoreItem> items;
-        for (const auto& section : run.state.Results.SectionNames()) {
-            const auto rows = FileListRows(run.state.Results, section);
-            const auto folders = BelowDrive(section);
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                items.push_back({section, rows[i].Name, static_cast<std::int64_t>(i + 1), folders, rows[i].RecordOffset});
-        }
+        const std::vector<RestoreItem> items = EveryListedFile(run.state);
         ASSERT_FALSE(items.empty());
 
         test::TempFolder out;
@@ -82,6 +92,54 @@ TEST(FixtureRestore, EveryListedFileComesOutAsTheDriverWroteIt)
     }
     EXPECT_EQ(kindsSeen, (std::set<std::string>{"resident", "nonresident", "fragmented", "named-stream", "sparse",
                                                 "compressed"}));
+}
+
+// With $Bitmap's clusters unreadable, the files come out exactly as the scan saw them,
+// but whether another file took their clusters before the scan cannot be told: the
+// restore counts them and says why. What the records in use own still counts.
+TEST(FixtureRestore, AnUnreadableBitmapLeavesTheWrittenFilesUnjudged)
+{
+    const auto fixture = test::Fixture("verdict");
+    test::ScanRun clean;
+    clean.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
+    const LayoutResult bitmap = DecodeStreamLayout(LoadedRecord(clean.state.MFT, 6), 6, u"", LoadedRecordSource(clean.state));
+    ASSERT_EQ(bitmap.Problem, LayoutProblem::None);
+    ASSERT_FALSE(bitmap.Layout.Runs.empty());
+    const auto clusterBytes = static_cast<std::uint64_t>(fixture.bytesPerSector * fixture.sectorsPerCluster);
+    const std::uint64_t first = static_cast<std::uint64_t>(bitmap.Layout.Runs.front().LCN) * clusterBytes;
+    const std::uint64_t end = first + static_cast<std::uint64_t>(bitmap.Layout.Size);
+
+    const std::string image = test::ReadWholeFile(fixture.ImagePath());
+    std::vector<std::byte> bytes(image.size());
+    std::memcpy(bytes.data(), image.data(), image.size());
+    auto device = std::make_shared<test::RecordingDevice>(std::move(bytes));
+    device->refuse = [&](std::uint64_t offset, std::size_t size) { return offset < end && first < offset + size; };
+    test::ScanRun run;
+    run.Find(device);
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    ASSERT_EQ(run.state.BitmapProblem.rfind("$Bitmap could not be read at byte ", 0), 0u) << run.state.BitmapProblem;
+
+    const std::vector<RestoreItem> items = EveryListedFile(run.state);
+    test::TempFolder out;
+    test::RestoreTestHost host;
+    const auto result = RestoreFiles(run.state, host, out.Path().string(), items);
+    EXPECT_EQ(result.Restored, static_cast<std::int32_t>(items.size()));
+    EXPECT_EQ(result.UnjudgedBecause, run.state.BitmapProblem);
+    std::int32_t unknown = 0;
+    std::map<std::string, Verdict> verdicts;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        verdicts[ToUtf8(items[i].Key)] = result.Reports[i].Judgement;
+        if (result.Reports[i].Judgement == Verdict::Unknown) ++unknown;
+    }
+    EXPECT_EQ(result.Unjudged, unknown);
+    EXPECT_EQ(verdicts["left-alone.txt"], Verdict::Unknown);
+    EXPECT_EQ(verdicts["note.txt"], Verdict::Intact) << "resident: its data lives in the record the scan read";
+    EXPECT_EQ(verdicts["full.bin"], Verdict::Overwritten);
+    EXPECT_EQ(verdicts["part.bin"], Verdict::PartlyOverwritten);
+    for (const auto& file : fixture.files) {
+        if (file.Changed()) continue;
+        EXPECT_EQ(test::Sha256OfFile(out / file.path.substr(1)), file.sha256) << file.path;
+    }
 }
 
 // Three deleted versions of one name in one folder: three rows, restored beside each

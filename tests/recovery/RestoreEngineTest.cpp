@@ -1,4 +1,5 @@
 #include "RestoreFixture.h"
+#include "text/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,70 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
             }
         }
     }
+}
+
+// Enough of a PNG file for libmagic to tell its type.
+std::string PngStart()
+{
+    return std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61", 33);
+}
+
+// Every written file whose clusters look free has its first bytes checked against the
+// type its name says, as written: no second read of the volume, a first cluster that
+// could not be read makes it unreadable, and with many files in flight each gets its own
+// answer.
+TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
+{
+    RestoreScene scene;
+    scene.state.Bitmap = VolumeBitmap(std::vector<std::uint8_t>(512, 0), 4096); // every cluster free
+    constexpr std::uint64_t pictureCluster = 300;
+    const std::string png = PngStart();
+    scene.device->byteAt = [&](std::uint64_t offset) {
+        const std::uint64_t at = offset - pictureCluster * Cluster;
+        return offset >= pictureCluster * Cluster && at < png.size() ? png[at] : test::PatternByte(offset);
+    };
+    struct Expected {
+        std::u16string key;
+        Verdict verdict;
+        std::string reason;
+    };
+    std::vector<Expected> expected;
+    std::vector<RestoreItem> items;
+    const auto add = [&](std::int64_t record, const std::u16string& key, Verdict verdict, std::string reason = {}) {
+        expected.push_back({key, verdict, std::move(reason)});
+        items.push_back(RestoreScene::Item(key, record));
+    };
+    scene.ListRuns(2, u"picture.png", 2 * Cluster, {{static_cast<std::int32_t>(pictureCluster), 2}});
+    add(2, u"picture.png", Verdict::Intact);
+    scene.ListRuns(3, u"noise.jpg", Cluster, {{20, 1}});
+    add(3, u"noise.jpg", Verdict::ContentMismatch, "its first bytes are application/octet-stream");
+    scene.ListRuns(4, u"noise.bin", Cluster, {{21, 1}}); // a name of no known type
+    add(4, u"noise.bin", Verdict::Intact);
+    scene.ListRuns(5, u"unread.jpg", Cluster, {{22, 1}});
+    scene.device->refuse = [](std::uint64_t offset, std::size_t) { return offset == 22 * Cluster; };
+    add(5, u"unread.jpg", Verdict::Unreadable, "the file's first cluster could not be read");
+    // More files than may wait for a check: some are checked on the restore's own thread.
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 6; i < RestoreScene::MFTRecords; ++i) {
+            const bool picture = i % 3 == 0;
+            const std::u16string key = u"file" + FromUtf8(std::to_string(i)) + u".png";
+            if (round == 0) scene.ListResident(i, key, picture ? png : "plain words, no picture at all " + std::to_string(i));
+            if (picture) add(i, key, Verdict::Intact);
+            else add(i, key, Verdict::ContentMismatch, "its first bytes are text/plain");
+        }
+    }
+
+    const auto result = scene.Restore(items);
+    ASSERT_EQ(result.Restored + result.Partial, static_cast<std::int32_t>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(ToUtf8(expected[i].key));
+        EXPECT_EQ(result.Reports[i].Judgement, expected[i].verdict);
+        EXPECT_EQ(result.Reports[i].JudgementReason, expected[i].reason);
+    }
+    std::size_t pictureReads = 0;
+    for (const auto& read : scene.device->reads)
+        if (read.offset == pictureCluster * Cluster) ++pictureReads;
+    EXPECT_EQ(pictureReads, 1u) << "the check takes the bytes that were written";
 }
 
 TEST(RestoreEngine, ARunOfFourGibibytesGoesThroughBoundedPieces)

@@ -133,6 +133,78 @@ TEST(RestoreNames, AHostileFolderGetsASubstituteInsideTheFolder)
     }
 }
 
+// The files below `folder`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Each folder whose name cannot be used gets a substitute of its own, a new one, which it
+// keeps for the whole restore: two such folders are never merged into one.
+TEST(RestoreNames, EachFolderWhoseNameIsTakenGetsItsOwnSubstitute)
+{
+    struct Placed {
+        std::u16string key; // plain.txt or notes.txt
+        std::vector<std::u16string> folders;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> filesBefore; // below out/, with their folders
+        std::vector<Placed> items;
+        std::vector<std::string> restored; // below out/, with what was there before
+    };
+    const Case cases[] = {
+        {"two folders whose names are taken by files",
+         {"Docs", "Pics"},
+         {{u"plain.txt", {u"Docs"}}, {u"notes.txt", {u"Pics"}}},
+         {"Docs", "Pics", "Restored folder 1 (2)/notes.txt", "Restored folder 1/plain.txt"}},
+        {"one folder met again after another and below itself",
+         {"Docs", "Pics"},
+         {{u"plain.txt", {u"Docs"}}, {u"notes.txt", {u"Pics"}}, {u"plain.txt", {u"Docs", u"sub"}}, {u"notes.txt", {u"Docs"}}},
+         {"Docs", "Pics", "Restored folder 1 (2)/notes.txt", "Restored folder 1/notes.txt", "Restored folder 1/plain.txt",
+          "Restored folder 1/sub/plain.txt"}},
+        {"a substitute of an earlier restore is left to its folder",
+         {"Docs", "Restored folder 1/old.txt"},
+         {{u"plain.txt", {u"Docs"}}},
+         {"Docs", "Restored folder 1 (2)/plain.txt", "Restored folder 1/old.txt"}},
+        {"two names no folder can have",
+         {},
+         {{u"plain.txt", {u".."}}, {u"notes.txt", {u"a/b"}}, {u"notes.txt", {u".."}}},
+         {"Restored folder 1 (2)/notes.txt", "Restored folder 1/notes.txt", "Restored folder 1/plain.txt"}},
+        {"the same name taken below two folders",
+         {"A/Docs", "B/Docs"},
+         {{u"plain.txt", {u"A", u"Docs"}}, {u"notes.txt", {u"B", u"Docs"}}},
+         {"A/Docs", "A/Restored folder 2/plain.txt", "B/Docs", "B/Restored folder 2/notes.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostileScene scene;
+        for (const std::string& file : c.filesBefore) {
+            std::filesystem::create_directories((scene.out / file).parent_path());
+            test::WriteWholeFile((scene.out / file).string(), "before");
+        }
+        const auto rows = scene.Items();
+        std::vector<RestoreItem> items;
+        for (const Placed& placed : c.items)
+            for (RestoreItem item : rows)
+                if (item.Key == placed.key) {
+                    item.SubFolders = placed.folders;
+                    items.push_back(std::move(item));
+                }
+        ASSERT_EQ(items.size(), c.items.size());
+
+        const auto result = RestoreFiles(scene.run.state, scene.host, scene.out.string(), items);
+        EXPECT_EQ(result.Restored, static_cast<std::int32_t>(items.size()));
+        EXPECT_EQ(FilesBelow(scene.out), c.restored);
+        for (const std::string& file : c.filesBefore) EXPECT_EQ(ReadWholeFile((scene.out / file).string()), "before") << file;
+        scene.ExpectOutsideUntouched();
+    }
+}
+
 // Whatever sits at the output name is left alone; the output takes the next free name.
 TEST(RestoreNames, SomethingElseAtTheOutputNameIsLeftAlone)
 {

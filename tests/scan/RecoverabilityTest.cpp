@@ -141,6 +141,35 @@ TEST(RecoverabilityPastTheDevice, BytesPastTheImagesEndMakeTheFileUnreadable)
     }
 }
 
+// The share is rounded up, so that any loss shows, but never up to the whole while a byte
+// is left, nor down to 0% while one is lost.
+TEST(RecoverabilityPercent, NeverRoundsAPartToTheWholeOrALossToNothing)
+{
+    struct PercentCase {
+        std::uint64_t stored, overwritten;
+        unsigned percent;
+    };
+    const PercentCase cases[] = {
+        {4097, 4096, 99},       // all but the last byte
+        {1'000'000, 999'999, 99},
+        {1'000'000, 1, 1},      // one byte of a million
+        {UINT64_MAX, 1, 1},
+        {UINT64_MAX, UINT64_MAX - 1, 99},
+        {200, 100, 50},         // an exact share stays as it is
+        {3, 1, 34},             // 33.3...% rounds up
+        {4097, 4097, 100},
+        {4097, 8192, 100},      // clusters past the size never make more than the whole
+        {4097, 0, 0},
+        {0, 0, 0},
+    };
+    for (const PercentCase& c : cases) {
+        Recoverability judged;
+        judged.storedBytes = c.stored;
+        judged.overwrittenBytes = c.overwritten;
+        EXPECT_EQ(judged.OverwrittenPercent(), c.percent) << c.overwritten << " of " << c.stored;
+    }
+}
+
 // The byte-at-a-time shortcuts of the bitmap agree with a cluster-by-cluster count.
 TEST(VolumeBitmap, StretchesAndCountsAgreeWithEveryCluster)
 {

@@ -69,6 +69,15 @@ std::string CopyWithRecordWiped(const FixtureManifest& fixture, std::int64_t rec
     return copy;
 }
 
+void FixtureManifest::WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const
+{
+    std::filesystem::copy_file(ImagePath(), path, std::filesystem::copy_options::overwrite_existing);
+    std::fstream image(path, std::ios::binary | std::ios::in | std::ios::out);
+    image.seekp(RecordOffset(record));
+    image.write("BAAD", 4);
+    if (!image) throw std::runtime_error("cannot damage record " + std::to_string(record) + " of " + path);
+}
+
 FixtureManifest LoadManifest(const std::string& path)
 {
     std::ifstream in(path);

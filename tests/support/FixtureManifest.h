@@ -63,6 +63,9 @@ struct FixtureManifest {
     std::string ImagePath() const;
     // Where record `record` lies in the image, through the MFT's extents; -1 past them.
     std::int64_t RecordOffset(std::int64_t record) const;
+    // Writes a copy of the image to `path` with MFT record `record` marked as failed
+    // ("BAAD" over its "FILE"), as NTFS marks a record whose check failed.
+    void WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const;
 };
 
 // A copy of the fixture's image in `folder` with the signature of `record` zeroed, as
