@@ -271,7 +271,9 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
         reportWritten = static_cast<bool>(file);
         if (!reportWritten) std::fprintf(err, "Cannot write the report %s\n", options.Report->c_str());
     }
-    const bool allExact = !missing && !result.WriteFailed && reportWritten && overwritten == 0 &&
+    // A scan that left part of the MFT out (stderr said so) may have missed files asked for.
+    const bool wholeListing = !state.MFT.WasCut() && state.MFT.Unreadable.Empty();
+    const bool allExact = !missing && wholeListing && !result.WriteFailed && reportWritten && overwritten == 0 &&
                           result.Unjudged == 0 && static_cast<std::size_t>(result.Restored) == items.size();
     if (std::fflush(out) != 0) return 3;
     return allExact ? 0 : 3;

@@ -36,7 +36,8 @@ constexpr std::string_view Usage =
     "                       recoverability (TAB-separated) and closing count lines, or one\n"
     "                       JSON object. Recoverability says whether the file's clusters\n"
     "                       still hold it: intact, partly overwritten (with the share),\n"
-    "                       overwritten, content does not match, damaged or unknown.\n"
+    "                       overwritten, content does not match, damaged, unreadable or\n"
+    "                       unknown.\n"
     "                       --only lists the intact files, or the recoverable ones (intact\n"
     "                       or partly overwritten); --check-content reads each file's first\n"
     "                       bytes and compares them with the type its name says\n"
@@ -59,7 +60,8 @@ constexpr std::string_view Usage =
     "an MFT cut to fit memory (stderr says which).\n"
     "restore: 3 when a file asked for was not restored exactly, or was restored but had\n"
     "been overwritten before the scan (stderr says which) or could not be judged for want\n"
-    "of $Bitmap, 2 also when DIR is no folder or lies on VOLUME.\n";
+    "of $Bitmap, or when the scan left part of the MFT out; 2 also when DIR is no folder or\n"
+    "lies on VOLUME.\n";
 
 // Takes "--partition N" out of `args`. False when it is malformed.
 bool TakePartition(std::vector<std::string>& args, std::optional<int>& partition)

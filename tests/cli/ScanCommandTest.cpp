@@ -317,6 +317,16 @@ TEST_F(VelmoraCliScan, AnImageCutShortSaysWhichRecordsLiePastItsEnd)
         if (record < 80) expected.push_back(record);
     EXPECT_EQ(ListedRecords(json.out), expected);
     EXPECT_FALSE(expected.empty());
+
+    // A file restored exactly from such a listing is no proof that every file came back:
+    // the records past the end may have held the one wanted.
+    const std::filesystem::path files = scratch.path / "files";
+    std::filesystem::create_directory(files);
+    const auto restore = RunCommand(Cli, {"restore", image, "--out", files.string(), "--folder", "C:\\", "--name",
+                                          "small-note.txt"});
+    EXPECT_EQ(restore.exitCode, 3) << restore.err;
+    EXPECT_NE(restore.out.find("1 files restored exactly, 0 partly, 0 not restored"), std::string::npos) << restore.out;
+    EXPECT_NE(restore.err.find(note), std::string::npos) << restore.err;
 }
 
 // `velmora-cli ARGS` under `ulimit -v KIB`.
