@@ -1,7 +1,7 @@
 #include "ui/PreviewWindow.h"
 
 #include "language/LanguageFile.h"
-#include "recovery/PreviewText.h"
+#include "text/ShortenPath.h"
 #include "ui/FixedBox.h"
 #include "ui/LanguageText.h"
 #include "ui/UiFont.h"

@@ -1,15 +1,15 @@
 // The preview of one listed file over an arbitrary record, geometry and volume.
 //
-// Input: a FaultPlan, then as RecordScene reads it. The text must be the record's resident
-// bytes, or two clusters of the volume with the bytes below 31 shown as blanks. The start
-// of the file the window's preview reads is never more than asked, and nothing when it
-// says why not. Read again from a device that fails as the plan says, every byte of it
-// outside the stretches it names as not read is the byte the sound device gives, and
-// those stretches are zeros.
+// Input: a FaultPlan, then as RecordScene reads it. The start of the file the window's
+// preview reads is never more than asked, as much as the file has up to that when it is
+// read (less only where it names the rest as not read), and nothing when it says why not.
+// Read again from a device that fails as the plan says, every byte of it outside the
+// stretches it names as not read is the byte the sound device gives, and those stretches
+// are zeros.
 
 #include "FuzzSupport.h"
 #include "recovery/FileStart.h"
-#include "recovery/PreviewText.h"
+#include "text/ShortenPath.h"
 
 #include <algorithm>
 
@@ -24,7 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileStart start = ReadFileStart(scene.state, scene.Section, scene.Key, 0, StartBytes);
     FUZZ_CHECK(start.Bytes.size() <= static_cast<std::size_t>(StartBytes));
     FUZZ_CHECK(start.Problem == ItemOutcome::Exact ? !start.Bytes.empty() : start.Bytes.empty());
-    for (const ZeroRange& zeros : start.Zeros) FUZZ_CHECK(zeros.Offset >= 0 && zeros.Length > 0);
+    // What is read is the file's start up to what was asked; where it stops short, the
+    // stretches not read say so.
+    auto covered = static_cast<std::int64_t>(start.Bytes.size());
+    for (const ZeroRange& zeros : start.Zeros) {
+        FUZZ_CHECK(zeros.Offset >= 0 && zeros.Length > 0);
+        covered = std::max(covered, zeros.Offset + zeros.Length);
+    }
+    if (start.Problem == ItemOutcome::Exact) FUZZ_CHECK(covered >= std::min(start.FileSize, StartBytes));
 
     if (faults.Any()) {
         const auto sound = scene.state.ScannedVolume.Device;
@@ -40,21 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             });
             FUZZ_CHECK(named ? faulty.Bytes[i] == std::byte{0} : faulty.Bytes[i] == start.Bytes[i]);
         }
-    }
-
-    const auto text = PreviewText(scene.state, scene.Section, scene.Key, scene.SizeText);
-    if (!text) return 0;
-
-    const DecodedRecord& file = scene.state.CurrentFile;
-    const VolumeGeometry& geometry = scene.state.ScannedVolume.Geometry;
-    if (file.Resident) {
-        FUZZ_CHECK(text->size() == static_cast<std::size_t>(file.ResidentLength));
-        FUZZ_CHECK(text->size() <= static_cast<std::size_t>(scene.state.MFT.MFTRecordSize));
-        for (char16_t unit : *text) FUZZ_CHECK(unit <= 0xFF);
-    } else {
-        FUZZ_CHECK(text->size() ==
-                   2u * static_cast<std::size_t>(geometry.SectorsPerCluster) * static_cast<std::size_t>(geometry.BytesPerSector));
-        for (char16_t unit : *text) FUZZ_CHECK((unit >= 31 && unit <= 0xFF) || unit == u' ');
     }
 
     // The caption of the file, shortened to ever smaller widths, always ends in its name.

@@ -75,15 +75,12 @@ private:
     fs::path path_;
 };
 
-// The FNV-1a that velmora_preview_all prints, of a resident file's bytes as the preview
-// shows them: one UTF-16 unit per byte.
+// The FNV-1a that velmora_preview_all prints, of the start of a file the preview reads
+// (at most 64 KiB).
 std::string PreviewHash(const std::string& bytes)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char byte : bytes) {
-        hash = (hash ^ byte) * 0x100000001b3ull;
-        hash = (hash ^ 0) * 0x100000001b3ull;
-    }
+    for (unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
@@ -235,9 +232,7 @@ void CheckMutant(const Mutant& mutant, const std::map<std::int64_t, Expected>& e
         const auto shown = previews.find(record);
         ASSERT_NE(shown, previews.end()) << "not previewed";
         EXPECT_EQ(shown->second.substr(0, 4), "text") << "no preview";
-        if (want.file->Has("resident")) {
-            EXPECT_EQ(shown->second, "text\t" + PreviewHash(bytes));
-        }
+        EXPECT_EQ(shown->second, "text\t" + PreviewHash(bytes.substr(0, 64 * 1024)));
     }
 }
 

@@ -1,12 +1,14 @@
 // velmora_preview_all IMAGE: scans IMAGE as the window does (folder probes through the
-// loaded MFT) and previews every listed file. Prints one line per file,
-//     record <TAB> text|none <TAB> FNV-1a of the preview's UTF-16 units (hex)
+// loaded MFT) and reads the start of every listed file as the window's preview does.
+// Prints one line per file,
+//     record <TAB> text|none <TAB> FNV-1a of the bytes read (hex)
+// "none" when the file cannot be read; bytes that could not be read count as zeros.
 // Exit codes: 0 scanned, 2 the volume could not be read.
 
 #include "platform/FileVolumeDevice.h"
 #include "platform/MemoryStatus.h"
 #include "recovery/FileListRows.h"
-#include "recovery/PreviewText.h"
+#include "recovery/FileStart.h"
 #include "scan/FindCommand.h"
 #include "scan/LiveFolders.h"
 #include "scan/ResultEntry.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,13 +35,13 @@ private:
     MemoryFolderTree tree_;
 };
 
-std::uint64_t Fnv1a(const std::u16string& text)
+// As much as the window's preview reads of a file.
+constexpr std::int64_t PreviewBytes = 64 * 1024;
+
+std::uint64_t Fnv1a(const std::vector<std::byte>& bytes)
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (char16_t unit : text) {
-        hash = (hash ^ (unit & 0xFF)) * 0x100000001b3ull;
-        hash = (hash ^ (unit >> 8)) * 0x100000001b3ull;
-    }
+    for (std::byte byte : bytes) hash = (hash ^ std::to_integer<std::uint64_t>(byte)) * 0x100000001b3ull;
     return hash;
 }
 
@@ -65,9 +68,10 @@ int main(int argc, char** argv)
     const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);
     for (const auto& section : state.Results.SectionNames()) {
         for (const FileRow& row : FileListRows(state.Results, section)) {
-            const auto text = PreviewText(state, section, row.Name, row.SizeText, row.RecordOffset);
+            const FileStart start = ReadFileStart(state, section, row.Name, row.RecordOffset, PreviewBytes);
+            const bool read = start.Problem == ItemOutcome::Exact;
             std::printf("%lld\t%s\t%016llx\n", static_cast<long long>(row.RecordOffset ? row.RecordOffset / recordSize : -1),
-                        text ? "text" : "none", static_cast<unsigned long long>(text ? Fnv1a(*text) : 0));
+                        read ? "text" : "none", static_cast<unsigned long long>(read ? Fnv1a(start.Bytes) : 0));
         }
     }
     return std::fflush(stdout) == 0 ? 0 : 1;

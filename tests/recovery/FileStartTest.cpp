@@ -1,4 +1,5 @@
 #include "FixtureManifest.h"
+#include "RestoreFixture.h"
 #include "ScanRun.h"
 #include "Sha256.h"
 #include "platform/FileVolumeDevice.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -70,6 +72,89 @@ TEST(FileStart, SaysWhyNothingCanBeRead)
         const FileStart start = ReadFileStart(run.state, u"C:\\", c.name, 0, 100);
         EXPECT_EQ(start.Problem, c.problem) << ToUtf8(c.name);
         EXPECT_TRUE(start.Bytes.empty());
+    }
+}
+
+using test::RestoreScene;
+
+std::string AsString(const std::vector<std::byte>& bytes)
+{
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// What the preview shows of a file its record holds: the bytes as they are, control
+// bytes included.
+TEST(FileStart, ResidentBytesAreTheRecordsBytes)
+{
+    RestoreScene scene;
+    const std::string data("a\r\nb\0\x1e\xff", 7);
+    scene.ListResident(40, u"note.txt", data);
+    const FileStart start = ReadFileStart(scene.state, RestoreScene::Root, u"note.txt", 0, 4096);
+    ASSERT_EQ(start.Problem, ItemOutcome::Exact);
+    EXPECT_EQ(AsString(start.Bytes), data);
+    EXPECT_EQ(start.FileSize, 7);
+    EXPECT_TRUE(start.Zeros.empty());
+    EXPECT_TRUE(scene.device->reads.empty()) << "a resident file reads nothing from the volume";
+}
+
+// A non-resident file's first clusters follow its runs, however far apart, and stop
+// where asked; a read that fails is named as zeros, never shown silently.
+TEST(FileStart, NonResidentIsTheFirstClustersOfItsRunsWithFailedReadsNamed)
+{
+    constexpr auto Cluster = static_cast<std::int64_t>(RestoreScene::ClusterBytes);
+    RestoreScene scene;
+    scene.ListRuns(40, u"log.txt", 3 * Cluster + 100, {{10, 1}, {30, 5}});
+    const std::string expected = scene.VolumeBytes(10, Cluster) + scene.VolumeBytes(30, Cluster);
+
+    const FileStart start = ReadFileStart(scene.state, RestoreScene::Root, u"log.txt", 0, 2 * Cluster);
+    ASSERT_EQ(start.Problem, ItemOutcome::Exact);
+    EXPECT_EQ(start.FileSize, 3 * Cluster + 100);
+    EXPECT_EQ(AsString(start.Bytes), expected);
+    EXPECT_TRUE(start.Zeros.empty());
+    for (const auto& read : scene.device->reads)
+        EXPECT_TRUE(read.offset + read.size <= 11 * RestoreScene::ClusterBytes ||
+                    (read.offset >= 30 * RestoreScene::ClusterBytes && read.offset + read.size <= 31 * RestoreScene::ClusterBytes))
+            << "read at " << read.offset << " beyond what was asked";
+
+    const std::uint64_t bad = 10 * RestoreScene::ClusterBytes;
+    scene.device->refuse = [&](std::uint64_t offset, std::size_t size) { return offset < bad + 512 && bad < offset + size; };
+    const FileStart faulty = ReadFileStart(scene.state, RestoreScene::Root, u"log.txt", 0, 2 * Cluster);
+    ASSERT_EQ(faulty.Problem, ItemOutcome::Exact);
+    ASSERT_EQ(faulty.Zeros, (std::vector<ZeroRange>{{0, 512, ZeroReason::UnreadableSectors}}));
+    EXPECT_EQ(AsString(faulty.Bytes), std::string(512, '\0') + expected.substr(512));
+}
+
+// A file whose start cannot be read says why, as a restore of it would.
+TEST(FileStart, SaysWhyAFileOfTheScanCannotBeRead)
+{
+    struct Case {
+        const char* what;
+        std::string value;
+        ItemOutcome problem;
+    };
+    const Case cases[] = {
+        {"no line", "", ItemOutcome::NoEntry},
+        {"no #", "40960", ItemOutcome::NoEntry},
+        {"an offset that is no number", "x#5#", ItemOutcome::NoEntry},
+        {"offset 0", "0#5#", ItemOutcome::NoEntry},
+        {"a record outside the MFT", MakeEntryValue(64 * 1024, 5, ""), ItemOutcome::Unreadable},
+        {"non-resident data without runs", MakeEntryValue(41 * 1024, 5000, ""), ItemOutcome::NoData},
+        {"an empty file", MakeEntryValue(42 * 1024, 0, ""), ItemOutcome::NoData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreScene scene;
+        scene.ListResident(40, u"good.txt", "hello");
+        scene.ListRuns(41, u"norun.bin", 5000, {});
+        scene.ListResident(42, u"empty.txt", "");
+        scene.state.Results.Clear();
+        if (!c.value.empty()) scene.state.Results.Write(RestoreScene::Root, u"f", c.value);
+        const FileStart start = ReadFileStart(scene.state, RestoreScene::Root, u"f", 0, 4096);
+        EXPECT_EQ(start.Problem, c.problem);
+        EXPECT_TRUE(start.Bytes.empty());
+        // The same line with a usable entry reads the file.
+        scene.state.Results.Write(RestoreScene::Root, u"f", MakeEntryValue(40 * 1024, 5, ""));
+        EXPECT_EQ(AsString(ReadFileStart(scene.state, RestoreScene::Root, u"f", 0, 4096).Bytes), "hello");
     }
 }
 
