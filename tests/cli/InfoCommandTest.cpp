@@ -1,6 +1,7 @@
 #include "FixtureManifest.h"
 #include "RunCommand.h"
 #include "Version.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,6 @@ std::string TempImage(const std::string& name, const std::vector<std::byte>& byt
     return path.string();
 }
 
-std::vector<std::byte> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::byte> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 // A failed check prints nothing on standard output: no geometry there is to trust. A
 // source read whole that holds no NTFS says what it holds; a damaged NTFS boot sector
 // names what is wrong with it.
@@ -96,7 +89,7 @@ TEST(VelmoraCliInfo, ReportsTheWarningAndExitsWith2)
     linuxDisk[511] = std::byte{0xAA};
     // The basic volume with 3000 bytes per sector in its boot sector and 3 sectors per
     // cluster in its backup.
-    auto badBoot = ReadFile(test::Fixture("basic").ImagePath());
+    auto badBoot = test::ReadWholeFileBytes(test::Fixture("basic").ImagePath());
     badBoot[0x0B] = std::byte{0xB8};
     badBoot[0x0C] = std::byte{0x0B};
     badBoot[badBoot.size() - 512 + 0x0D] = std::byte{3};

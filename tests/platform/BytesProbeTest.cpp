@@ -1,6 +1,7 @@
 #include "platform/BytesProbe.h"
 
 #include "FixtureManifest.h"
+#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 
 namespace velmora {
 namespace {
-
-std::vector<std::byte> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::byte> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 // An ext2 superblock's magic and label, as a volume keeps them from before it was NTFS.
 void AddExt2Signature(std::vector<std::byte>& bytes)
@@ -32,7 +25,7 @@ void AddExt2Signature(std::vector<std::byte>& bytes)
 // that the caller can say so instead of taking one for the other.
 TEST(ProbeBytesWithBlkid, NamesEveryFileSystemWhenTwoAreFound)
 {
-    auto bytes = ReadFile(test::Fixture("basic").ImagePath());
+    auto bytes = test::ReadWholeFileBytes(test::Fixture("basic").ImagePath());
     const VolumeProbe ntfs = ProbeBytesWithBlkid(bytes);
     EXPECT_EQ(ntfs.Type, "ntfs");
     EXPECT_EQ(ntfs.Label, "Basic");

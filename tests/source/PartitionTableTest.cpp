@@ -1,6 +1,7 @@
 #include "FakeDevices.h"
 #include "RunCommand.h"
 #include "SourceFixtures.h"
+#include "WholeFile.h"
 #include "source/PartitionTable.h"
 #include "volume/MemoryVolumeDevice.h"
 
@@ -12,14 +13,6 @@
 
 namespace velmora {
 namespace {
-
-std::vector<std::byte> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::byte> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 PartitionTable ReadTable(const std::vector<std::byte>& bytes)
 {
@@ -65,7 +58,7 @@ TEST_P(FixtureDisks, ReadsTheTableAsSfdiskDoes)
 {
     const std::string name = GetParam();
     if (!test::HaveSourceFixture(name)) GTEST_SKIP() << name << " was not made";
-    const auto table = ReadTable(ReadFile(test::SourceFixture(name)));
+    const auto table = ReadTable(test::ReadWholeFileBytes(test::SourceFixture(name)));
     EXPECT_TRUE(table.Problems.empty());
     EXPECT_EQ(AsSfdisk(table), SfdiskPartitions(test::SourceFixture(name)));
 }
@@ -92,7 +85,7 @@ std::uint32_t GetU32(const std::vector<std::byte>& bytes, std::size_t at)
 TEST(DamagedTables, AnEBRChainThatLoopsEndsWithAProblem)
 {
     if (!test::HaveSourceFixture("mbr-disk.img")) GTEST_SKIP();
-    auto disk = ReadFile(test::SourceFixture("mbr-disk.img"));
+    auto disk = test::ReadWholeFileBytes(test::SourceFixture("mbr-disk.img"));
     // The second EBR's link points back at the first one: offset 0 inside the extended partition.
     const std::uint64_t extendedStart = GetU32(disk, FirstMBREntry + 16 + EntryStart);
     const std::uint64_t firstEBR = extendedStart * 512;
@@ -108,7 +101,7 @@ TEST(DamagedTables, AnEBRChainThatLoopsEndsWithAProblem)
 TEST(DamagedTables, PartitionsPastTheDisksEndAreLeftOut)
 {
     if (!test::HaveSourceFixture("mbr-disk.img")) GTEST_SKIP();
-    auto disk = ReadFile(test::SourceFixture("mbr-disk.img"));
+    auto disk = test::ReadWholeFileBytes(test::SourceFixture("mbr-disk.img"));
     PutU32(disk, FirstMBREntry + EntryStart, 0x7FFFFFFF); // partition 1 starts near 1 TiB
     const auto table = ReadTable(disk);
     ASSERT_EQ(table.Problems.size(), 1u);
@@ -121,7 +114,7 @@ TEST(DamagedTables, PartitionsPastTheDisksEndAreLeftOut)
 TEST(DamagedTables, AGPTWithABadHeaderCRCIsReadFromItsBackup)
 {
     if (!test::HaveSourceFixture("gpt-disk.img")) GTEST_SKIP();
-    const auto intact = ReadFile(test::SourceFixture("gpt-disk.img"));
+    const auto intact = test::ReadWholeFileBytes(test::SourceFixture("gpt-disk.img"));
     auto disk = intact;
     PutU32(disk, GPTHeaderCRC, GetU32(disk, GPTHeaderCRC) ^ 1);
     const auto table = ReadTable(disk);
@@ -146,7 +139,7 @@ TEST(DamagedTables, AGPTWithABadHeaderCRCIsReadFromItsBackup)
 TEST(DamagedTables, AGPTDiskWithoutSectorZeroIsReadFromItsBackupTable)
 {
     if (!test::HaveSourceFixture("gpt-disk.img")) GTEST_SKIP();
-    const auto intact = ReadFile(test::SourceFixture("gpt-disk.img"));
+    const auto intact = test::ReadWholeFileBytes(test::SourceFixture("gpt-disk.img"));
     auto disk = intact;
     std::fill_n(disk.begin(), 34 * 512, std::byte{0});
     const auto table = ReadTable(disk);

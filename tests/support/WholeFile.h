@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace velmora::test {
 
@@ -17,6 +18,14 @@ inline std::string ReadWholeFile(const std::filesystem::path& path)
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
+}
+
+// The same, as bytes: a disk image to patch in memory.
+inline std::vector<std::byte> ReadWholeFileBytes(const std::filesystem::path& path)
+{
+    const std::string text = ReadWholeFile(path);
+    const auto* first = reinterpret_cast<const std::byte*>(text.data());
+    return {first, first + text.size()};
 }
 
 } // namespace velmora::test

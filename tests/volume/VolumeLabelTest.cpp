@@ -1,6 +1,7 @@
 #include "volume/VolumeLabel.h"
 
 #include "FakeDevices.h"
+#include "WholeFile.h"
 #include "FixtureManifest.h"
 #include "RecordBuilder.h"
 #include "RunCommand.h"
@@ -72,20 +73,12 @@ TEST(ReadVolumeLabel, ReadsTheNameThatMkntfsGaveEveryFixture)
     }
 }
 
-std::vector<std::byte> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::byte> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
 // A damaged $Volume record gives no label rather than a wrong one; a volume without a
 // $VOLUME_NAME has none.
 TEST(ReadVolumeLabel, ADamagedVolumeRecordGivesNoLabel)
 {
     const auto basic = test::Fixture("basic");
-    const auto intact = ReadFile(basic.ImagePath());
+    const auto intact = test::ReadWholeFileBytes(basic.ImagePath());
     const std::size_t record = static_cast<std::size_t>(basic.mftCluster * basic.sectorsPerCluster * basic.bytesPerSector +
                                                         VolumeRecordNumber * basic.mftRecordSize);
     // The $VOLUME_NAME attribute, found by walking record 3 as NTFS lays it out.
