@@ -165,19 +165,26 @@ TEST(RestoreWindow, ResultBoxCountsOutcomesAndTellsWhyFilesWereNotExact)
     test::SaveScreenshot(*box, "restore-result");
 }
 
+// Checks only `name` of the shown folder, restores it into the window's output folder and
+// gives the result box's lines; none when no box came.
+QStringList RestoreOnly(ScannedWindow& window, const QString& name)
+{
+    for (int row = 0; row < window.FileCount(); ++row)
+        window.SetChecked(row, window.Cell(row, FileListModel::NameColumn).toString() == name);
+    window.SetCurrent(window.Row(name));
+    FolderDialog::SetNextAnswer(window.out.path());
+    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
+    window.Click("restoreButton");
+    return RestoreResultBox::Answered() ? RestoreResultBox::Answered()->Text.split('\n') : QStringList();
+}
+
 // A file written exactly whose clusters were partly taken before the scan says so.
 TEST(RestoreWindow, ResultBoxTellsWhatWasOverwrittenBeforeTheScan)
 {
     ScannedWindow window("verdict");
     window.Select({"Taken"});
-    for (int row = 0; row < window.FileCount(); ++row)
-        window.SetChecked(row, window.Cell(row, FileListModel::NameColumn).toString() == "part.bin");
-    window.SetCurrent(window.Row("part.bin"));
-    FolderDialog::SetNextAnswer(window.out.path());
-    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
-    window.Click("restoreButton");
-    ASSERT_TRUE(RestoreResultBox::Answered());
-    const QStringList lines = RestoreResultBox::Answered()->Text.split('\n');
+    const QStringList lines = RestoreOnly(window, "part.bin");
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.value(0), "Restored exactly: 1");
     EXPECT_EQ(lines.value(5), QString::fromStdU16String(window.State().CurrentFolder) +
                                   "part.bin: restored, but 38% was overwritten before the scan");
@@ -197,14 +204,8 @@ TEST(RestoreWindow, ResultBoxSaysWhenTheFilesCouldNotBeJudged)
     NoBitmapImage image;
     ScannedWindow window("verdict", image.path);
     window.Select({"Kept"});
-    for (int row = 0; row < window.FileCount(); ++row)
-        window.SetChecked(row, window.Cell(row, FileListModel::NameColumn).toString() == "left-alone.txt");
-    window.SetCurrent(window.Row("left-alone.txt"));
-    FolderDialog::SetNextAnswer(window.out.path());
-    RestoreResultBox::SetNextAnswer(RestoreResultBox::Answer::Ok);
-    window.Click("restoreButton");
-    ASSERT_TRUE(RestoreResultBox::Answered());
-    const QStringList lines = RestoreResultBox::Answered()->Text.split('\n');
+    const QStringList lines = RestoreOnly(window, "left-alone.txt");
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.value(0), "Restored exactly: 1");
     EXPECT_TRUE(lines.contains("1 restored files could not be judged (record 6 ($Bitmap) is damaged): they hold what "
                                "their clusters held at the scan, but those clusters may belong to other files now."))
