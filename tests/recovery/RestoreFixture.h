@@ -162,8 +162,8 @@ struct RestoreScene {
     }
     void ListResident(std::int64_t record, const std::u16string& key, const std::string& data)
     {
-        std::vector<std::byte> value(data.size());
-        std::memcpy(value.data(), data.data(), data.size());
+        std::vector<std::byte> value;
+        for (const char c : data) value.push_back(static_cast<std::byte>(c));
         List(record, key, RecordBuilder(RecordSize).Resident(0x80, value), static_cast<std::int64_t>(data.size()));
     }
     void ListRuns(std::int64_t record, const std::u16string& key, std::uint64_t size, const std::vector<ClusterRun>& runs)
