@@ -50,6 +50,7 @@ class ConfirmationBox;
 class RestoreResultBox;
 struct LanguageText;
 struct RestoreItem;
+enum class RestoreLayout;
 
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
 // the hint line, the gauge and the status bar. Every command runs in one of its handlers
@@ -168,11 +169,11 @@ private:
     std::optional<std::string> ChooseDestination();
     // The folder tree's menu on the folder at `at` (the tree's viewport), if there is one.
     void ShowFolderTreeMenu(const QPoint& at);
-    // Asks for the destination, then restores `items` with the progress and the result box.
-    void RestoreItems(std::vector<RestoreItem> items, bool keepFolders);
+    // Restores `items` into `folder` with the progress and the result box.
+    void RestoreItems(const std::string& folder, const std::vector<RestoreItem>& items);
     // What a restore writes: the checked rows the list shows, each from its own folder;
     // with none, the current row, which gets checked.
-    std::vector<RestoreItem> CheckedRestoreItems();
+    std::vector<RestoreItem> CheckedRestoreItems(RestoreLayout layout);
 
     // MainWindowPreview.cpp: the preview of the file `name` in the folder `section` (its
     // record at `recordOffset`): a picture, its text, or its first bytes in hex.
