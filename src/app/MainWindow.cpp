@@ -126,10 +126,7 @@ void MainWindow::BuildControls()
 
     folderPanel = MakePanel(this, "folderPanel", true);
     drivePanel = MakePanel(folderPanel, "drivePanel", false);
-    driveBox = new QComboBox(drivePanel);
-    driveBox->setObjectName("driveBox");
-    driveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    driveBox->setMinimumContentsLength(12);
+    driveBox = new DriveBox(drivePanel);
     openImageButton = MakeButton(drivePanel, "openImageButton", "Open &image...");
     folderTree = new QTreeWidget(folderPanel);
     folderTree->setObjectName("folderTree");
@@ -392,13 +389,8 @@ TextLookup MainWindow::LanguageLookup() const
 void MainWindow::LoadStartState()
 {
     state_.Scan.WorkFolder = WorkFolder();
-    partitionsWatch_ = std::make_unique<PartitionsWatch>();
-    drives_ = fixedDrives_();
-    fixedDriveCount_ = drives_.size();
-    for (const WindowDrive& drive : drives_) driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-    QStringList sources;
-    for (const std::string& path : volumePaths_) sources << QString::fromStdString(path);
-    AddSources(sources);
+    driveBox->ListMachineDrives();
+    driveBox->AddSources(volumePaths_, LanguageLookup(), true);
     tree_ = std::make_unique<TreeViewFolderTree>(*folderTree, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
     state_.Scan.Results = ResultStore::LoadFrom(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
     EnsureSettingsKey();

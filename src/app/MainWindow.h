@@ -1,14 +1,12 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/SourceDrives.h"
+#include "app/DriveBox.h"
 #include "app/FileTypeIcons.h"
-#include "app/PartitionsWatch.h"
 #include "app/TimeText.h"
 #include "app/TreeViewFolderTree.h"
 #include "language/HintRotation.h"
 #include "language/Language.h"
-#include "platform/DriveList.h"
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
@@ -74,7 +72,7 @@ public:
     void SetMountLookup(MountLookup lookup) { mountLookup_ = std::move(lookup); }
     // Where the window sees disks come and go, and how it lists the machine's own volumes
     // then (/proc/partitions and FixedDrives unless a test stands in its own).
-    using DriveLister = std::function<std::vector<WindowDrive>()>;
+    using DriveLister = DriveBox::DriveLister;
     void WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives);
 
 public slots:
@@ -204,7 +202,7 @@ private:
     QPushButton* aboutButton;
     QFrame* folderPanel;
     QFrame* drivePanel;
-    QComboBox* driveBox;
+    DriveBox* driveBox;
     QPushButton* openImageButton;
     QTreeWidget* folderTree;
     QFrame* buttonPanel;
@@ -244,10 +242,6 @@ private:
 
     AppState state_;
     std::vector<std::string> volumePaths_;
-    std::vector<WindowDrive> drives_;
-    std::size_t fixedDriveCount_ = 0; // the machine's own entries come first in drives_
-    DriveLister fixedDrives_ = FixedDrives;
-    std::unique_ptr<PartitionsWatch> partitionsWatch_;
     std::unique_ptr<TreeViewFolderTree> tree_;
     std::unique_ptr<InformationBox> informationBox_;
     std::unique_ptr<ConfirmationBox> confirmationBox_;

@@ -50,11 +50,11 @@ void MainWindow::FindClicked()
     // exists but reads as no volume at all.
     Volume volume;
     std::string udisksRefusal;
-    const int index = driveBox->currentIndex();
-    const WindowDrive* drive = index >= 0 ? &drives_[static_cast<std::size_t>(index)] : nullptr;
+    // A copy: sources that join the box while the scan runs leave it as it was.
+    const std::optional<WindowDrive> drive = driveBox->ChosenDrive();
     const std::string devicePath = drive ? drive->Entry.DevicePath : "/";
     if (drive && !ScanOfMountedVolumeAgreed(devicePath)) return;
-    volume.DriveName = driveBox->currentText().left(2).toStdString();
+    volume.DriveName = drive ? drive->Entry.Designator : std::string();
     if (drive && drive->Device) {
         // A volume inside its source: a partition's byte range, a container's contents.
         volume.Device = drive->Device;
@@ -247,58 +247,19 @@ void MainWindow::OpenImageClicked()
 
 void MainWindow::AddSources(const QStringList& sourcePaths)
 {
-    std::vector<std::string> added;
-    for (const QString& path : sourcePaths) {
-        const std::string source = path.toStdString();
-        const bool listed = std::any_of(drives_.begin(), drives_.end(), [&](const WindowDrive& drive) {
-            return drive.Entry.DevicePath == source || drive.SourcePath == source;
-        });
-        if (!listed && std::find(added.begin(), added.end(), source) == added.end()) added.push_back(source);
-    }
-    const int first = driveBox->count();
-    for (WindowDrive& drive : SourceDrives(added, drives_.size(), LanguageLookup())) {
-        driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty())
-            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
-        drives_.push_back(std::move(drive));
-    }
-    if (driveBox->count() > first && !state_.Scan.ScanActive) driveBox->setCurrentIndex(first);
+    std::vector<std::string> paths;
+    for (const QString& path : sourcePaths) paths.push_back(path.toStdString());
+    driveBox->AddSources(paths, LanguageLookup(), !state_.Scan.ScanActive);
 }
 
 void MainWindow::WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives)
 {
-    partitionsWatch_ = std::make_unique<PartitionsWatch>(partitionsPath);
-    fixedDrives_ = std::move(fixedDrives);
+    driveBox->WatchDrives(partitionsPath, std::move(fixedDrives));
 }
 
 void MainWindow::CheckDriveChanges()
 {
-    if (state_.Scan.ScanActive || !partitionsWatch_ || !partitionsWatch_->Changed()) return;
-    std::vector<WindowDrive> fixed = fixedDrives_();
-    const std::size_t newFixedCount = fixed.size();
-    const int chosen = driveBox->currentIndex();
-    std::optional<std::size_t> choice;
-    if (chosen >= 0 && static_cast<std::size_t>(chosen) >= fixedDriveCount_) {
-        choice = newFixedCount + (static_cast<std::size_t>(chosen) - fixedDriveCount_);
-    } else if (chosen >= 0) {
-        const std::string& device = drives_[static_cast<std::size_t>(chosen)].Entry.DevicePath;
-        const auto same = std::find_if(fixed.begin(), fixed.end(),
-                                       [&](const WindowDrive& drive) { return drive.Entry.DevicePath == device; });
-        if (same != fixed.end()) choice = static_cast<std::size_t>(same - fixed.begin());
-    }
-    drives_ = WithFixedDrives(std::move(fixed), drives_, fixedDriveCount_);
-    fixedDriveCount_ = newFixedCount;
-
-    const QSignalBlocker quiet(driveBox);
-    driveBox->clear();
-    for (const WindowDrive& drive : drives_) {
-        driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty())
-            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
-    }
-    // A chosen disk that went away leaves the first entry chosen.
-    const int index = choice && *choice < drives_.size() ? static_cast<int>(*choice) : (drives_.empty() ? -1 : 0);
-    driveBox->setCurrentIndex(index);
+    if (!state_.Scan.ScanActive) driveBox->FollowDriveChanges();
 }
 
 void MainWindow::SetCheckAll(bool checked)
