@@ -46,8 +46,10 @@ class InformationBox;
 class LinkLabel;
 class ConfirmationBox;
 class RestoreResultBox;
+struct FindResult;
 struct LanguageText;
 struct RestoreItem;
+struct Volume;
 enum class RestoreLayout;
 
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
@@ -112,12 +114,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // MainWindow.cpp: the window, its layout and captions.
+    // MainWindowPanels.cpp: the controls, built panel by panel, and their places.
     void BuildControls();
+    void BuildHeaderPanel();
+    void BuildFolderPanel();
+    void BuildButtonPanel();
+    void BuildListPanel();
+    void BuildFileList();
+    void BuildBottomPanel();
+    void BuildStatusBar();
+    void BuildMenus();
+    void LayOutWindow();
+
+    // MainWindow.cpp: the window's start, captions and events.
     void ConnectControls();
     void LoadStartState();
     void ResetForFirstShow();
-    void LayoutControls();
     // The size, place and splitter of the last session, else the starting size, centred.
     void RestoreWindowLayout();
     void SaveWindowLayout() const;
@@ -131,11 +143,10 @@ private:
     // says Stop. Back to idle with `busy` false.
     void SetBusy(QPushButton* running, bool busy);
 
+    // MainWindowFileList.cpp: the file list's folder, search, filters and checks.
     void FillFilterBoxes();
     // The verdict column as wide as its longest word in the current language.
     void SizeVerdictColumn();
-
-    // MainWindowCommands.cpp: what the commands do, beside the slots above.
     // "Check on" and "Check off": the selected rows when more than one is selected, else
     // every row shown.
     void SetCheckAll(bool checked);
@@ -148,6 +159,22 @@ private:
     std::vector<int> SelectedFileRows() const;
     // The rows of the chosen folder, or of every folder while a search runs.
     void ShowFolderFiles();
+
+    // MainWindowCommands.cpp: what the commands do, beside the slots above.
+    // What a scan reads: the chosen entry (none when the box is empty), the device it
+    // names and, when udisks2 refused to open it, why.
+    struct ScanSource {
+        std::optional<WindowDrive> Drive;
+        std::string DevicePath;
+        std::string UdisksRefusal;
+    };
+    // The volume of the chosen entry: the source's own device for a volume inside it,
+    // else the device opened by its path.
+    Volume OpenScanSource(ScanSource& source);
+    // The status bar's note on what the scan read instead of damaged structures.
+    void ShowScanNotes();
+    // Why a scan's check failed, for the line under its warning.
+    std::string ScanProblemReason(const ScanSource& source, const FindResult& result, std::uint64_t deviceBytes) const;
     // The warning's text and, on a second line when there is one, why.
     void ShowWarning(const LanguageText& message, const std::string& reason = {});
     // The Stop question of a running scan or restore.
