@@ -8,7 +8,7 @@
 #include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
 #include "recovery/RestoreEngine.h"
-#include "recovery/SectionFolders.h"
+#include "recovery/RestoreItems.h"
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
@@ -94,7 +94,7 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
                        const std::string& outputFolder)
 {
     std::string line = "{\"file\":";
-    AppendJsonString(line, ToUtf8(item.Section + item.Key));
+    AppendJsonString(line, ToUtf8(item.Folder + item.Name));
     line += ",\"path\":";
     AppendJsonString(line, report.Path.empty() ? std::string() : outputFolder + "/" + report.Path);
     const bool written = report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial;
@@ -190,7 +190,10 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     if (!FindOnVolume(state, chosen, err)) return 2;
 
     bool missing = false;
-    std::vector<RestoreItem> items;
+    // A folder's files go straight into the output folder; every file keeps its folders
+    // unless --flat.
+    RestoreItemList list(FromUtf8(state.ScannedVolume.DriveName),
+                         options.Folder || options.Flat ? RestoreLayout::Flat : RestoreLayout::KeepFolders);
     if (options.Folder) {
         std::u16string section = FromUtf8(*options.Folder);
         if (section.empty() || section.back() != u'\\') section += u'\\';
@@ -199,9 +202,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
             return 3;
         }
         const auto rows = FileListRows(state.Results, section);
-        const auto add = [&](std::size_t row) {
-            items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), {}, rows[row].RecordOffset});
-        };
+        const auto add = [&](std::size_t row) { list.Add(section, rows[row], static_cast<std::int64_t>(row)); };
         if (options.Names.empty())
             for (std::size_t row = 0; row < rows.size(); ++row) add(row);
         for (const auto& name : options.Names) {
@@ -215,15 +216,12 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
             }
         }
     } else {
-        const std::u16string drive = FromUtf8(state.ScannedVolume.DriveName);
         for (const auto& section : state.Results.SectionNames()) {
-            const auto folders = SectionFolders(section, drive);
             const auto rows = FileListRows(state.Results, section);
-            for (std::size_t row = 0; row < rows.size(); ++row)
-                items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row),
-                                 options.Flat ? std::vector<std::u16string>{} : folders, rows[row].RecordOffset});
+            for (std::size_t row = 0; row < rows.size(); ++row) list.Add(section, rows[row], static_cast<std::int64_t>(row));
         }
     }
+    const std::vector<RestoreItem> items = list.Take();
 
     CliRestoreHost host(err);
     velmora::RestoreOptions restoreOptions;
@@ -238,7 +236,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     std::size_t overwritten = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ItemReport& item = result.Reports[i];
-        const std::string name = ToUtf8(items[i].Section + items[i].Key);
+        const std::string name = ToUtf8(items[i].Folder + items[i].Name);
         if (const std::string but = RestoredBut(item); !but.empty()) {
             ++overwritten;
             std::fprintf(err, "%s: %s\n", name.c_str(), but.c_str());

@@ -134,7 +134,7 @@ RestoreProgress ListedTotal(const ScanState& state, const std::vector<RestoreIte
     RestoreProgress total;
     total.FilesTotal = static_cast<std::int64_t>(items.size());
     for (const RestoreItem& item : items) {
-        const auto value = state.Results.Read(item.Section, item.Key);
+        const auto value = state.Results.Read(item.Folder, item.Name);
         const auto entry = value ? ParseEntryValue(*value) : std::nullopt;
         if (entry && entry->Size > 0 && entry->Size <= INT64_MAX - total.BytesTotal) total.BytesTotal += entry->Size;
     }
@@ -186,9 +186,9 @@ UniqueFd Restore::CreateFree(int folder, const std::string& name, std::string& u
 UniqueFd Restore::CreateOutput(int folder, const RestoreItem& item, std::string& used)
 {
     UniqueFd out = UniqueFd::Failure(EINVAL);
-    if (auto name = OutputName(item.Key)) out = CreateFree(folder, *name, used);
+    if (auto name = OutputName(item.Name)) out = CreateFree(folder, *name, used);
     if (!out && !FolderCannotTakeFiles(out.Error()))
-        out = CreateFree(folder, SubstituteFileName(item.RowPosition, item.Key), used);
+        out = CreateFree(folder, SubstituteFileName(item.RowPosition, item.Name), used);
     return out;
 }
 
@@ -273,7 +273,7 @@ void Restore::WriteStreams(int folder, const std::string& fileName, const Listed
 ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
 {
     ItemReport report;
-    const ListedStream listed = DecodeListedStream(state_, item.Section, item.Key, item.RecordOffset);
+    const ListedStream listed = DecodeListedStream(state_, item.Folder, item.Name, item.RecordOffset);
     if (listed.Problem != ItemOutcome::Exact) {
         report.Outcome = listed.Problem;
         return report;
@@ -290,7 +290,7 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
             report.Outcome = ItemOutcome::NoName;
             return report;
         }
-        problem_ = "Cannot create " + ToUtf8(item.Key) + ": " + ErrorText(out.Error());
+        problem_ = "Cannot create " + ToUtf8(item.Name) + ": " + ErrorText(out.Error());
         report.Outcome = ItemOutcome::WriteFailed;
         return report;
     }
@@ -301,7 +301,7 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
     // Judged without the content check, which looks at the bytes just written instead.
-    const std::string keyName = ToUtf8(item.Key);
+    const std::string keyName = ToUtf8(item.Name);
     const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, keyName);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
