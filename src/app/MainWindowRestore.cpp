@@ -170,7 +170,6 @@ void MainWindow::RestoreItems(std::vector<RestoreItem> items, bool keepFolders)
     progressBar->show();
     // The note panel beside the gauge tells the progress; the scan's note comes back after.
     const QString note = statusNotePanel->text();
-    sincePump_.start();
     restoreStarted_.start();
     progressShown_.invalidate();
     const RestoreResult result = RestoreFiles(state_.Scan, *this, *folder, items, options);

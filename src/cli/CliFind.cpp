@@ -12,13 +12,9 @@ namespace velmora::cli {
 namespace {
 
 // The scan's host on a terminal: no window, an in-memory tree, and a progress line.
-class CliScanHost final : public ScanHost {
+class CliScanHost final : public ScanProgressHost, public ScanEnvironment {
 public:
-    CliScanHost(const ScanState& state, std::FILE* err) : state_(state), err_(err), progress_("Scanning", err) {}
-
-    // The checks passed: what they had to read instead of damaged structures, or that
-    // the image is shorter than its volume, is said before the scan starts.
-    void EnterScanningState() override { std::fputs(RepairNotesText(state_.ScannedVolume).c_str(), err_); }
+    explicit CliScanHost(std::FILE* err) : progress_("Scanning", err) {}
 
     FolderTree& Tree() override { return tree_; }
     // The command line shows no folder pictures, so nothing is probed.
@@ -26,12 +22,10 @@ public:
     std::uint64_t AvailablePhysicalMemory() override { return velmora::AvailablePhysicalMemory(); }
     void SetGauge(int percent) override { progress_.Show(percent); }
     // A fresh process has nothing to give back but what the heap holds.
-    void FlushMemory(std::int32_t) override { ::malloc_trim(0); }
-    void HideGauge() override { progress_.Hide(); }
+    void FlushMemory(std::int32_t, const std::function<void()>&) override { ::malloc_trim(0); }
+    void HideGauge() { progress_.Hide(); }
 
 private:
-    const ScanState& state_;
-    std::FILE* err_;
     ProgressLine progress_;
     MemoryFolderTree tree_;
 };
@@ -41,12 +35,17 @@ private:
 std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err)
 {
     state.WorkFolder = WorkFolder();
-    CliScanHost host(state, err);
-    FindResult result = RunFind(state, host, ScanVolume(chosen));
+    CliScanHost host(err);
+    FindResult result = CheckVolumeForScan(state, ScanVolume(chosen));
     if (result.Check != VolumeCheck::Passed) {
         std::fprintf(err, "%s\n", CheckFailureText(result.Check, result.Problem, chosen).c_str());
         return std::nullopt;
     }
+    // The checks passed: what they had to read instead of damaged structures, or that
+    // the image is shorter than its volume, is said before the scan starts.
+    std::fputs(RepairNotesText(state.ScannedVolume).c_str(), err);
+    result = ScanCheckedVolume(state, host, host, std::move(result));
+    host.HideGauge();
     for (const std::string& note : MFTLoadNotes(state.MFT)) std::fprintf(err, "Warning: %s\n", note.c_str());
     return result;
 }

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Volume target;
     target.DriveName = "C:";
     target.Device = faults ? faults->Over(sound, static_cast<std::uint64_t>(geometry.bytesPerSector)) : sound;
-    const FindResult result = RunFind(state, host, std::move(target));
+    const FindResult result = RunFind(state, host, host, std::move(target));
     if (result.Check != VolumeCheck::Passed) return 0;
 
     FUZZ_CHECK(!result.Stopped && !state.ScanActive);
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT, fresh.CurrentFile) == VolumeCheck::Passed);
     fresh.ScanActive = true;
     fuzz::QuietScanHost freshHost(fresh.MFT);
-    Gauge gauge(freshHost);
-    FUZZ_CHECK(LoadMFT(fresh, freshHost, gauge));
+    Progress steps(freshHost, fresh.ScanActive);
+    FUZZ_CHECK(LoadMFT(fresh, freshHost, freshHost, steps));
     FUZZ_CHECK(fresh.MFT.MFTLoadSize == state.MFT.MFTLoadSize);
     for (const auto& section : state.Results.SectionNames())
         for (const auto& line : state.Results.Lines(section)) {

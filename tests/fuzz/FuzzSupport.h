@@ -69,7 +69,7 @@ private:
 };
 
 // A scan host with no window. Folder probes go to the loaded MFT, as the window's do.
-class QuietScanHost final : public ScanHost {
+class QuietScanHost final : public ScanProgressHost, public ScanEnvironment {
 public:
     explicit QuietScanHost(MFTLayout& mft) : folders_(mft) {}
 
@@ -78,9 +78,6 @@ public:
     // No memory to spare: a damaged record 0 is cut to the smallest load budget.
     std::uint64_t AvailablePhysicalMemory() override { return 0; }
     void SetGauge(int percent) override { FUZZ_CHECK(percent >= 0 && percent <= 100); }
-    void ClearResultViews() override { tree_.Clear(); }
-
-    MemoryFolderTree& MemoryTree() { return tree_; }
 
 private:
     LiveFolders folders_;

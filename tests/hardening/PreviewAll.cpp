@@ -22,7 +22,7 @@ namespace {
 
 using namespace velmora;
 
-class PreviewScanHost final : public ScanHost {
+class PreviewScanHost final : public ScanProgressHost, public ScanEnvironment {
 public:
     explicit PreviewScanHost(MFTLayout& mft) : folders_(mft) {}
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     std::error_code noSize;
     volume.DeviceBytes = std::filesystem::file_size(argv[1], noSize);
     if (noSize) volume.DeviceBytes = 0;
-    if (RunFind(state, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
+    if (RunFind(state, host, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
 
     const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);
     for (const auto& section : state.Results.SectionNames()) {
