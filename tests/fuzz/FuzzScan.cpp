@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-fuzz"; // no find.ini
-    fuzz::QuietScanHost host(state.MFT);
+    HeadlessHost host = fuzz::QuietHost(&state.MFT);
     const std::shared_ptr<const VolumeDevice> sound = volume.Device();
     Volume target;
     target.DriveName = "C:";
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.ScannedVolume.Device = sound;
     FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT, fresh.CurrentFile) == VolumeCheck::Passed);
     fresh.ScanActive = true;
-    fuzz::QuietScanHost freshHost(fresh.MFT);
+    HeadlessHost freshHost = fuzz::QuietHost(&fresh.MFT);
     Progress steps(freshHost, fresh.ScanActive);
     FUZZ_CHECK(LoadMFT(fresh, freshHost, freshHost, steps));
     FUZZ_CHECK(fresh.MFT.MFTLoadSize == state.MFT.MFTLoadSize);
