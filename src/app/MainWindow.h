@@ -55,7 +55,7 @@ enum class RestoreLayout;
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
 // the hint line, the gauge and the status bar. Every command runs in one of its handlers
 // on the one UI thread; long operations pump events between their steps.
-class MainWindow final : public QWidget, private ScanHost, private RestoreHost {
+class MainWindow final : public QWidget, private ScanProgressHost, private ScanEnvironment, private RestoreHost {
     Q_OBJECT
 public:
     // `volumePaths`: images (or devices) named on the command line, listed after the
@@ -204,22 +204,28 @@ private:
     // record at `recordOffset`): a picture, its text, or its first bytes in hex.
     void ShowPreview(const std::u16string& section, const std::u16string& name, std::int64_t recordOffset);
 
-    // MainWindowHost.cpp: ScanHost and RestoreHost
+    // MainWindowHost.cpp: the scan with the window's steps before and after it, and the
+    // window as the host of a scan and a restore.
+    FindResult RunScan(Volume volume);
     void PumpEvents() override;
+    std::chrono::milliseconds PumpInterval() const override;
     void SetGauge(int percent) override;
-    void EnterScanningState() override;
-    void ClearResultViews() override;
-    void ShowNewHint() override;
     FolderTree& Tree() override { return *tree_; }
     bool FolderExists(const std::u16string& folderPath) override;
     std::string FormatDateTime(const LocalDateTime& local) override;
     std::uint64_t AvailablePhysicalMemory() override;
-    void FlushMemory(std::int32_t blocks) override;
-    void HideGauge() override;
-    void RefreshStatusBar() override;
-    void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount) override;
-    void LeaveScanningState() override;
+    void FlushMemory(std::int32_t blocks, const std::function<void()>& pump) override;
     void ShowProgress(const RestoreProgress& progress) override;
+    // Controls disabled, "Stop" caption, gauge at 0 % and shown.
+    void EnterScanningState();
+    // The previous scan's tree, file list and file icons are cleared.
+    void ClearResultViews();
+    void ShowNewHint();
+    // Gauge at 0 % and hidden.
+    void HideGauge();
+    void RefreshStatusBar();
+    void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount);
+    void LeaveScanningState();
 
     // Controls, named as their objectName so tests find them with findChild.
     QFrame* headerPanel;
@@ -297,8 +303,6 @@ private:
     QElapsedTimer progressShown_;
 
     int pumpIntervalMs_ = 15;
-    unsigned pumpCalls_ = 0;
-    QElapsedTimer sincePump_;
 };
 
 } // namespace velmora

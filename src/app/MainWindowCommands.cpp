@@ -43,9 +43,8 @@ void MainWindow::FindClicked()
 
     mountPoint_ = MountPointOf(devicePath);
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
-    sincePump_.start();
     const std::uint64_t deviceBytes = volume.DeviceBytes;
-    const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
+    const FindResult result = RunScan(std::move(volume));
     tree_->SortByName();
     if (result.Check == VolumeCheck::Passed) {
         scannedPath_ = devicePath;

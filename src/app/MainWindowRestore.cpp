@@ -164,7 +164,6 @@ void MainWindow::RestoreItems(const std::string& folder, const std::vector<Resto
     progressBar->show();
     // The note panel beside the gauge tells the progress; the scan's note comes back after.
     const QString note = statusNotePanel->text();
-    sincePump_.start();
     restoreStarted_.start();
     progressShown_.invalidate();
     const RestoreResult result = RestoreFiles(state_.Scan, *this, folder, items, options);

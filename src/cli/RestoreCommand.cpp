@@ -7,6 +7,7 @@
 #include "platform/MountPoint.h"
 #include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
+#include "recovery/HeadlessHost.h"
 #include "recovery/RestoreEngine.h"
 #include "recovery/RestoreItems.h"
 #include "text/NameCase.h"
@@ -22,18 +23,6 @@
 namespace velmora::cli {
 
 namespace {
-
-// The restore's host on a terminal: a progress line.
-class CliRestoreHost final : public RestoreHost {
-public:
-    explicit CliRestoreHost(std::FILE* err) : progress_("Restoring", err) {}
-
-    void SetGauge(int percent) override { progress_.Show(percent); }
-    void HideGauge() { progress_.Hide(); }
-
-private:
-    ProgressLine progress_;
-};
 
 // The output folder with symbolic links resolved: the engine opens it without following
 // one, while the user may well name it through one.
@@ -223,13 +212,15 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     }
     const std::vector<RestoreItem> items = list.Take();
 
-    CliRestoreHost host(err);
+    ProgressLine line("Restoring", err);
+    HeadlessHost host;
+    host.ShowGaugeWith([&](int percent) { line.Show(percent); });
     velmora::RestoreOptions restoreOptions;
     restoreOptions.Hash = options.Report.has_value();
     restoreOptions.Streams = options.Streams;
     const RestoreResult result = RestoreFiles(state, host, *outputFolder, items, restoreOptions);
-    host.SetGauge(100);
-    host.HideGauge();
+    line.Show(100);
+    line.Hide();
 
     std::string report;
     std::size_t notReached = 0;

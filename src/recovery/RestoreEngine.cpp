@@ -105,13 +105,17 @@ private:
     std::map<std::pair<std::string, std::u16string>, std::string> substitutes_;
 };
 
-// Counts the files handled and the bytes written for the host's progress display.
+// Counts the files handled and the bytes written for the host's progress display; the
+// stream writer's pumps go through the restore's one Progress.
 class ProgressCounter final : public RestoreHost {
 public:
-    ProgressCounter(RestoreHost& host, const RestoreProgress& total) : host_(host), progress_(total) {}
+    ProgressCounter(RestoreHost& host, Progress& steps, const RestoreProgress& total)
+        : host_(host), steps_(steps), progress_(total)
+    {
+    }
 
-    void PumpEvents() override { host_.PumpEvents(); }
-    void SetGauge(int percent) override { host_.SetGauge(percent); }
+    void PumpEvents() override { steps_.Pump(); }
+    void SetGauge(int percent) override { steps_.SetGauge(percent); }
     void BytesWritten(std::int64_t bytes) override
     {
         progress_.BytesDone += bytes;
@@ -125,6 +129,7 @@ public:
 
 private:
     RestoreHost& host_;
+    Progress& steps_;
     RestoreProgress progress_;
 };
 
@@ -335,21 +340,16 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
     state.ScanActive = true;
     const RestoreProgress total = ListedTotal(state, items);
     host.ShowProgress(total);
-    ProgressCounter progress(host, total);
+    Progress steps(host, state.ScanActive);
+    ProgressCounter progress(host, steps, total);
     Restore restore(state, progress, root.Get(), options);
-    int shown = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        host.PumpEvents();
-        if (!state.ScanActive) {
+        if (!steps.Continue()) {
             result.Stopped = true;
             result.Reports[i].Outcome = ItemOutcome::Stopped;
             continue;
         }
-        const auto percent = static_cast<int>(static_cast<std::uint64_t>(i) * 100 / items.size());
-        if (percent != shown) {
-            shown = percent;
-            host.SetGauge(percent);
-        }
+        steps.SetGauge(static_cast<int>(static_cast<std::uint64_t>(i) * 100 / items.size()));
         result.Reports[i] = restore.Item(items[i], i);
         progress.FileDone();
         const ItemOutcome outcome = result.Reports[i].Outcome;
