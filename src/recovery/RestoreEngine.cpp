@@ -5,6 +5,7 @@
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
 #include "scan/ContentTypeCheck.h"
+#include "scan/FileTime.h"
 #include "scan/FileVerdict.h"
 #include "scan/LoadedRecords.h"
 #include "scan/ResultEntry.h"
@@ -24,17 +25,13 @@ namespace {
 
 // Names tried for one output before the folder counts as unable to take it.
 constexpr int MaxNumberedNames = 1000;
-// FILETIME counts 100 ns ticks from 1601; Unix time seconds from 1970.
-constexpr std::int64_t FileTimeTicksPerSecond = 10'000'000;
-constexpr std::int64_t FileTimeUnixEpochSeconds = 11'644'473'600;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
 timespec FromFileTime(std::uint64_t fileTime)
 {
-    const auto ticks = static_cast<std::int64_t>(fileTime & INT64_MAX);
-    return {static_cast<time_t>(ticks / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds),
-            static_cast<long>(ticks % FileTimeTicksPerSecond * 100)};
+    const UnixTime time = UnixTimeOfFileTime(fileTime);
+    return {static_cast<time_t>(time.Seconds), static_cast<long>(time.Nanoseconds)};
 }
 
 // The folder the last item went into, kept open for the items after it.

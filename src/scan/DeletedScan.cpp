@@ -148,7 +148,7 @@ ScanCounts DeletedRecordScan::Run()
 DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
 {
     const std::uint64_t number = recordOffset / recordSize_;
-    if (number < static_cast<std::uint64_t>(FirstUserRecord)) {
+    if (number < FirstUserRecord) {
         NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
         return Examined::Skipped;
     }
@@ -249,7 +249,7 @@ std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span
 
 PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u16string& path)
 {
-    const std::uint64_t reference = file.ParentRecord | (std::uint64_t{file.ParentSequence} << 48);
+    const std::uint64_t reference = FileReference(file.ParentRecord, file.ParentSequence);
     if (cached_ && reference == cachedParent_) {
         path = cachedPath_;
         return PathResult::Built;
@@ -303,15 +303,11 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
             return PathResult::Lost;
         }
 
-        // The record still describes the folder the reference meant when its sequence
-        // number matches, or is one higher on a record freed since (NTFS raises it then).
-        const std::uint16_t current = header.U16(RecordField::SequenceNumber).value_or(0);
-        const bool inUse = IsRecordInUse(header);
-        const bool sameFolder = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
+        const bool sameFolder = MatchesReferenceSequence(header, sequence);
         length += folder.Name.size() + 1;
         if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) return PathResult::Lost;
         names.push_back(folder.Name);
-        if (folder.ParentRecord <= static_cast<std::uint64_t>(RootFolderRecord) || folder.Name.empty() ||
+        if (folder.ParentRecord <= RootFolderRecord || folder.Name.empty() ||
             folder.Name == u".")
             return PathResult::Built;
         parent = folder.ParentRecord;

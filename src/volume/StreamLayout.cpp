@@ -169,8 +169,7 @@ std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t 
                                            *reader.U8(at + AttributeListField::NameLength));
             if (keep(std::u16string_view(name))) {
                 const std::uint64_t reference = *reader.U64(at + AttributeListField::Record);
-                entries.push_back({reference & ReferenceRecordMask,
-                                   static_cast<std::uint16_t>(reference >> ReferenceSequenceShift),
+                entries.push_back({ReferencedRecord(reference), ReferencedSequence(reference),
                                    *reader.U16(at + AttributeListField::Id), std::move(name)});
             }
         }
@@ -189,17 +188,14 @@ std::optional<std::int64_t> FirstPieceSize(std::span<const std::byte> record, co
 }
 
 // An extension record still holds part of this file when it names the base record and
-// carries the sequence number the list expects, or one more once it was freed: NTFS
-// raises a record's sequence number when it frees it, so a freed extension of a deleted
-// file is one ahead of its list, while one that was taken by another file since names
-// another base, or is in use with yet another number.
+// is still the record the list's reference names: a freed extension of a deleted file is
+// one ahead of its list, while one that was taken by another file since names another
+// base, or is in use with yet another number.
 bool BelongsTo(std::span<const std::byte> extension, std::uint64_t baseRecord, std::uint16_t sequence)
 {
     const LittleEndianReader reader(extension);
-    const std::uint16_t current = reader.U16(RecordField::SequenceNumber).value_or(0);
-    const bool inUse = IsRecordInUse(reader);
-    const bool sameRecord = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
-    return sameRecord && (reader.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) == baseRecord;
+    return MatchesReferenceSequence(reader, sequence) &&
+           ReferencedRecord(reader.U64(RecordField::BaseReference).value_or(0)) == baseRecord;
 }
 
 // Whether the runs reach the end of the data, without a gap on the way.
