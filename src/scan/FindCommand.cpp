@@ -24,7 +24,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
 {
     FindResult result;
     MFTLayout located;
-    result.Check = LocateMFT(volume, located, state.CurrentFile);
+    result.Check = LocateMFT(volume, located);
     result.Problem = volume.Problem;
     result.BootSectorFault = volume.BootSectorFault;
     if (result.Check != VolumeCheck::Passed) return result;

@@ -26,13 +26,19 @@ bool LoadedRecordLost(const MFTLayout& mft, std::uint64_t number)
 
 RecordSource LoadedRecordSource(const ScanState& state)
 {
-    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
+    RecordSource source = VolumeRecordSource(state.ScannedVolume);
+    source.RecordAt = [&state](std::uint64_t number) { return LoadedRecord(state.MFT, number); };
+    return source;
+}
+
+RecordSource VolumeRecordSource(const Volume& volume)
+{
+    const VolumeGeometry& geometry = volume.Geometry;
     RecordSource source;
     source.ClusterBytes = static_cast<std::int64_t>(geometry.BytesPerSector) * geometry.SectorsPerCluster;
-    source.RecordAt = [&state](std::uint64_t number) { return LoadedRecord(state.MFT, number); };
-    source.ReadClusters = [&state](std::int64_t lcn, std::span<std::byte> bytes) {
-        const std::int64_t sector = ClusterToSector(state.ScannedVolume.Geometry, lcn);
-        return sector >= 0 && static_cast<bool>(ReadSectors(state.ScannedVolume, static_cast<std::uint64_t>(sector), bytes));
+    source.ReadClusters = [&volume](std::int64_t lcn, std::span<std::byte> bytes) {
+        const std::int64_t sector = ClusterToSector(volume.Geometry, lcn);
+        return sector >= 0 && static_cast<bool>(ReadSectors(volume, static_cast<std::uint64_t>(sector), bytes));
     };
     return source;
 }

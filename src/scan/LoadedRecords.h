@@ -20,5 +20,8 @@ bool LoadedRecordLost(const MFTLayout& mft, std::uint64_t number);
 // Reaches other records in the loaded MFT and whole clusters of the scanned volume, for
 // decoding a file's streams. `state` must outlive the source.
 RecordSource LoadedRecordSource(const ScanState& state);
+// Reaches whole clusters of `volume` but no other record: for a record read on its own,
+// before the MFT is loaded. `volume` must outlive the source.
+RecordSource VolumeRecordSource(const Volume& volume);
 
 } // namespace velmora

@@ -2,7 +2,7 @@
 
 #include "scan/UnreadableRecords.h"
 #include "volume/ByteBuffer.h"
-#include "volume/ClusterList.h"
+#include "volume/DataRuns.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ struct MFTLayout {
     // What record 0's extents hold; more than MFTLoadSize when the MFT did not fit in memory
     // and its end was cut.
     std::int64_t MFTWholeSize = 0;
-    std::vector<ClusterRun> MFTExtents; // start cluster and length, in the MFT's own order
+    std::vector<DataRun> MFTExtents; // start cluster and length, in the MFT's own order; no holes
     // The loaded records that could not be read: they hold zeros and are never scanned.
     UnreadableRecords Unreadable;
 

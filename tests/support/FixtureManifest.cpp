@@ -50,9 +50,9 @@ std::int64_t FixtureManifest::RecordOffset(std::int64_t record) const
 {
     const std::int64_t clusterBytes = bytesPerSector * sectorsPerCluster;
     std::int64_t byte = record * mftRecordSize;
-    for (const ClusterRun& run : mftExtents) {
-        const std::int64_t runBytes = std::int64_t{run.Count} * clusterBytes;
-        if (byte < runBytes) return std::int64_t{run.LCN} * clusterBytes + byte;
+    for (const DataRun& run : mftExtents) {
+        const std::int64_t runBytes = run.Count * clusterBytes;
+        if (byte < runBytes) return run.LCN * clusterBytes + byte;
         byte -= runBytes;
     }
     return -1;
@@ -97,8 +97,7 @@ FixtureManifest LoadManifest(const std::string& path)
             else if (kind == "mft_cluster") manifest.mftCluster = std::stoll(f.at(1));
             else if (kind == "mft_record_size") manifest.mftRecordSize = std::stoll(f.at(1));
             else if (kind == "mft_extent")
-                manifest.mftExtents.push_back({static_cast<std::int32_t>(std::stoll(f.at(1))),
-                                               static_cast<std::int32_t>(std::stoll(f.at(2)))});
+                manifest.mftExtents.push_back({std::stoll(f.at(1)), std::stoll(f.at(2))});
             else if (kind == "file")
                 manifest.files.push_back({std::stoll(f.at(1)), std::stoll(f.at(2)), f.at(3), SplitFlags(f.at(4)), f.at(5)});
             else if (kind == "stream")

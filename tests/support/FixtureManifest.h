@@ -3,7 +3,7 @@
 // The manifests written beside the fixture volumes by tools/make-fixtures.sh: what the
 // real NTFS driver and the reference tools said about each volume and its deleted files.
 
-#include "volume/ClusterList.h"
+#include "volume/DataRuns.h"
 
 #include <cstdint>
 #include <set>
@@ -55,7 +55,7 @@ struct FixtureManifest {
     std::int64_t totalSectors = 0;
     std::int64_t mftCluster = 0;
     std::int64_t mftRecordSize = 0;
-    std::vector<ClusterRun> mftExtents;
+    std::vector<DataRun> mftExtents;
     std::vector<ManifestFile> files;
     std::vector<ManifestStream> streams;
     std::vector<ManifestFolder> folders;
