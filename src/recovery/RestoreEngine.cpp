@@ -249,10 +249,10 @@ void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
 void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,
                            ItemReport& report)
 {
-    for (const NamedStream& stream : listed.Layout.NamedStreams) {
+    for (const NamedStream& stream : listed.Record.Layout.NamedStreams) {
         const auto streamName = OutputName(stream.Name);
         const LayoutResult decoded =
-            DecodeStreamLayout(listed.Record, listed.RecordNumber, stream.Name, LoadedRecordSource(state_));
+            DecodeStreamLayout(listed.Record.Bytes, listed.Record.Number, stream.Name, LoadedRecordSource(state_));
         if (!streamName || decoded.Problem != LayoutProblem::None || decoded.Layout.Encrypted) continue;
         std::string used;
         UniqueFd out = CreateFree(folder, fileName + ":" + *streamName, used);
@@ -275,7 +275,7 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
         report.Outcome = listed.Problem;
         return report;
     }
-    const StreamLayout& layout = listed.Layout;
+    const StreamLayout& layout = listed.Record.Layout;
 
     int error = 0;
     std::string folderPath, name;
@@ -297,9 +297,10 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
-    // Judged without the content check, which looks at the bytes just written instead.
+    // Judged from the record just written from, without the content check, which looks
+    // at the bytes just written instead.
     const std::string keyName = ToUtf8(item.Key);
-    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, keyName);
+    const Recoverability judged = JudgeListedRecord(state_, listed.Record, keyName);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
     report.JudgementReason = judged.reason;

@@ -10,11 +10,18 @@ namespace velmora {
 std::span<const std::byte> LoadedRecord(const MFTLayout& mft, std::uint64_t number)
 {
     const auto size = static_cast<std::uint64_t>(std::max(mft.MFTRecordSize, 0));
-    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
-                                                mft.MFTBuffer.size());
-    if (size == 0 || number >= loaded / size) return {};
+    if (size == 0 || number >= mft.LoadedBytes() / size) return {};
     return std::span<const std::byte>(mft.MFTBuffer).subspan(static_cast<std::size_t>(number * size),
                                                              static_cast<std::size_t>(size));
+}
+
+std::optional<std::uint64_t> LoadedRecordNumber(const MFTLayout& mft, std::int64_t recordOffset)
+{
+    const std::int64_t size = mft.MFTRecordSize;
+    if (size <= 0 || recordOffset < 0 || recordOffset % size != 0) return std::nullopt;
+    const auto number = static_cast<std::uint64_t>(recordOffset / size);
+    if (LoadedRecord(mft, number).empty()) return std::nullopt;
+    return number;
 }
 
 bool LoadedRecordLost(const MFTLayout& mft, std::uint64_t number)

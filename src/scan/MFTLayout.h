@@ -4,6 +4,7 @@
 #include "volume/ByteBuffer.h"
 #include "volume/DataRuns.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,11 @@ struct MFTLayout {
     UnreadableRecords Unreadable;
 
     std::int32_t MFTExtentCount() const { return static_cast<std::int32_t>(MFTExtents.size()); }
+    // The bytes of MFTBuffer that hold loaded records.
+    std::uint64_t LoadedBytes() const
+    {
+        return std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(MFTLoadSize, 0)), MFTBuffer.size());
+    }
     bool WasCut() const { return MFTWholeSize > MFTLoadSize; }
     // Whole records in `bytes` of the MFT.
     std::int64_t RecordsIn(std::int64_t bytes) const { return MFTRecordSize > 0 ? bytes / MFTRecordSize : 0; }

@@ -95,8 +95,7 @@ void NoteUnreadMFTBytes(MFTLayout& mft, std::uint64_t begin, std::uint64_t end, 
 
 void NoteLostMFTPages(MFTLayout& mft, const VolumeGeometry& geometry)
 {
-    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
-                                                mft.MFTBuffer.size());
+    const std::uint64_t loaded = mft.LoadedBytes();
     const auto clusterBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(ClusterBytes(geometry), 0));
     for (const LostBytes& lost : LostPagesIn(std::span(mft.MFTBuffer).first(static_cast<std::size_t>(loaded)))) {
         // A lost stretch may cross from one extent into the next, far away on the volume.
