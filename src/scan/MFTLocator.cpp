@@ -1,6 +1,7 @@
 #include "scan/MFTLocator.h"
 
 #include "scan/LoadedRecords.h"
+#include "volume/BootSector.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"

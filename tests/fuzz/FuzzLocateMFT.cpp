@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "scan/MFTLocator.h"
+#include "volume/BootSector.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
