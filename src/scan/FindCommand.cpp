@@ -1,6 +1,7 @@
 #include "scan/FindCommand.h"
 
 #include "scan/MFTLoader.h"
+#include "scan/ResultsFile.h"
 #include "scan/VolumeBitmapReader.h"
 
 namespace velmora {
@@ -34,7 +35,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     host.EnterScanningState();
     Gauge gauge(host, 0);
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
-    state.Results = ResultStore::LoadFrom(resultsFile).Store;
+    state.Results = LoadResultsFile(resultsFile).Store;
     state.Fingerprints.Clear();
     state.Bitmap = {};
     state.BitmapProblem.clear();
