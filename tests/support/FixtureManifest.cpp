@@ -61,21 +61,17 @@ std::int64_t FixtureManifest::RecordOffset(std::int64_t record) const
 std::string CopyWithRecordWiped(const FixtureManifest& fixture, std::int64_t record, const std::string& folder)
 {
     const std::string copy = folder + "/" + fixture.volume + "-without-" + std::to_string(record) + ".img";
-    std::filesystem::copy_file(fixture.ImagePath(), copy, std::filesystem::copy_options::overwrite_existing);
-    std::fstream image(copy, std::ios::in | std::ios::out | std::ios::binary);
-    image.seekp(fixture.RecordOffset(record));
-    image.write("\0\0\0\0", 4);
-    if (!image.flush()) throw std::runtime_error("cannot write " + copy);
+    fixture.WriteCopyWithSignature(record, WipedRecordSignature, copy);
     return copy;
 }
 
-void FixtureManifest::WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const
+void FixtureManifest::WriteCopyWithSignature(std::int64_t record, std::string_view signature, const std::string& path) const
 {
     std::filesystem::copy_file(ImagePath(), path, std::filesystem::copy_options::overwrite_existing);
     std::fstream image(path, std::ios::binary | std::ios::in | std::ios::out);
     image.seekp(RecordOffset(record));
-    image.write("BAAD", 4);
-    if (!image) throw std::runtime_error("cannot damage record " + std::to_string(record) + " of " + path);
+    image.write(signature.data(), static_cast<std::streamsize>(signature.size()));
+    if (!image.flush()) throw std::runtime_error("cannot write record " + std::to_string(record) + " of " + path);
 }
 
 FixtureManifest LoadManifest(const std::string& path)
