@@ -7,8 +7,9 @@
 #include "platform/MountPoint.h"
 #include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
+#include "recovery/HeadlessHost.h"
 #include "recovery/RestoreEngine.h"
-#include "recovery/SectionFolders.h"
+#include "recovery/RestoreItems.h"
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
@@ -22,18 +23,6 @@
 namespace velmora::cli {
 
 namespace {
-
-// The restore's host on a terminal: a progress line.
-class CliRestoreHost final : public RestoreHost {
-public:
-    explicit CliRestoreHost(std::FILE* err) : progress_("Restoring", err) {}
-
-    void SetGauge(int percent) override { progress_.Show(percent); }
-    void HideGauge() { progress_.Hide(); }
-
-private:
-    ProgressLine progress_;
-};
 
 // The output folder with symbolic links resolved: the engine opens it without following
 // one, while the user may well name it through one.
@@ -94,7 +83,7 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
                        const std::string& outputFolder)
 {
     std::string line = "{\"file\":";
-    AppendJsonString(line, ToUtf8(item.Section + item.Key));
+    AppendJsonString(line, ToUtf8(item.Folder + item.Name));
     line += ",\"path\":";
     AppendJsonString(line, report.Path.empty() ? std::string() : outputFolder + "/" + report.Path);
     const bool written = report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial;
@@ -159,8 +148,9 @@ struct ItemList {
 // version of each); nothing, with the reason on `err`, when the scan listed no such folder.
 std::optional<ItemList> FolderItems(const ScanState& state, const RestoreOptions& options, std::FILE* err)
 {
-    ItemList list;
-    std::vector<RestoreItem>& items = list.Items;
+    ItemList found;
+    // A folder's files go straight into the output folder.
+    RestoreItemList list(FromUtf8(state.ScannedVolume.DriveName), RestoreLayout::Flat);
     std::u16string section = FromUtf8(*options.Folder);
     if (section.empty() || section.back() != u'\\') section += u'\\';
     if (!state.Results.HasSection(section)) {
@@ -168,49 +158,46 @@ std::optional<ItemList> FolderItems(const ScanState& state, const RestoreOptions
         return std::nullopt;
     }
     const auto rows = FileListRows(state.Results, section);
-    const auto add = [&](std::size_t row) {
-        items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), {}, rows[row].RecordOffset});
-    };
+    const auto add = [&](std::size_t row) { list.Add(section, rows[row], static_cast<std::int64_t>(row)); };
     if (options.Names.empty())
         for (std::size_t row = 0; row < rows.size(); ++row) add(row);
     for (const auto& name : options.Names) {
         const std::u16string wanted = FromUtf8(name);
-        bool found = false;
+        bool listed = false;
         for (std::size_t row = 0; row < rows.size(); ++row) // every version of the name
-            if (NamesEqual(rows[row].Name, wanted)) add(row), found = true;
-        if (!found) {
+            if (NamesEqual(rows[row].Name, wanted)) add(row), listed = true;
+        if (!listed) {
             std::fprintf(err, "Not found in %s: %s\n", ToUtf8(section).c_str(), name.c_str());
-            list.Missing = true;
+            found.Missing = true;
         }
     }
-    return list;
+    found.Items = list.Take();
+    return found;
 }
 
-// Every listed file, each in its folder path unless --flat.
+// Every listed file, each keeping its folders unless --flat.
 ItemList AllItems(const ScanState& state, const RestoreOptions& options)
 {
-    ItemList list;
-    const std::u16string drive = FromUtf8(state.ScannedVolume.DriveName);
+    RestoreItemList list(FromUtf8(state.ScannedVolume.DriveName), options.Flat ? RestoreLayout::Flat : RestoreLayout::KeepFolders);
     for (const auto& section : state.Results.SectionNames()) {
-        const auto folders = SectionFolders(section, drive);
         const auto rows = FileListRows(state.Results, section);
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            list.Items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row),
-                                  options.Flat ? std::vector<std::u16string>{} : folders, rows[row].RecordOffset});
+        for (std::size_t row = 0; row < rows.size(); ++row) list.Add(section, rows[row], static_cast<std::int64_t>(row));
     }
-    return list;
+    return {list.Take(), false};
 }
 
 RestoreResult RestoreWithProgress(ScanState& state, const std::string& outputFolder, const std::vector<RestoreItem>& items,
                                   const RestoreOptions& options, std::FILE* err)
 {
-    CliRestoreHost host(err);
+    ProgressLine line("Restoring", err);
+    HeadlessHost host;
+    host.ShowGaugeWith([&](int percent) { line.Show(percent); });
     velmora::RestoreOptions restoreOptions;
     restoreOptions.Hash = options.Report.has_value();
     restoreOptions.Streams = options.Streams;
     RestoreResult result = RestoreFiles(state, host, outputFolder, items, restoreOptions);
-    host.SetGauge(100);
-    host.HideGauge();
+    line.Show(100);
+    line.Hide();
     return result;
 }
 
@@ -229,7 +216,7 @@ ItemsTold TellItems(const std::vector<RestoreItem>& items, const RestoreResult& 
     ItemsTold told;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ItemReport& item = result.Reports[i];
-        const std::string name = ToUtf8(items[i].Section + items[i].Key);
+        const std::string name = ToUtf8(items[i].Folder + items[i].Name);
         if (const std::string but = RestoredBut(item); !but.empty()) {
             ++told.Overwritten;
             std::fprintf(err, "%s: %s\n", name.c_str(), but.c_str());

@@ -29,8 +29,8 @@ enum class PathResult { Built, Lost, Skip, Stopped };
 
 class DeletedRecordScan {
 public:
-    DeletedRecordScan(ScanState& state, ScanHost& host, Gauge& gauge)
-        : state_(state), host_(host), gauge_(gauge), mft_(state.MFT),
+    DeletedRecordScan(ScanState& state, ScanEnvironment& environment, Progress& progress)
+        : state_(state), environment_(environment), progress_(progress), mft_(state.MFT),
           recordSize_(static_cast<std::size_t>(state.MFT.MFTRecordSize)),
           loadSize_(state.MFT.LoadedBytes()),
           drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end()),
@@ -43,11 +43,7 @@ public:
     ScanCounts Run();
 
 private:
-    bool Continue()
-    {
-        host_.PumpEvents();
-        return state_.ScanActive;
-    }
+    bool Continue() { return progress_.Continue(); }
 
     std::span<std::byte> RecordAt(std::uint64_t offset)
     {
@@ -67,8 +63,8 @@ private:
     std::u16string LostFolder(std::uint64_t parentReference);
 
     ScanState& state_;
-    ScanHost& host_;
-    Gauge& gauge_;
+    ScanEnvironment& environment_;
+    Progress& progress_;
     MFTLayout& mft_;
     const std::size_t recordSize_;
     const std::uint64_t loadSize_;
@@ -96,7 +92,7 @@ private:
 
 ScanCounts DeletedRecordScan::Run()
 {
-    gauge_.Set(0);
+    progress_.SetGauge(0);
     if (recordSize_ == 0 || loadSize_ == 0) return counts_;
     // One fingerprint at most per record: its list is never moved while it grows.
     state_.Fingerprints.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
@@ -112,14 +108,9 @@ ScanCounts DeletedRecordScan::Run()
     }
     std::uint64_t offset = recordSize_;
     try {
-        int shown = 0;
         if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, volumeClusters_, ownerScratch_, state_.Ownership); // $MFT's clusters
         for (; offset + recordSize_ <= loadSize_; offset += recordSize_) {
-            const int percent = static_cast<int>(offset * 100 / loadSize_);
-            if (percent != shown) {
-                shown = percent;
-                gauge_.Set(percent);
-            }
+            progress_.SetGauge(static_cast<int>(offset * 100 / loadSize_));
             if (!Continue()) break;
             // Zeros where the volume could not be read: counted with the load, never scanned.
             if (mft_.Unreadable.Contains(static_cast<std::int64_t>(offset / recordSize_))) continue;
@@ -186,7 +177,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     if (found.SizeRead) file.FSize = found.Size;
     if (found.Result != Outcome::Listed) return Examined::Skipped;
     std::string dateTime;
-    if (found.Created) dateTime = host_.FormatDateTime(*found.Created);
+    if (found.Created) dateTime = environment_.FormatDateTime(*found.Created);
 
     switch (BuildFolderPath(found.Name, file.FPath)) {
     case PathResult::Stopped: return Examined::Stopped;
@@ -196,8 +187,8 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     }
 
     if (!state_.Results.HasSection(file.FPath))
-        AddToTreeView(host_.Tree(), file.FPath, drive_, [this](const std::u16string& folder) { return host_.FolderExists(folder); });
-    host_.Tree().ExpandFirstNode();
+        AddToTreeView(environment_.Tree(), file.FPath, drive_,
+                      [this](const std::u16string& folder) { return environment_.FolderExists(folder); });
     // The fingerprint first: should memory run out between the two, no line lacks one.
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
     state_.Results.Append(file.FPath, file.FName,
@@ -333,9 +324,9 @@ bool DeletedRecordScan::Normalise(std::u16string& path) const
 
 } // namespace
 
-ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge)
+ScanCounts ScanDeletedRecords(ScanState& state, ScanEnvironment& environment, Progress& progress)
 {
-    return DeletedRecordScan(state, host, gauge).Run();
+    return DeletedRecordScan(state, environment, progress).Run();
 }
 
 } // namespace velmora

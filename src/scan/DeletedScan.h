@@ -41,6 +41,6 @@ struct ScanCounts {
 // could not be read are skipped. Should memory run out, the walk ends there and the MFT
 // counts as cut at that record. Returns the counts reached, also when a Stop ended the
 // walk early.
-ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge);
+ScanCounts ScanDeletedRecords(ScanState& state, ScanEnvironment& environment, Progress& progress);
 
 } // namespace velmora

@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-fuzz"; // no find.ini
-    fuzz::QuietScanHost host(state.MFT);
+    HeadlessHost host = fuzz::QuietHost(&state.MFT);
     const std::shared_ptr<const VolumeDevice> sound = volume.Device();
     Volume target;
     target.DriveName = "C:";
     target.Device = faults ? faults->Over(sound, static_cast<std::uint64_t>(geometry.bytesPerSector)) : sound;
-    const FindResult result = RunFind(state, host, std::move(target));
+    const FindResult result = RunFind(state, host, host, std::move(target));
     if (result.Check != VolumeCheck::Passed) return 0;
 
     FUZZ_CHECK(!result.Stopped && !state.ScanActive);
@@ -118,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.ScannedVolume.Device = sound;
     FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT) == VolumeCheck::Passed);
     fresh.ScanActive = true;
-    fuzz::QuietScanHost freshHost(fresh.MFT);
-    Gauge gauge(freshHost);
-    FUZZ_CHECK(LoadMFT(fresh, freshHost, gauge));
+    HeadlessHost freshHost = fuzz::QuietHost(&fresh.MFT);
+    Progress steps(freshHost, fresh.ScanActive);
+    FUZZ_CHECK(LoadMFT(fresh, freshHost, freshHost, steps));
     FUZZ_CHECK(fresh.MFT.MFTLoadSize == state.MFT.MFTLoadSize);
     for (const auto& section : state.Results.SectionNames())
         for (const auto& line : state.Results.Lines(section)) {

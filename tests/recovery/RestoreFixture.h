@@ -120,6 +120,7 @@ public:
     std::vector<int> gauge;
     std::size_t pumps = 0;
     std::function<void()> onPump;
+    std::chrono::milliseconds pumpInterval{0};
 
     void PumpEvents() override
     {
@@ -127,6 +128,7 @@ public:
         if (onPump) onPump();
     }
     void SetGauge(int percent) override { gauge.push_back(percent); }
+    std::chrono::milliseconds PumpInterval() const override { return pumpInterval; }
 };
 
 // The state a scan of a 512-byte-sector, 4 KiB-cluster volume leaves, with 1 KiB

@@ -1,5 +1,7 @@
 #include "FixtureManifest.h"
 
+#include "text/TextFileReader.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -76,11 +78,11 @@ void FixtureManifest::WriteCopyWithSignature(std::int64_t record, std::string_vi
 
 FixtureManifest LoadManifest(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open manifest " + path);
+    const auto text = ReadWholeTextFile(path);
+    if (!text) throw std::runtime_error("cannot open manifest " + path);
     FixtureManifest manifest;
-    std::string raw;
-    while (std::getline(in, raw)) {
+    for (const std::string_view rawLine : SplitLines(*text)) {
+        const std::string raw(rawLine);
         const std::string line = StripComment(raw);
         if (line.empty()) continue;
         const auto f = SplitTabs(line);
