@@ -10,6 +10,7 @@
 #include "platform/ExecutableFolder.h"
 #include "platform/qt/Settings.h"
 #include "scan/FindCommand.h"
+#include "scan/ResultsFile.h"
 #include "ui/ConfirmationBox.h"
 #include "ui/FixedBox.h"
 #include "ui/FolderImages.h"
@@ -146,7 +147,7 @@ void MainWindow::LoadStartState()
     driveBox->ListMachineDrives();
     driveBox->AddSources(volumePaths_, LanguageLookup(), true);
     tree_ = std::make_unique<TreeViewFolderTree>(*folderTree, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
-    state_.Scan.Results = ResultStore::LoadFrom(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
+    state_.Scan.Results = LoadResultsFile(state_.Scan.WorkFolder + "/" + ResultsFileName).Store;
     EnsureSettingsKey();
     state_.LanguageIndex = ReadLanguage().value_or(0);
     state_.LanguageFile = LoadStartupLanguage(state_.Scan.WorkFolder, state_.LanguageIndex);

@@ -18,7 +18,7 @@ FileStart ReadFileStart(const ScanState& state, std::u16string_view section, std
         start.Problem = listed.Problem;
         return start;
     }
-    StreamLayout& layout = listed.Layout;
+    StreamLayout& layout = listed.Record.Layout;
     const auto cut = std::max<std::int64_t>(maxBytes, 0);
     if (layout.Resident) {
         start.FileSize = static_cast<std::int64_t>(layout.ResidentBytes.size());

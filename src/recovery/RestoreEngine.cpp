@@ -5,6 +5,7 @@
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
 #include "scan/ContentTypeCheck.h"
+#include "scan/FileTime.h"
 #include "scan/FileVerdict.h"
 #include "scan/LoadedRecords.h"
 #include "scan/ResultEntry.h"
@@ -24,17 +25,13 @@ namespace {
 
 // Names tried for one output before the folder counts as unable to take it.
 constexpr int MaxNumberedNames = 1000;
-// FILETIME counts 100 ns ticks from 1601; Unix time seconds from 1970.
-constexpr std::int64_t FileTimeTicksPerSecond = 10'000'000;
-constexpr std::int64_t FileTimeUnixEpochSeconds = 11'644'473'600;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
 timespec FromFileTime(std::uint64_t fileTime)
 {
-    const auto ticks = static_cast<std::int64_t>(fileTime & INT64_MAX);
-    return {static_cast<time_t>(ticks / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds),
-            static_cast<long>(ticks % FileTimeTicksPerSecond * 100)};
+    const UnixTime time = UnixTimeOfFileTime(fileTime);
+    return {static_cast<time_t>(time.Seconds), static_cast<long>(time.Nanoseconds)};
 }
 
 // The folder the last item went into, kept open for the items after it.
@@ -257,10 +254,10 @@ void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
 void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,
                            ItemReport& report)
 {
-    for (const NamedStream& stream : listed.Layout.NamedStreams) {
+    for (const NamedStream& stream : listed.Record.Layout.NamedStreams) {
         const auto streamName = OutputName(stream.Name);
         const LayoutResult decoded =
-            DecodeStreamLayout(listed.Record, listed.RecordNumber, stream.Name, LoadedRecordSource(state_));
+            DecodeStreamLayout(listed.Record.Bytes, listed.Record.Number, stream.Name, LoadedRecordSource(state_));
         if (!streamName || decoded.Problem != LayoutProblem::None || decoded.Layout.Encrypted) continue;
         std::string used;
         UniqueFd out = CreateFree(folder, fileName + ":" + *streamName, used);
@@ -283,7 +280,7 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
         report.Outcome = listed.Problem;
         return report;
     }
-    const StreamLayout& layout = listed.Layout;
+    const StreamLayout& layout = listed.Record.Layout;
 
     int error = 0;
     std::string folderPath, name;
@@ -305,9 +302,10 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
-    // Judged without the content check, which looks at the bytes just written instead.
+    // Judged from the record just written from, without the content check, which looks
+    // at the bytes just written instead.
     const std::string keyName = ToUtf8(item.Name);
-    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, keyName);
+    const Recoverability judged = JudgeListedRecord(state_, listed.Record, keyName);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
     report.JudgementReason = judged.reason;

@@ -9,10 +9,6 @@
 
 namespace velmora {
 
-// Records below this number describe the file system itself and are never examined.
-inline constexpr std::int64_t FirstUserRecord = 28;
-// The root folder's record number.
-inline constexpr std::int64_t RootFolderRecord = 5;
 // From this many loaded records on, a second thread reads records ahead of the scan.
 inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
 // A file whose folder chain cannot be followed goes under the drive in "Folder 1",

@@ -1,6 +1,7 @@
 #include "scan/FindCommand.h"
 
 #include "scan/MFTLoader.h"
+#include "scan/ResultsFile.h"
 #include "scan/VolumeBitmapReader.h"
 
 namespace velmora {
@@ -9,7 +10,7 @@ FindResult CheckVolumeForScan(ScanState& state, Volume volume)
 {
     FindResult result;
     MFTLayout located;
-    result.Check = LocateMFT(volume, located, state.CurrentFile);
+    result.Check = LocateMFT(volume, located);
     result.Problem = volume.Problem;
     result.BootSectorFault = volume.BootSectorFault;
     if (result.Check != VolumeCheck::Passed) return result;
@@ -25,7 +26,7 @@ FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     // The host shows the gauge at 0 % as the scan starts.
     Progress steps(progress, state.ScanActive, 0);
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
-    state.Results = ResultStore::LoadFrom(resultsFile).Store;
+    state.Results = LoadResultsFile(resultsFile).Store;
     state.Fingerprints.Clear();
     state.Bitmap = {};
     state.BitmapProblem.clear();

@@ -52,7 +52,7 @@ bool TrySizingBuffer(MFTLayout& mft)
 void SizeBufferForLoad(MFTLayout& mft, std::int64_t clusterBytes)
 {
     if (TrySizingBuffer(mft)) return;
-    const std::vector<ClusterRun> whole = mft.MFTExtents;
+    const std::vector<DataRun> whole = mft.MFTExtents;
     const auto cutTo = [&](std::int64_t bytes) {
         mft.MFTExtents = whole;
         mft.MFTLoadSize = FitMFTToMemory(mft.MFTExtents, clusterBytes, UINT64_MAX, std::max(bytes, clusterBytes)).LoadBytes;
@@ -95,13 +95,12 @@ void NoteUnreadMFTBytes(MFTLayout& mft, std::uint64_t begin, std::uint64_t end, 
 
 void NoteLostMFTPages(MFTLayout& mft, const VolumeGeometry& geometry)
 {
-    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
-                                                mft.MFTBuffer.size());
+    const std::uint64_t loaded = mft.LoadedBytes();
     const auto clusterBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(ClusterBytes(geometry), 0));
     for (const LostBytes& lost : LostPagesIn(std::span(mft.MFTBuffer).first(static_cast<std::size_t>(loaded)))) {
         // A lost stretch may cross from one extent into the next, far away on the volume.
         std::uint64_t extentStart = 0;
-        for (const ClusterRun& extent : mft.MFTExtents) {
+        for (const DataRun& extent : mft.MFTExtents) {
             const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(extent.Count) * clusterBytes;
             const std::uint64_t begin = std::max<std::uint64_t>(lost.Begin, extentStart);
             const std::uint64_t end = std::min<std::uint64_t>(lost.End, extentEnd);
@@ -150,7 +149,7 @@ bool LoadMFT(ScanState& state, ScanProgressHost& host, ScanEnvironment& environm
     };
 
     bool stopped = false;
-    for (const ClusterRun& extent : mft.MFTExtents) {
+    for (const DataRun& extent : mft.MFTExtents) {
         const bool going = progress.Continue();
         progress.SetGauge(0);
         if (!going) {

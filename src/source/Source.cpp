@@ -7,8 +7,8 @@
 #include "source/ContainerDevice.h"
 #include "source/SplitRawDevice.h"
 #include "text/Utf.h"
+#include "volume/BootSector.h"
 #include "volume/RecordLayout.h"
-#include "volume/SectorReader.h"
 #include "volume/VolumeLabel.h"
 
 #include <algorithm>

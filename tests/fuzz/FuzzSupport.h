@@ -125,7 +125,6 @@ struct RecordScene {
     ScanState state;
     std::u16string Section = u"C:\\";
     std::u16string Key;
-    std::string SizeText;
     std::vector<std::u16string> SubFolders;
     std::size_t VolumeBytes = 0;
 
@@ -143,7 +142,6 @@ struct RecordScene {
         Key = PickName(in);
         for (int i = 0, n = (layout >> 4) & 3; i < n; ++i) SubFolders.push_back(PickName(in));
         const std::int64_t size = static_cast<std::int64_t>(in.Bytes(4));
-        SizeText = (layout & 0x40) ? std::to_string(size) : std::string(1, static_cast<char>(in.Byte()));
 
         auto record = in.Take(static_cast<std::size_t>(recordSize));
         record.resize(static_cast<std::size_t>(recordSize));

@@ -55,7 +55,7 @@ TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
     struct Case {
         const char* what;
         std::uint64_t size;
-        std::vector<ClusterRun> runs;
+        std::vector<DataRun> runs;
         std::uint64_t refusedByte; // 0: every read succeeds; else every read that covers it fails
         std::function<std::string(const RestoreScene&)> expected;
         std::vector<ZeroRange> zeros = {}; // none: the output is exact

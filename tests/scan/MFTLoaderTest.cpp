@@ -34,11 +34,11 @@ TEST(FitMFTToMemory, CutsTheEndOnly)
 {
     struct Case {
         const char* name;
-        std::vector<ClusterRun> extents;
+        std::vector<DataRun> extents;
         std::int64_t clusterBytes;
         std::int64_t available;
         std::int64_t budget;
-        std::vector<ClusterRun> fitted;
+        std::vector<DataRun> fitted;
         std::int64_t load;
     };
     constexpr std::int64_t c4k = 4096;
@@ -107,7 +107,7 @@ TEST(LoadMFT, ReadsInRequestsOf128ClustersWithGaugeSteps)
     test::ScanRun run;
     run.Find(device);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    ASSERT_EQ(run.state.MFT.MFTExtents, (std::vector<ClusterRun>{{4, 1000}}));
+    ASSERT_EQ(run.state.MFT.MFTExtents, (std::vector<DataRun>{{4, 1000}}));
     EXPECT_EQ(run.state.MFT.MFTLoadSize, 1000 * 512);
     EXPECT_EQ(run.state.MFT.MFTBuffer.size(), 1000u * 512 + 1024);
 

@@ -25,7 +25,7 @@ inline std::uint64_t VolumeByteOf(const ScanState& state, const RestoreItem& ite
     const ListedStream listed = DecodeListedStream(state, item.Folder, item.Name, item.RecordOffset);
     const std::uint64_t clusterBytes = state.ScannedVolume.Geometry.ClusterBytes();
     std::uint64_t vcn = streamByte / clusterBytes;
-    for (const DataRun& stored : listed.Layout.Runs) {
+    for (const DataRun& stored : listed.Record.Layout.Runs) {
         const auto count = static_cast<std::uint64_t>(stored.Count);
         if (vcn < count && !stored.IsHole())
             return (static_cast<std::uint64_t>(stored.LCN) + vcn) * clusterBytes + streamByte % clusterBytes;
