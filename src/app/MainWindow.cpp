@@ -4,9 +4,10 @@
 #include "app/FillingColumn.h"
 #include "app/FileListFilter.h"
 #include "app/FileListModel.h"
-#include "app/FileListTexts.h"
 #include "app/FileVerdicts.h"
 #include "app/HelpFile.h"
+#include "language/FileListTexts.h"
+#include "language/VerdictTexts.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/qt/Settings.h"
 #include "scan/FindCommand.h"
@@ -384,10 +385,7 @@ QString MainWindow::Text(std::u16string_view section, std::u16string_view key, s
 
 QString MainWindow::Text(const LanguageText& text) const { return velmora::Text(state_.LanguageFile, text); }
 
-TextLookup MainWindow::LanguageLookup() const
-{
-    return [this](const LanguageText& text) { return Text(text).toStdU16String(); };
-}
+TextLookup MainWindow::LanguageLookup() const { return LookupIn(state_.LanguageFile); }
 
 void MainWindow::LoadStartState()
 {
@@ -481,10 +479,10 @@ void MainWindow::SizeVerdictColumn()
     const QFontMetrics metrics = fileList->fontMetrics();
     int widest = fileList->header()->fontMetrics().horizontalAdvance(Text(FileListTexts::VerdictTitle)) +
                  2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, fileList->header()) + 16;
-    for (const LanguageText& word : {FileListTexts::Intact, FileListTexts::Overwritten, FileListTexts::ContentMismatch,
-                                     FileListTexts::Damaged, FileListTexts::Unreadable, FileListTexts::Unknown})
+    for (const LanguageText& word : {VerdictTexts::Intact, VerdictTexts::Overwritten, VerdictTexts::ContentMismatch,
+                                     VerdictTexts::Damaged, VerdictTexts::Unreadable, VerdictTexts::Unknown})
         widest = std::max(widest, metrics.horizontalAdvance(Text(word)));
-    widest = std::max(widest, metrics.horizontalAdvance(Text(FileListTexts::PartlyOverwritten) + " 100%"));
+    widest = std::max(widest, metrics.horizontalAdvance(Text(VerdictTexts::PartlyOverwritten) + " 100%"));
     // The mark, the gaps around it and the cell's margins.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fileList) + 1;
     fileList->header()->resizeSection(FileListModel::VerdictColumn,

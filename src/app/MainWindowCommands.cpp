@@ -4,12 +4,12 @@
 #include "app/FileListModel.h"
 
 #include "language/Messages.h"
+#include "language/SourceMessages.h"
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UDisksDevice.h"
 #include "recovery/FileListRows.h"
 #include "scan/FindCommand.h"
-#include "source/SourceMessages.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
@@ -87,7 +87,7 @@ void MainWindow::FindClicked()
     }
     if (const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem)) {
         // What the source holds comes first: a damaged boot sector is no news on ext4.
-        std::string reason = drive ? drive->Reason : std::string();
+        std::string reason = drive && drive->Reason ? drive->Reason(LanguageLookup()) : std::string();
         if (reason.empty() && !udisksRefusal.empty())
             reason = SourceErrorReason({SourceFailure::PermissionDenied, SourceFormat::RawImage, "udisks2: " + udisksRefusal},
                                        devicePath, LanguageLookup());
@@ -258,8 +258,8 @@ void MainWindow::AddSources(const QStringList& sourcePaths)
     const int first = driveBox->count();
     for (WindowDrive& drive : SourceDrives(added, drives_.size(), LanguageLookup())) {
         driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty())
-            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
+        if (drive.Reason)
+            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason(LanguageLookup())), Qt::ToolTipRole);
         drives_.push_back(std::move(drive));
     }
     if (driveBox->count() > first && !state_.Scan.ScanActive) driveBox->setCurrentIndex(first);
@@ -293,8 +293,8 @@ void MainWindow::CheckDriveChanges()
     driveBox->clear();
     for (const WindowDrive& drive : drives_) {
         driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty())
-            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
+        if (drive.Reason)
+            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason(LanguageLookup())), Qt::ToolTipRole);
     }
     // A chosen disk that went away leaves the first entry chosen.
     const int index = choice && *choice < drives_.size() ? static_cast<int>(*choice) : (drives_.empty() ? -1 : 0);

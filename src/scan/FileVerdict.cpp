@@ -14,11 +14,11 @@ namespace velmora {
 
 namespace {
 
-Recoverability UnknownBecause(std::string reason)
+Recoverability UnknownBecause(VerdictWhy why)
 {
     Recoverability result;
     result.verdict = Verdict::Unknown;
-    result.reason = std::move(reason);
+    result.reason = {why};
     return result;
 }
 
@@ -50,13 +50,12 @@ SectorRead FirstBytes(const ScanState& state, const StreamLayout& layout, std::v
 }
 
 // Why the first bytes could not be read, for the verdict's reason.
-std::string FirstBytesProblem(const SectorRead& read)
+VerdictReason FirstBytesProblem(const SectorRead& read)
 {
-    const std::string at = " (at byte " + std::to_string(read.At) + ")";
     switch (read.Problem) {
-    case SectorReadProblem::PastDeviceEnd: return "the file's first cluster lies past the end of the image or disk" + at;
-    case SectorReadProblem::DeviceFailed: return "the file's first cluster could not be read" + at;
-    default: return "the file's first cluster could not be read";
+    case SectorReadProblem::PastDeviceEnd: return {.Why = VerdictWhy::FirstClusterPastDeviceEnd, .At = read.At};
+    case SectorReadProblem::DeviceFailed: return {.Why = VerdictWhy::FirstClusterUnreadable, .At = read.At};
+    default: return {VerdictWhy::FirstClusterUnreadable};
     }
 }
 
@@ -99,21 +98,20 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
 {
     if (options.NamedStreams) options.NamedStreams->clear();
     const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
-    if (recordOffset < 0 || recordOffset % recordSize != 0) return UnknownBecause("the file's record is not in the loaded MFT");
+    if (recordOffset < 0 || recordOffset % recordSize != 0) return UnknownBecause(VerdictWhy::RecordNotLoaded);
     const auto number = static_cast<std::uint64_t>(recordOffset / recordSize);
     const auto record = LoadedRecord(state.MFT, number);
-    if (record.empty()) return UnknownBecause("the file's record is not in the loaded MFT");
+    if (record.empty()) return UnknownBecause(VerdictWhy::RecordNotLoaded);
     const auto seen = state.Fingerprints.Find(recordOffset);
-    if (seen && *seen != RecordFingerprint(record)) return UnknownBecause("the file's record changed since the scan");
+    if (seen && *seen != RecordFingerprint(record)) return UnknownBecause(VerdictWhy::RecordChanged);
 
     LayoutResult decoded = DecodeStreamLayout(record, number, u"", LoadedRecordSource(state));
-    if (decoded.Problem == LayoutProblem::NoData) return UnknownBecause("the file has no data");
+    if (decoded.Problem == LayoutProblem::NoData) return UnknownBecause(VerdictWhy::NoData);
     if (decoded.Problem != LayoutProblem::None) {
         Recoverability damaged;
         damaged.verdict = Verdict::Damaged;
-        damaged.reason = decoded.Problem == LayoutProblem::ExtensionMismatch
-                             ? "an extension record of the file belongs to another file now"
-                             : "the file's record is damaged";
+        damaged.reason = {decoded.Problem == LayoutProblem::ExtensionMismatch ? VerdictWhy::ExtensionReused
+                                                                               : VerdictWhy::RecordDamaged};
         return damaged;
     }
     const StreamLayout& layout = decoded.Layout;
@@ -148,7 +146,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     const ContentCheck check = options.Content->Check(name, first);
     if (check.match == ContentMatch::DoesNotMatch) {
         result.verdict = Verdict::ContentMismatch;
-        result.reason = "its first bytes are " + check.detectedType;
+        result.reason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.detectedType};
     }
     return result;
 }

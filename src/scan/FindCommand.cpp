@@ -37,7 +37,7 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
     state.Results = ResultStore::LoadFrom(resultsFile).Store;
     state.Fingerprints.Clear();
     state.Bitmap = {};
-    state.BitmapProblem.clear();
+    state.BitmapProblem = {};
     state.Ownership = {};
     state.DeletedClaims = {};
     host.ClearResultViews();

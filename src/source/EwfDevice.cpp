@@ -11,12 +11,9 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* IncompleteSegments =
-    "libewf finds its segment files incomplete: the image was cut short, or a segment file is missing";
-
-std::string ErrorText(libewf_error_t*& error)
+ContainerProblem ErrorText(libewf_error_t*& error)
 {
-    return TakeLibraryError(error, libewf_error_sprint, libewf_error_free, "libewf could not read the image");
+    return LibraryRefusal("libewf", TakeLibraryError(error, libewf_error_sprint, libewf_error_free));
 }
 
 class EwfDevice final : public ContainerDevice {
@@ -65,8 +62,8 @@ ContainerOpening OpenEwfImage(const std::string& path)
     // without saying why; such an image is refused, as a cut QCOW2 is, with where it ends.
     const bool incomplete = opened && libewf_handle_segment_files_corrupted(handle, nullptr) == 1;
     if (!opened || incomplete) {
-        std::optional<std::string> reason = FindEwfSegmentCut(segmentPaths);
-        if (!reason) reason = incomplete ? std::string(IncompleteSegments) : ErrorText(error);
+        std::optional<ContainerProblem> reason = FindEwfSegmentCut(segmentPaths);
+        if (!reason) reason = incomplete ? ContainerProblem{ContainerFault::SegmentsIncomplete} : ErrorText(error);
         if (error) libewf_error_free(&error);
         if (handle) {
             libewf_handle_close(handle, nullptr);

@@ -5,11 +5,11 @@
 namespace velmora {
 
 // The message of a libyal library's error object (libewf, libvhdi, libvmdk, libqcow all
-// share the shape), which is freed; `fallback` when there is none.
+// share the shape), which is freed; empty when there is none.
 template <typename Error, typename Sprint, typename Free>
-std::string TakeLibraryError(Error*& error, Sprint sprint, Free free, const char* fallback)
+std::string TakeLibraryError(Error*& error, Sprint sprint, Free free)
 {
-    std::string text = fallback;
+    std::string text;
     if (error) {
         char message[512] = {};
         if (sprint(error, message, sizeof message) > 0) {

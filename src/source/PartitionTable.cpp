@@ -170,9 +170,7 @@ std::optional<std::array<MBREntry, MBRSlots>> DecodeMBR(std::span<const std::byt
 void AddPartition(PartitionTable& table, std::uint64_t diskBytes, Partition partition)
 {
     if (partition.StartByte >= diskBytes) {
-        table.Problems.push_back("partition " + std::to_string(partition.Number) + " starts at byte " +
-                                 std::to_string(partition.StartByte) + ", past the disk's end (" +
-                                 std::to_string(diskBytes) + " bytes); it is left out");
+        table.Problems.push_back({TableFault::PartitionPastDiskEnd, partition.Number, partition.StartByte, diskBytes});
         return;
     }
     table.Partitions.push_back(std::move(partition));
@@ -188,19 +186,17 @@ void ReadLogicalPartitions(const VolumeDevice& disk, std::uint64_t diskBytes, co
     int number = FirstLogicalNumber;
     while (true) {
         if (number - FirstLogicalNumber >= MaxLogicalPartitions || !visited.insert(ebrSector).second) {
-            table.Problems.push_back("the chain of logical partitions loops back on itself; it is read up to "
-                                     "partition " + std::to_string(number - 1));
+            table.Problems.push_back({TableFault::ChainLoops, number - 1});
             return;
         }
         const auto sector = ReadBytes(disk, diskBytes, ebrSector * MBRSectorBytes, MBRSectorBytes);
         if (!sector) {
-            table.Problems.push_back("the chain of logical partitions leads past the disk's end");
+            table.Problems.push_back({TableFault::ChainPastDiskEnd});
             return;
         }
         const auto entries = DecodeMBR(*sector);
         if (!entries) {
-            table.Problems.push_back("a link in the chain of logical partitions is damaged; it is read up to "
-                                     "partition " + std::to_string(number - 1));
+            table.Problems.push_back({TableFault::ChainLinkDamaged, number - 1});
             return;
         }
         const MBREntry& logical = (*entries)[0];
@@ -218,7 +214,7 @@ void ReadLogicalPartitions(const VolumeDevice& disk, std::uint64_t diskBytes, co
         if (next.Type == 0 || !IsExtendedType(next.Type)) return;
         ebrSector = extendedStart + next.StartSector;
         if (ebrSector >= extendedEnd) {
-            table.Problems.push_back("the chain of logical partitions leads outside its extended partition");
+            table.Problems.push_back({TableFault::ChainOutsideExtended});
             return;
         }
     }
@@ -275,10 +271,9 @@ bool ReadGPT(const VolumeDevice& disk, std::uint64_t diskBytes, std::uint32_t se
         used = &*primary;
     } else if (backup && (entries = ReadGPTEntries(disk, diskBytes, sectorBytes, *backup))) {
         used = &*backup;
-        table.Problems.push_back(primary ? "the GPT's partition entries are damaged; their backup copy is used"
-                                         : "the GPT header is damaged; its backup copy at the disk's end is used");
+        table.Problems.push_back({primary ? TableFault::GPTEntriesFromBackup : TableFault::GPTHeaderFromBackup});
     } else {
-        table.Problems.push_back("the GPT's partition entries and their backup copy are both damaged");
+        table.Problems.push_back({TableFault::GPTEntriesDamaged});
         table.Scheme = PartitionScheme::GPT;
         table.SectorBytes = sectorBytes;
         return true;
@@ -329,8 +324,7 @@ PartitionTable ReadPartitionTable(const VolumeDevice& disk, std::uint64_t diskBy
         // at its end; each header proves itself by its CRC.
         for (const std::uint32_t sectorBytes : GPTSectorSizes)
             if (diskBytes / sectorBytes >= 3 && ReadGPT(disk, diskBytes, sectorBytes, table)) {
-                table.Problems.insert(table.Problems.begin(),
-                                      "sector 0 holds no protective MBR; the GPT is read without it");
+                table.Problems.insert(table.Problems.begin(), TableProblem{TableFault::NoProtectiveMBR});
                 return table;
             }
         return table;
@@ -340,7 +334,7 @@ PartitionTable ReadPartitionTable(const VolumeDevice& disk, std::uint64_t diskBy
         for (const std::uint32_t sectorBytes : GPTSectorSizes)
             if (diskBytes / sectorBytes >= 3 && ReadGPT(disk, diskBytes, sectorBytes, table)) return table;
         table.Scheme = PartitionScheme::GPT;
-        table.Problems.push_back("the GPT header and its backup copy are both damaged");
+        table.Problems.push_back({TableFault::GPTHeadersDamaged});
         return table;
     }
 

@@ -5,14 +5,15 @@
 #include <libqcow.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace velmora {
 
 namespace {
 
-std::string ErrorText(libqcow_error_t*& error)
+ContainerProblem ErrorText(libqcow_error_t*& error)
 {
-    return TakeLibraryError(error, libqcow_error_sprint, libqcow_error_free, "libqcow could not read the image");
+    return LibraryRefusal("libqcow", TakeLibraryError(error, libqcow_error_sprint, libqcow_error_free));
 }
 
 class QcowDevice final : public ContainerDevice {
@@ -59,22 +60,21 @@ ContainerOpening OpenQcowImage(const std::string& path)
     const bool opened = libqcow_file_initialize(&file, &error) == 1 &&
                         libqcow_file_open(file, path.c_str(), LIBQCOW_OPEN_READ, &error) == 1 &&
                         libqcow_file_get_media_size(file, &mediaBytes, &error) == 1;
-    std::string reason;
+    std::optional<ContainerProblem> reason;
     QcowClusterMapCheck map;
     if (!opened) reason = ErrorText(error);
     else if (libqcow_file_get_utf8_backing_filename_size(file, &backingNameSize, nullptr) == 1 && backingNameSize > 1)
-        reason = "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
-                 "(qemu-img convert -O raw " + path + " disk.img)";
+        reason = ContainerProblem{.Fault = ContainerFault::OverlayImage, .Name = path};
     else {
         map = CheckQcowClusterMap(path);
-        if (auto* fault = std::get_if<std::string>(&map)) reason = std::move(*fault);
+        if (auto* fault = std::get_if<ContainerProblem>(&map)) reason = std::move(*fault);
     }
-    if (!reason.empty()) {
+    if (reason) {
         if (file) {
             libqcow_file_close(file, nullptr);
             libqcow_file_free(&file, nullptr);
         }
-        return reason;
+        return *reason;
     }
     return std::make_shared<QcowDevice>(path, mediaBytes, file, std::get<QcowZeroClusters>(std::move(map)));
 }

@@ -3,13 +3,15 @@
 
 #include <libvhdi.h>
 
+#include <optional>
+
 namespace velmora {
 
 namespace {
 
-std::string ErrorText(libvhdi_error_t*& error)
+ContainerProblem ErrorText(libvhdi_error_t*& error)
 {
-    return TakeLibraryError(error, libvhdi_error_sprint, libvhdi_error_free, "libvhdi could not read the image");
+    return LibraryRefusal("libvhdi", TakeLibraryError(error, libvhdi_error_sprint, libvhdi_error_free));
 }
 
 class VhdiDevice final : public ContainerDevice {
@@ -48,17 +50,16 @@ ContainerOpening OpenVhdiImage(const std::string& path)
                         libvhdi_file_open(file, path.c_str(), LIBVHDI_OPEN_READ, &error) == 1 &&
                         libvhdi_file_get_media_size(file, &mediaBytes, &error) == 1 &&
                         libvhdi_file_get_disk_type(file, &diskType, &error) == 1;
-    std::string reason;
+    std::optional<ContainerProblem> reason;
     if (!opened) reason = ErrorText(error);
     else if (diskType == LIBVHDI_DISK_TYPE_DIFFERENTIAL)
-        reason = "a differencing image holds only changes to its parent: convert the chain to a raw image first "
-                 "(qemu-img convert -O raw " + path + " disk.img)";
-    if (!reason.empty()) {
+        reason = ContainerProblem{.Fault = ContainerFault::DifferencingImage, .Name = path};
+    if (reason) {
         if (file) {
             libvhdi_file_close(file, nullptr);
             libvhdi_file_free(&file, nullptr);
         }
-        return reason;
+        return *reason;
     }
     return std::make_shared<VhdiDevice>(path, mediaBytes, file);
 }

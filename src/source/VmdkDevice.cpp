@@ -8,9 +8,9 @@ namespace velmora {
 
 namespace {
 
-std::string ErrorText(libvmdk_error_t*& error)
+ContainerProblem ErrorText(libvmdk_error_t*& error)
 {
-    return TakeLibraryError(error, libvmdk_error_sprint, libvmdk_error_free, "libvmdk could not read the image");
+    return LibraryRefusal("libvmdk", TakeLibraryError(error, libvmdk_error_sprint, libvmdk_error_free));
 }
 
 class VmdkDevice final : public ContainerDevice {
@@ -53,7 +53,7 @@ ContainerOpening OpenVmdkImage(const std::string& path)
                         libvmdk_handle_open_extent_data_files(handle, &error) == 1 &&
                         libvmdk_handle_get_media_size(handle, &mediaBytes, &error) == 1;
     if (!opened) {
-        std::string reason = ErrorText(error);
+        ContainerProblem reason = ErrorText(error);
         if (handle) {
             libvmdk_handle_close(handle, nullptr);
             libvmdk_handle_free(&handle, nullptr);

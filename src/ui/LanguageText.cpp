@@ -2,6 +2,8 @@
 
 #include "language/LanguageFile.h"
 
+#include <vector>
+
 namespace velmora {
 
 QString Text(const LanguageFile& language, std::u16string_view section, std::u16string_view key,
@@ -12,7 +14,20 @@ QString Text(const LanguageFile& language, std::u16string_view section, std::u16
 
 QString Text(const LanguageFile& language, const LanguageText& text)
 {
-    return Text(language, text.Section, text.Key, text.English);
+    return QString::fromStdU16String(language.ReadText(text));
+}
+
+QString Text(const LanguageFile& language, const LanguageText& text, std::initializer_list<QString> arguments)
+{
+    std::vector<std::u16string> values;
+    values.reserve(arguments.size());
+    for (const QString& argument : arguments) values.push_back(argument.toStdU16String());
+    return QString::fromStdU16String(FillIn(language.ReadText(text), values));
+}
+
+TextLookup LookupIn(const LanguageFile& language)
+{
+    return [&language](const LanguageText& text) { return language.ReadText(text); };
 }
 
 QString WithoutMnemonic(const QString& caption)

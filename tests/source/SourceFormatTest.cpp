@@ -1,7 +1,7 @@
 #include "RunCommand.h"
 #include "SourceFixtures.h"
+#include "language/SourceMessages.h"
 #include "source/Source.h"
-#include "source/SourceMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "language/HintRotation.h"
 #include "language/Language.h"
 #include "language/LanguageFile.h"
+#include "language/MessageTexts.h"
 #include "ui/LanguageFonts.h"
 #include "ui/LinkLabel.h"
 #include "ui/AboutBox.h"
