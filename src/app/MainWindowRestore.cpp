@@ -86,7 +86,7 @@ std::optional<std::string> MainWindow::ChooseDestination()
     QString start = ReadRegString(RestoreFolderValue);
     if (start.isEmpty() || !QFileInfo(start).isDir() || problemOf(start)) start = QDir::homePath();
 
-    const QString title = Text(u"Velmora", u"SelectFolder", u"Please select the folder to save restored files");
+    const QString title = Text(WindowTexts::SelectFolder);
     for (;;) {
         const QString chosen = FolderDialog::Choose(this, title, start);
         if (chosen.isEmpty()) return std::nullopt;

@@ -6,12 +6,6 @@
 
 namespace velmora {
 
-QString Text(const LanguageFile& language, std::u16string_view section, std::u16string_view key,
-             std::u16string_view english)
-{
-    return QString::fromStdU16String(language.ReadString(section, key, english));
-}
-
 QString Text(const LanguageFile& language, const LanguageText& text)
 {
     return QString::fromStdU16String(language.ReadText(text));

@@ -12,8 +12,6 @@ class LanguageFile;
 
 // A text of the current language, with its English default, as every window shows it;
 // with arguments, its %1, %2, ... filled in by FillIn, as the command-line tool fills them.
-QString Text(const LanguageFile& language, std::u16string_view section, std::u16string_view key,
-             std::u16string_view english);
 QString Text(const LanguageFile& language, const LanguageText& text);
 QString Text(const LanguageFile& language, const LanguageText& text, std::initializer_list<QString> arguments);
 
