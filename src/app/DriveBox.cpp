@@ -77,7 +77,7 @@ void DriveBox::ShowDrives(int chosen)
     clear();
     for (const WindowDrive& drive : drives_) {
         addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty()) setItemData(count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
+        if (drive.Reason) setItemData(count() - 1, QString::fromStdString(drive.Reason(lookup_)), Qt::ToolTipRole);
     }
     setCurrentIndex(chosen);
 }

@@ -25,6 +25,9 @@ public:
 
     explicit DriveBox(QWidget* parent);
 
+    // How the entries' reasons are worded (English until the window says otherwise).
+    void SetLookup(TextLookup lookup) { lookup_ = std::move(lookup); }
+
     // Lists the machine's own volumes, and from now on sees disks come and go (by
     // /proc/partitions unless WatchDrives said otherwise).
     void ListMachineDrives();
@@ -49,6 +52,7 @@ private:
     std::vector<WindowDrive> drives_;
     std::size_t fixedCount_ = 0; // the machine's own entries come first in drives_
     DriveLister fixedDrives_ = FixedDrives;
+    TextLookup lookup_ = EnglishText;
     std::unique_ptr<PartitionsWatch> partitionsWatch_;
 };
 

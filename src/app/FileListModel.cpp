@@ -1,10 +1,10 @@
 #include "app/FileListModel.h"
 
-#include "app/FileListTexts.h"
 #include "app/FileTypeIcons.h"
 #include "app/FileVerdicts.h"
 #include "app/NaturalOrder.h"
 #include "app/VerdictCell.h"
+#include "language/FileListTexts.h"
 #include "recovery/FileListRows.h"
 #include "scan/RecordTimes.h"
 #include "text/Decimal.h"

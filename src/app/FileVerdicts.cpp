@@ -12,7 +12,7 @@ FileVerdicts::Entry& FileVerdicts::Judge(std::int64_t recordOffset, const QStrin
     // Offset 0 is the line's way of saying it holds no record: record 0 is the MFT itself.
     if (recordOffset <= 0) {
         entry.Judged = {};
-        entry.Judged.reason = "the results line holds no record";
+        entry.Judged.reason = {VerdictWhy::NoRecord};
         entry.ContentChecked = true;
         return entry;
     }

@@ -4,9 +4,10 @@
 #include "app/FillingColumn.h"
 #include "app/FileListFilter.h"
 #include "app/FileListModel.h"
-#include "app/FileListTexts.h"
 #include "app/FileVerdicts.h"
 #include "app/HelpFile.h"
+#include "language/FileListTexts.h"
+#include "language/VerdictTexts.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/qt/Settings.h"
 #include "scan/FindCommand.h"
@@ -129,21 +130,19 @@ void MainWindow::ConnectControls()
             [this](const QPoint& at) { fileListMenu->popup(fileList->viewport()->mapToGlobal(at)); });
 }
 
-QString MainWindow::Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const
-{
-    return velmora::Text(state_.LanguageFile, section, key, english);
-}
-
 QString MainWindow::Text(const LanguageText& text) const { return velmora::Text(state_.LanguageFile, text); }
 
-TextLookup MainWindow::LanguageLookup() const
+QString MainWindow::Text(const LanguageText& text, std::initializer_list<QString> arguments) const
 {
-    return [this](const LanguageText& text) { return Text(text).toStdU16String(); };
+    return velmora::Text(state_.LanguageFile, text, arguments);
 }
+
+TextLookup MainWindow::LanguageLookup() const { return LookupIn(state_.LanguageFile); }
 
 void MainWindow::LoadStartState()
 {
     state_.Scan.WorkFolder = WorkFolder();
+    driveBox->SetLookup(LanguageLookup());
     driveBox->ListMachineDrives();
     driveBox->AddSources(volumePaths_, LanguageLookup(), true);
     tree_ = std::make_unique<TreeViewFolderTree>(*folderTree, QIcon(FolderImage(true)), QIcon(FolderImage(false)));
@@ -158,14 +157,14 @@ void MainWindow::LoadStartState()
 void MainWindow::ApplyCaptions()
 {
     copyrightLabel->setText(QString::fromUtf8("© 2026 Corvantis. ") +
-                            Text(u"Velmora", u"Tagline", u"Velmora finds and restores deleted files on NTFS volumes."));
-    findButton->setText(Text(u"Velmora", u"Find", u"&Find"));
-    previewButton->setText(Text(u"Velmora", u"Preview", u"&Preview"));
-    restoreButton->setText(Text(u"Velmora", u"Restore", u"&Restore"));
-    aboutButton->setText(Text(u"Velmora", u"About", u"&About"));
-    closeButton->setText(Text(u"Velmora", u"Close", u"&Close"));
-    languageButton->setText(Text(u"Velmora", u"Language", u"&Language"));
-    openImageButton->setText(Text(u"Velmora", u"OpenImage", u"Open &image..."));
+                            Text(WindowTexts::Tagline));
+    findButton->setText(Text(WindowTexts::Find));
+    previewButton->setText(Text(WindowTexts::Preview));
+    restoreButton->setText(Text(WindowTexts::Restore));
+    aboutButton->setText(Text(WindowTexts::About));
+    closeButton->setText(Text(WindowTexts::Close));
+    languageButton->setText(Text(WindowTexts::Language));
+    openImageButton->setText(Text(WindowTexts::OpenImage));
     files_->Retranslate();
     FillFilterBoxes();
     searchField->setPlaceholderText(Text(FileListTexts::SearchHint));
@@ -180,8 +179,8 @@ void MainWindow::ApplyCaptions()
     previewButton->setFont(fonts.Preview);
     restoreButton->setFont(fonts.Restore);
     aboutButton->setFont(fonts.About);
-    checkAllAction->setText(Text(u"Velmora", u"CheckOn", u"Check on"));
-    uncheckAllAction->setText(Text(u"Velmora", u"CheckOff", u"Check off"));
+    checkAllAction->setText(Text(WindowTexts::CheckOn));
+    uncheckAllAction->setText(Text(WindowTexts::CheckOff));
     ApplyRestoreCaptions();
 }
 
@@ -289,9 +288,9 @@ void MainWindow::SetBusy(QPushButton* running, bool busy)
                                                             sizeFilter, dateFilter, verdictFilter, fileList, findButton, previewButton,
                                                             restoreButton, closeButton, languageButton, restoreOptionsPanel})
         if (control != running) control->setEnabled(!busy);
-    if (busy) running->setText(Text(u"Velmora", u"Stop", u"&Stop"));
-    else if (running == findButton) running->setText(Text(u"Velmora", u"Find", u"&Find"));
-    else running->setText(Text(u"Velmora", u"Restore", u"&Restore"));
+    if (busy) running->setText(Text(WindowTexts::Stop));
+    else if (running == findButton) running->setText(Text(WindowTexts::Find));
+    else running->setText(Text(WindowTexts::Restore));
 }
 
 } // namespace velmora

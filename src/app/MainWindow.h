@@ -7,6 +7,7 @@
 #include "app/TreeViewFolderTree.h"
 #include "language/HintRotation.h"
 #include "language/Language.h"
+#include "language/WindowTexts.h"
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
@@ -135,8 +136,8 @@ private:
     void SaveWindowLayout() const;
     void ApplyCaptions();
     void ShowHint(const HintTexts& texts);
-    QString Text(std::u16string_view section, std::u16string_view key, std::u16string_view english) const;
     QString Text(const LanguageText& text) const;
+    QString Text(const LanguageText& text, std::initializer_list<QString> arguments) const;
     // The chosen language's texts for the core's messages.
     TextLookup LanguageLookup() const;
     // Every control but `running` and About off while a scan or restore runs; `running`

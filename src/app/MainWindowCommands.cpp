@@ -2,11 +2,11 @@
 
 #include "app/FileListModel.h"
 #include "language/Messages.h"
+#include "language/SourceMessages.h"
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UDisksDevice.h"
 #include "scan/FindCommand.h"
-#include "source/SourceMessages.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
@@ -87,7 +87,7 @@ void MainWindow::ShowScanNotes()
 std::string MainWindow::ScanProblemReason(const ScanSource& source, const FindResult& result, std::uint64_t deviceBytes) const
 {
     // What the source holds comes first: a damaged boot sector is no news on ext4.
-    std::string reason = source.Drive ? source.Drive->Reason : std::string();
+    std::string reason = source.Drive && source.Drive->Reason ? source.Drive->Reason(LanguageLookup()) : std::string();
     if (reason.empty() && !source.UdisksRefusal.empty())
         reason = SourceErrorReason({SourceFailure::PermissionDenied, SourceFormat::RawImage, "udisks2: " + source.UdisksRefusal},
                                    source.DevicePath, LanguageLookup());
@@ -105,10 +105,10 @@ bool MainWindow::ScanOfMountedVolumeAgreed(const std::string& devicePath)
 {
     const auto mount = MountOf(devicePath);
     if (!mount || !mount->ReadWrite) return true;
-    const QString warning = Text(Messages::MountedReadWrite)
-                                .arg(QString::fromStdString(devicePath), QString::fromStdString(mount->MountPoint));
-    return confirmationBox_->Ask(Text(u"Velmora", u"Warning", u"Warning"), warning + "\n\n" + Text(Messages::ScanAnyway),
-                                 Text(u"Velmora", u"Yes", u"&Yes"), Text(u"Velmora", u"No", u"&No"));
+    const QString warning =
+        Text(Messages::MountedReadWrite, {QString::fromStdString(devicePath), QString::fromStdString(mount->MountPoint)});
+    return confirmationBox_->Ask(Text(WindowTexts::Warning), warning + "\n\n" + Text(Messages::ScanAnyway),
+                                 Text(WindowTexts::Yes), Text(WindowTexts::No));
 }
 
 void MainWindow::ShowCompanionNotice() { velmora::ShowCompanionNotice(state_.LanguageFile, this, urlOpener_); }
@@ -145,7 +145,7 @@ void MainWindow::LanguageChosen(int languageIndex)
     WriteLanguage(languageIndex);
     LanguageChange change = LoadChosenLanguage(state_.Scan.WorkFolder, languageIndex);
     if (!change.File) {
-        informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), QString::fromStdString(change.Error));
+        informationBox_->ShowInformation(Text(WindowTexts::Warning), QString::fromStdString(change.Error));
         return;
     }
     UseQtTranslations(languageIndex);
@@ -164,10 +164,10 @@ void MainWindow::OpenImageClicked()
 {
     if (state_.Scan.ScanActive) return;
     // Images are told apart by their content; the names only help the user find them.
-    const QString filters = Text(u"Velmora", u"DiskImages", u"Disk images") +
+    const QString filters = Text(WindowTexts::DiskImages) +
                             " (*.img *.raw *.dd *.bin *.iso *.001 *.E01 *.e01 *.vhd *.vhdx *.vmdk *.qcow2 *.qcow);;" +
-                            Text(u"Velmora", u"AllFiles", u"All files") + " (*)";
-    const QString image = ImageDialog::Choose(this, WithoutMnemonic(Text(u"Velmora", u"OpenImage", u"Open &image...")),
+                            Text(WindowTexts::AllFiles) + " (*)";
+    const QString image = ImageDialog::Choose(this, WithoutMnemonic(Text(WindowTexts::OpenImage)),
                                               QDir::homePath(), filters);
     if (!image.isEmpty()) AddSources({image});
 }
@@ -193,14 +193,14 @@ void MainWindow::ShowWarning(const LanguageText& message, const std::string& rea
 {
     QString text = Text(message);
     if (!reason.empty()) text += '\n' + QString::fromStdString(reason);
-    informationBox_->ShowInformation(Text(u"Velmora", u"Warning", u"Warning"), text);
+    informationBox_->ShowInformation(Text(WindowTexts::Warning), text);
 }
 
 void MainWindow::AskToStop(const LanguageText& question)
 {
     // The running operation notices the lowered flag at its next step.
-    const bool stop = confirmationBox_->Ask(Text(u"Velmora", u"Confirmation", u"Confirmation"), Text(question),
-                                            Text(u"Velmora", u"Yes", u"&Yes"), Text(u"Velmora", u"No", u"&No"));
+    const bool stop = confirmationBox_->Ask(Text(WindowTexts::Confirmation), Text(question),
+                                            Text(WindowTexts::Yes), Text(WindowTexts::No));
     if (stop) {
         state_.Scan.ScanActive = false;
         setCursor(Qt::WaitCursor);

@@ -2,7 +2,8 @@
 
 #include "app/FileListFilter.h"
 #include "app/FileListModel.h"
-#include "app/FileListTexts.h"
+#include "language/FileListTexts.h"
+#include "language/VerdictTexts.h"
 #include "ui/LanguageText.h"
 
 #include <QComboBox>
@@ -148,9 +149,9 @@ void MainWindow::FillFilterBoxes()
     const QString large = locale.formattedDataSize(LargeFileLimit, 0, QLocale::DataSizeTraditionalFormat);
     sizeFilter->clear();
     sizeFilter->addItem(Text(FileListTexts::AnySize));
-    sizeFilter->addItem(Text(FileListTexts::SizeUnder).arg(small), static_cast<int>(SizeRange::Small));
-    sizeFilter->addItem(Text(FileListTexts::SizeBetween).arg(small, large), static_cast<int>(SizeRange::Medium));
-    sizeFilter->addItem(Text(FileListTexts::SizeOver).arg(large), static_cast<int>(SizeRange::Large));
+    sizeFilter->addItem(Text(FileListTexts::SizeUnder, {small}), static_cast<int>(SizeRange::Small));
+    sizeFilter->addItem(Text(FileListTexts::SizeBetween, {small, large}), static_cast<int>(SizeRange::Medium));
+    sizeFilter->addItem(Text(FileListTexts::SizeOver, {large}), static_cast<int>(SizeRange::Large));
     dateFilter->clear();
     dateFilter->addItem(Text(FileListTexts::AnyDate));
     for (const auto& [age, text] : {std::pair{AgeRange::LastWeek, FileListTexts::LastWeek}, {AgeRange::LastMonth, FileListTexts::LastMonth},
@@ -168,10 +169,10 @@ void MainWindow::SizeVerdictColumn()
     const QFontMetrics metrics = fileList->fontMetrics();
     int widest = fileList->header()->fontMetrics().horizontalAdvance(Text(FileListTexts::VerdictTitle)) +
                  2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, fileList->header()) + 16;
-    for (const LanguageText& word : {FileListTexts::Intact, FileListTexts::Overwritten, FileListTexts::ContentMismatch,
-                                     FileListTexts::Damaged, FileListTexts::Unreadable, FileListTexts::Unknown})
+    for (const LanguageText& word : {VerdictTexts::Intact, VerdictTexts::Overwritten, VerdictTexts::ContentMismatch,
+                                     VerdictTexts::Damaged, VerdictTexts::Unreadable, VerdictTexts::Unknown})
         widest = std::max(widest, metrics.horizontalAdvance(Text(word)));
-    widest = std::max(widest, metrics.horizontalAdvance(Text(FileListTexts::PartlyOverwritten) + " 100%"));
+    widest = std::max(widest, metrics.horizontalAdvance(Text(VerdictTexts::PartlyOverwritten) + " 100%"));
     // The mark, the gaps around it and the cell's margins.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fileList) + 1;
     fileList->header()->resizeSection(FileListModel::VerdictColumn,

@@ -91,9 +91,9 @@ void MainWindow::RefreshStatusBar() { statusBar->repaint(); }
 
 void MainWindow::ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount)
 {
-    statusCountsPanel->setText(Text(u"Velmora", u"Result1", u"Found") + ' ' + QString::number(deletedCount) + ' ' +
-                               Text(u"Velmora", u"Result2", u"deleted files and") + ' ' +
-                               QString::number(lostFolderCount) + ' ' + Text(u"Velmora", u"Result3", u"folders."));
+    statusCountsPanel->setText(Text(WindowTexts::Found) + ' ' + QString::number(deletedCount) + ' ' +
+                               Text(WindowTexts::DeletedFilesAnd) + ' ' +
+                               QString::number(lostFolderCount) + ' ' + Text(WindowTexts::Folders));
 }
 
 void MainWindow::LeaveScanningState()

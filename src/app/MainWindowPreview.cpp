@@ -38,10 +38,9 @@ QStringList NotReadLines(const std::vector<ZeroRange>& zeros, std::int64_t shown
     for (const ZeroRange& zero : zeros) {
         if (zero.Offset >= shown) break;
         if (++stretches > NotReadLinesShown) continue;
-        lines << Text(language, u"Velmora", u"PreviewNotRead", u"Bytes %1-%2 could not be read and are shown as zeros: %3")
-                     .arg(zero.Offset)
-                     .arg(std::min(zero.Offset + zero.Length, shown) - 1)
-                     .arg(ZeroReasonWords(zero.Why, language));
+        lines << Text(language, WindowTexts::PreviewNotRead,
+                      {QString::number(zero.Offset), QString::number(std::min(zero.Offset + zero.Length, shown) - 1),
+                       ZeroReasonWords(zero.Why, language)});
     }
     if (stretches > NotReadLinesShown) lines << QStringLiteral("…");
     return lines;
@@ -94,9 +93,8 @@ void MainWindow::ShowPreview(const std::u16string& section, const std::u16string
     QString cut;
     if (start.FileSize > shown.size()) {
         const QLocale locale;
-        cut = Text(u"Velmora", u"PreviewCut", u"... the first %1 of %2 are shown")
-                  .arg(locale.formattedDataSize(shown.size(), 1, QLocale::DataSizeTraditionalFormat),
-                       locale.formattedDataSize(start.FileSize, 1, QLocale::DataSizeTraditionalFormat));
+        cut = Text(WindowTexts::PreviewCut, {locale.formattedDataSize(shown.size(), 1, QLocale::DataSizeTraditionalFormat),
+                                             locale.formattedDataSize(start.FileSize, 1, QLocale::DataSizeTraditionalFormat)});
     }
     if (!picture.isNull()) {
         preview.ShowPicture(picture);

@@ -4,7 +4,8 @@
 #include "app/FileListModel.h"
 #include "app/RestoreProgressText.h"
 #include "app/RestoreSummaryText.h"
-#include "app/RestoreTexts.h"
+#include "language/RestoreMessages.h"
+#include "language/RestoreTexts.h"
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "recovery/Destination.h"
@@ -84,12 +85,12 @@ std::optional<std::string> MainWindow::ChooseDestination()
     QString start = ReadRegString(RestoreFolderValue);
     if (start.isEmpty() || !QFileInfo(start).isDir() || problemOf(start)) start = QDir::homePath();
 
-    const QString title = Text(u"Velmora", u"SelectFolder", u"Please select the folder to save restored files");
+    const QString title = Text(WindowTexts::SelectFolder);
     for (;;) {
         const QString chosen = FolderDialog::Choose(this, title, start);
         if (chosen.isEmpty()) return std::nullopt;
         if (const auto problem = problemOf(chosen)) {
-            ShowWarning(RestoreTexts::DestinationRefused, *problem);
+            ShowWarning(RestoreTexts::DestinationRefused, DestinationRefusalText(*problem, LanguageLookup()));
             continue;
         }
         state_.RestoreFolder = chosen.toStdString();

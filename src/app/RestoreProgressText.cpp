@@ -1,6 +1,6 @@
 #include "app/RestoreProgressText.h"
 
-#include "app/RestoreTexts.h"
+#include "language/RestoreTexts.h"
 #include "ui/LanguageText.h"
 
 #include <QLocale>
@@ -27,17 +27,16 @@ QString RestoreProgressText(const RestoreProgress& progress, qint64 elapsedMs, c
     // A damaged or versioned size may make the listed total too small; it never shows less
     // than what was written.
     const std::int64_t total = std::max(progress.BytesTotal, progress.BytesDone);
-    QString text = Text(language, RestoreTexts::Progress)
-                       .arg(progress.FilesDone)
-                       .arg(progress.FilesTotal)
-                       .arg(DataSize(progress.BytesDone), DataSize(total));
+    QString text = Text(language, RestoreTexts::Progress,
+                        {QString::number(progress.FilesDone), QString::number(progress.FilesTotal),
+                         DataSize(progress.BytesDone), DataSize(total)});
     if (elapsedMs < TimeLeftAfterMs || progress.BytesDone <= 0 || progress.BytesDone >= total) return text;
     const double secondsLeft = static_cast<double>(elapsedMs) / 1000.0 *
                                static_cast<double>(total - progress.BytesDone) / static_cast<double>(progress.BytesDone);
     // A wild guess on a damaged size stays a number.
     const auto seconds = static_cast<qint64>(std::min(secondsLeft, 1e9) + 0.999);
-    if (seconds <= SecondsShownUpTo) return text + ", " + Text(language, RestoreTexts::SecondsLeft).arg(seconds);
-    return text + ", " + Text(language, RestoreTexts::MinutesLeft).arg((seconds + 59) / 60);
+    if (seconds <= SecondsShownUpTo) return text + ", " + Text(language, RestoreTexts::SecondsLeft, {QString::number(seconds)});
+    return text + ", " + Text(language, RestoreTexts::MinutesLeft, {QString::number((seconds + 59) / 60)});
 }
 
 } // namespace velmora

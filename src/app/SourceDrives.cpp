@@ -1,9 +1,9 @@
 #include "app/SourceDrives.h"
 
+#include "language/SourceMessages.h"
 #include "platform/DriveEntryText.h"
 #include "platform/MountPoint.h"
 #include "source/Source.h"
-#include "source/SourceMessages.h"
 #include "source/VolumeChoice.h"
 
 #include <variant>
@@ -12,18 +12,33 @@ namespace velmora {
 
 namespace {
 
-WindowDrive Unreadable(std::size_t index, const std::string& path, const std::string& reason)
+using DriveReason = std::function<std::string(const TextLookup&)>;
+
+// Why a source or volume holds no NTFS, from what was found in it; the source's devices
+// are not kept open for the words.
+DriveReason NotNTFSWords(Source source, SourceVolume volume)
+{
+    source.Device.reset();
+    for (SourceVolume& each : source.Volumes) each.Device.reset();
+    volume.Device.reset();
+    return [source = std::move(source), volume = std::move(volume)](const TextLookup& lookup) {
+        return NotNTFSReason(source, volume, lookup);
+    };
+}
+
+WindowDrive Unreadable(std::size_t index, const std::string& path, DriveReason reason, const TextLookup& lookup)
 {
     WindowDrive drive;
     drive.Entry.Designator = DriveDesignator(index);
     drive.Entry.DevicePath = path;
     drive.SourcePath = path;
-    drive.Entry.Text = drive.Entry.Designator + "\\  " + path + "  (" + reason + ")";
-    drive.Reason = reason;
+    drive.Entry.Text = drive.Entry.Designator + "\\  " + path + "  (" + reason(lookup) + ")";
+    drive.Reason = std::move(reason);
     return drive;
 }
 
-WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVolume& volume, std::string reason)
+WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVolume& volume, DriveReason reason,
+                        const TextLookup& lookup)
 {
     WindowDrive drive;
     drive.Entry.Designator = DriveDesignator(index);
@@ -41,9 +56,9 @@ WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVol
     // which the scan reads from its backup; the entry says so only when something else is there.
     const bool somethingElse = volume.FileSystem != FileSystemKind::None || volume.PartitionNumber > 0 ||
                                source.Table.Scheme != PartitionScheme::None;
-    drive.Entry.Text = reason.empty() || !somethingElse
-                           ? DriveEntryText(drive.Entry.Designator, name, LabelText(volume), volume.SizeBytes)
-                           : drive.Entry.Designator + "\\  " + name + "  (" + reason + ")";
+    drive.Entry.Text = !reason || !somethingElse
+                           ? DriveEntryText(drive.Entry.Designator, name, LabelText(volume, lookup), volume.SizeBytes)
+                           : drive.Entry.Designator + "\\  " + name + "  (" + reason(lookup) + ")";
     drive.Device = volume.Device;
     drive.Reason = std::move(reason);
     return drive;
@@ -71,22 +86,25 @@ std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePath
         if (taken + drives.size() >= MaxDesignators) break;
         auto opening = OpenSource(path, VolumeProbing::Labels);
         if (const auto* error = std::get_if<SourceError>(&opening)) {
-            drives.push_back(Unreadable(taken + drives.size(), path, SourceErrorReason(*error, path, lookup)));
+            const DriveReason reason = [error = *error, path](const TextLookup& words) {
+                return SourceErrorReason(error, path, words);
+            };
+            drives.push_back(Unreadable(taken + drives.size(), path, reason, lookup));
             continue;
         }
         const Source& source = std::get<Source>(opening);
         const std::vector<const SourceVolume*> ntfs = NTFSVolumes(source);
         for (const SourceVolume* volume : ntfs) {
             if (taken + drives.size() >= MaxDesignators) break;
-            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, {}));
+            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, {}, lookup));
         }
         if (!ntfs.empty()) continue;
         // No NTFS inside: the volume a scan would try, with what it holds instead.
         const auto chosen = ChooseVolume(source, std::nullopt);
         if (const auto* volume = std::get_if<SourceVolume>(&chosen))
-            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, NotNTFSReason(source, *volume, lookup)));
+            drives.push_back(VolumeDrive(taken + drives.size(), source, *volume, NotNTFSWords(source, *volume), lookup));
         else
-            drives.push_back(Unreadable(taken + drives.size(), path, NotNTFSReason(source, SourceVolume{}, lookup)));
+            drives.push_back(Unreadable(taken + drives.size(), path, NotNTFSWords(source, SourceVolume{}), lookup));
     }
     return drives;
 }

@@ -4,6 +4,7 @@
 #include "platform/DriveList.h"
 #include "volume/VolumeDevice.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ struct WindowDrive {
     // The volume inside its source (a partition, a container's contents); null when the
     // path itself is read, as for the machine's own volumes.
     std::shared_ptr<const VolumeDevice> Device;
-    // Why this source or volume cannot be scanned, to show with the entry; empty when it can.
-    std::string Reason;
+    // Why this source or volume cannot be scanned, to show with the entry, in the language
+    // chosen when it is shown; null when it can be.
+    std::function<std::string(const TextLookup&)> Reason;
 };
 
 // The machine's own NTFS volumes as entries of the window.

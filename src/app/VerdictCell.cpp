@@ -1,6 +1,7 @@
 #include "app/VerdictCell.h"
 
-#include "app/FileListTexts.h"
+#include "language/VerdictMessages.h"
+#include "language/VerdictTexts.h"
 #include "scan/RecordName.h"
 #include "ui/LanguageText.h"
 
@@ -47,17 +48,9 @@ QIcon VerdictMark(Verdict verdict)
 
 QString VerdictWord(const Recoverability& judged, const LanguageFile& language)
 {
-    switch (judged.verdict) {
-    case Verdict::Intact: return Text(language, FileListTexts::Intact);
-    case Verdict::PartlyOverwritten:
-        return Text(language, FileListTexts::PartlyOverwritten) + ' ' + QString::number(judged.OverwrittenPercent()) + '%';
-    case Verdict::Overwritten: return Text(language, FileListTexts::Overwritten);
-    case Verdict::ContentMismatch: return Text(language, FileListTexts::ContentMismatch);
-    case Verdict::Damaged: return Text(language, FileListTexts::Damaged);
-    case Verdict::Unreadable: return Text(language, FileListTexts::Unreadable);
-    case Verdict::Unknown: break;
-    }
-    return Text(language, FileListTexts::Unknown);
+    const QString word = QString::fromStdString(VerdictText(judged.verdict, LookupIn(language)));
+    if (judged.verdict != Verdict::PartlyOverwritten) return word;
+    return word + ' ' + QString::number(judged.OverwrittenPercent()) + '%';
 }
 
 QString VerdictDetail(const Recoverability& judged, const ScanState& state, const LanguageFile& language)
@@ -65,20 +58,20 @@ QString VerdictDetail(const Recoverability& judged, const ScanState& state, cons
     const QLocale locale;
     QStringList lines{VerdictWord(judged, language)};
     if (judged.overwrittenBytes > 0)
-        lines << Text(language, FileListTexts::OverwrittenBytes)
-                     .arg(locale.toString(static_cast<qulonglong>(judged.overwrittenBytes)),
-                          locale.toString(static_cast<qulonglong>(judged.storedBytes)));
+        lines << Text(language, VerdictTexts::OverwrittenBytes,
+                      {locale.toString(static_cast<qulonglong>(judged.overwrittenBytes)),
+                       locale.toString(static_cast<qulonglong>(judged.storedBytes))});
     for (std::size_t i = 0; i < judged.owners.size() && i < ShownOwners; ++i) {
         const OwnedOverlap& owner = judged.owners[i];
-        QString line = Text(language, owner.deleted ? FileListTexts::HeldByDeleted : FileListTexts::HeldBy)
-                           .arg(QString::number(owner.clusters.first), QString::number(owner.clusters.End() - 1),
-                                QString::number(owner.ownerRecord));
+        QString line = Text(language, owner.deleted ? VerdictTexts::HeldByDeleted : VerdictTexts::HeldBy,
+                            {QString::number(owner.clusters.first), QString::number(owner.clusters.End() - 1),
+                             QString::number(owner.ownerRecord)});
         const std::u16string name = RecordName(state.MFT, owner.ownerRecord);
         if (!name.empty()) line += " (" + QString::fromStdU16String(name) + ')';
         lines << line;
     }
     if (judged.owners.size() > ShownOwners) lines << QStringLiteral("…");
-    if (!judged.reason.empty()) lines << QString::fromStdString(judged.reason);
+    if (judged.reason) lines << QString::fromStdString(VerdictReasonText(judged.reason, LookupIn(language)));
     return lines.join('\n');
 }
 

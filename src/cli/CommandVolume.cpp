@@ -3,8 +3,8 @@
 #include "cli/VolumeCheckText.h"
 #include "cli/VolumeListText.h"
 #include "language/Messages.h"
+#include "language/SourceMessages.h"
 #include "platform/MountPoint.h"
-#include "source/SourceMessages.h"
 #include "source/VolumeChoice.h"
 #include "text/Utf.h"
 #include "volume/BootSector.h"
@@ -22,7 +22,7 @@ std::optional<Source> OpenSourceArgument(const std::string& path, std::string& m
         return std::nullopt;
     }
     Source source = std::get<Source>(std::move(opening));
-    for (const std::string& problem : source.Table.Problems) messages += "Partition table: " + problem + "\n";
+    for (const TableProblem& problem : source.Table.Problems) messages += "Partition table: " + TableProblemText(problem) + "\n";
     return source;
 }
 
@@ -84,7 +84,7 @@ std::string MountedWarning(const CommandVolume& volume)
     if (!device) return {};
     const auto mount = MountOf(*device);
     if (!mount || !mount->ReadWrite) return {};
-    return "Warning: " + ToUtf8(FillIn(Messages::MountedReadWrite.English, {FromUtf8(*device), FromUtf8(mount->MountPoint)}));
+    return "Warning: " + Say(EnglishText, Messages::MountedReadWrite, {*device, mount->MountPoint});
 }
 
 std::variant<CommandVolume, int> OpenVolumeToRead(const std::string& path, std::optional<int> partition,

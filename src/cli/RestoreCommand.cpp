@@ -4,6 +4,8 @@
 #include "cli/Json.h"
 #include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
+#include "language/RestoreMessages.h"
+#include "language/VerdictMessages.h"
 #include "platform/MountPoint.h"
 #include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
@@ -34,39 +36,20 @@ std::optional<std::string> ExistingFolder(const std::string& path)
     return std::string(resolved.get());
 }
 
-// What a written file's verdict adds to "restored": nothing for an intact one. An
-// unknown verdict is told once for the whole restore (UnjudgedWarning), not per file.
-std::string RestoredBut(const ItemReport& report)
-{
-    switch (report.Judgement) {
-    case Verdict::PartlyOverwritten:
-    case Verdict::Overwritten:
-        return "restored, but " + std::to_string(report.OverwrittenPercent) + "% was overwritten before the scan";
-    case Verdict::ContentMismatch: return "restored, but its first bytes are not of the type its name says";
-    case Verdict::Damaged: return "restored, but its clusters could not all be judged";
-    // The restore's own outcome says which bytes it could not read.
-    case Verdict::Unreadable:
-    case Verdict::Intact:
-    case Verdict::Unknown: break;
-    }
-    return {};
-}
-
-// The report's note on a written file's verdict.
+// The report's note on a written file's verdict: nothing for an intact one. An unknown
+// verdict is told for the whole restore too (UnjudgedWarning).
 std::string VerdictNote(const ItemReport& report)
 {
-    if (report.Judgement != Verdict::Unknown) return RestoredBut(report);
+    if (report.Judgement != Verdict::Unknown) return RestoredButText(report);
     return "restored, but whether another file took its clusters before the scan is not known: " +
-           report.JudgementReason;
+           VerdictReasonText(report.JudgementReason);
 }
 
 // The files whose verdict could not be judged: exact as the scan saw them, which is no
 // proof that they are what was deleted.
 std::string UnjudgedWarning(const RestoreResult& result)
 {
-    return "Warning: " + std::to_string(result.Unjudged) + " restored files could not be judged (" +
-           result.UnjudgedBecause +
-           "): they hold what their clusters held at the scan, but those clusters may belong to other files now.";
+    return "Warning: " + UnjudgedText(result);
 }
 
 // Why an item that was never tried was not restored.
@@ -74,7 +57,8 @@ std::string NotTriedReason(const ItemReport& report, const RestoreResult& result
 {
     std::string reason = OutcomeText(report.Outcome);
     if (report.Outcome == ItemOutcome::NotReached)
-        reason += result.Problem.empty() ? ": the restore ended before it" : ": the restore stopped: " + result.Problem;
+        reason += !result.Problem ? ": the restore ended before it"
+                                  : ": the restore stopped: " + RestoreProblemText(result.Problem);
     return reason;
 }
 
@@ -132,7 +116,7 @@ std::optional<std::string> OutputFolderFor(const RestoreOptions& options, std::F
         return std::nullopt;
     }
     if (const auto problem = DestinationProblem(*outputFolder, options.Volume, MountPointOf(options.Volume))) {
-        std::fprintf(err, "Refused: %s. Choose a folder on another drive.\n", problem->c_str());
+        std::fprintf(err, "Refused: %s. Choose a folder on another drive.\n", DestinationRefusalText(*problem).c_str());
         return std::nullopt;
     }
     return outputFolder;
@@ -217,7 +201,7 @@ ItemsTold TellItems(const std::vector<RestoreItem>& items, const RestoreResult& 
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ItemReport& item = result.Reports[i];
         const std::string name = ToUtf8(items[i].Folder + items[i].Name);
-        if (const std::string but = RestoredBut(item); !but.empty()) {
+        if (const std::string but = RestoredButText(item); !but.empty()) {
             ++told.Overwritten;
             std::fprintf(err, "%s: %s\n", name.c_str(), but.c_str());
         }
@@ -226,9 +210,9 @@ ItemsTold TellItems(const std::vector<RestoreItem>& items, const RestoreResult& 
             for (const ZeroRange& zeros : item.Zeros)
                 std::fprintf(err, "Partial: %s: bytes %lld-%lld are zeros: %s\n", name.c_str(),
                              static_cast<long long>(zeros.Offset), static_cast<long long>(zeros.Offset + zeros.Length - 1),
-                             ZeroReasonText(zeros.Why));
+                             ZeroReasonText(zeros.Why).c_str());
         else if (item.Outcome != ItemOutcome::Exact)
-            std::fprintf(err, "Not restored: %s: %s%s%s\n", name.c_str(), OutcomeText(item.Outcome),
+            std::fprintf(err, "Not restored: %s: %s%s%s\n", name.c_str(), OutcomeText(item.Outcome).c_str(),
                          item.Error ? ": " : "", item.Error ? std::strerror(item.Error) : "");
         if (options.Report) told.Report += ReportLine(items[i], item, result, outputFolder);
     }
@@ -239,7 +223,7 @@ ItemsTold TellItems(const std::vector<RestoreItem>& items, const RestoreResult& 
 void TellTotals(const RestoreResult& result, const ItemsTold& told, const std::string& outputFolder, std::FILE* out,
                 std::FILE* err)
 {
-    if (!result.Problem.empty()) std::fprintf(err, "%s\n", result.Problem.c_str());
+    if (result.Problem) std::fprintf(err, "%s\n", RestoreProblemText(result.Problem).c_str());
     if (told.NotReached > 0) std::fprintf(err, "%zu more files were not restored.\n", told.NotReached);
     if (result.Unjudged > 0) std::fprintf(err, "%s\n", UnjudgedWarning(result).c_str());
     std::fprintf(out, "%d files restored exactly, %d partly, %d not restored, into %s\n", result.Restored,

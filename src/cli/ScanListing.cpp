@@ -74,7 +74,7 @@ public:
             Recoverability judged;
             streams.clear();
             if (entry) judged = JudgeListedFile(state_, entry->RecordOffset, name, verdictOptions);
-            else judged.reason = "the results line holds no record";
+            else judged.reason = {VerdictWhy::NoRecord};
             if (options_.Only && !Keeps(*options_.Only, judged.verdict)) continue;
             ++shown;
             if (options_.Json) AppendJson(out, *line.In, name, entry, judged, streams);

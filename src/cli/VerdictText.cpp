@@ -1,26 +1,9 @@
 #include "cli/VerdictText.h"
 
 #include "cli/Json.h"
+#include "language/VerdictMessages.h"
 
 namespace velmora::cli {
-
-namespace {
-
-const char* VerdictWord(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Intact: return "intact";
-    case Verdict::PartlyOverwritten: return "partly overwritten";
-    case Verdict::Overwritten: return "overwritten";
-    case Verdict::ContentMismatch: return "content does not match";
-    case Verdict::Damaged: return "damaged";
-    case Verdict::Unreadable: return "unreadable";
-    case Verdict::Unknown: return "unknown";
-    }
-    return "unknown";
-}
-
-} // namespace
 
 const char* VerdictJsonWord(Verdict verdict)
 {
@@ -45,10 +28,10 @@ std::optional<VerdictFilter> ParseVerdictFilter(std::string_view word)
 
 std::string VerdictColumn(const Recoverability& judged)
 {
-    std::string text = VerdictWord(judged.verdict);
+    std::string text = VerdictText(judged.verdict);
     if (judged.verdict == Verdict::PartlyOverwritten)
         text += " (" + std::to_string(judged.OverwrittenPercent()) + "%)";
-    if (!judged.reason.empty()) text += ": " + judged.reason;
+    if (judged.reason) text += ": " + VerdictReasonText(judged.reason);
     if (judged.encrypted) text += ", encrypted (EFS)";
     return text;
 }
@@ -64,8 +47,8 @@ void AppendRecoverabilityJson(std::string& out, const Recoverability& judged, co
     out += ",\"overwrittenPercent\":";
     AppendJsonNumber(out, judged.OverwrittenPercent());
     out += ",\"reason\":";
-    if (judged.reason.empty()) out += "null";
-    else AppendJsonString(out, judged.reason);
+    if (!judged.reason) out += "null";
+    else AppendJsonString(out, VerdictReasonText(judged.reason));
     out += ",\"owners\":[";
     bool first = true;
     for (const OwnedOverlap& owner : judged.owners) {

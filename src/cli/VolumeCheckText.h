@@ -1,7 +1,6 @@
 #pragma once
 
 #include "language/Messages.h"
-#include "text/Utf.h"
 
 #include <string>
 
@@ -11,7 +10,7 @@ namespace velmora::cli {
 inline std::string VolumeCheckText(VolumeCheck check, VolumeProblem problem = VolumeProblem::None)
 {
     const LanguageText* warning = VolumeCheckWarning(check, problem);
-    return warning ? ToUtf8(warning->English) : std::string();
+    return warning ? Say(EnglishText, *warning) : std::string();
 }
 
 } // namespace velmora::cli

@@ -1,7 +1,7 @@
 #include "cli/VolumeListText.h"
 
 #include "cli/Json.h"
-#include "source/SourceMessages.h"
+#include "language/SourceMessages.h"
 
 namespace velmora::cli {
 
@@ -42,7 +42,7 @@ std::string VolumeListJson(const Source& source)
     json += ",\"problems\":[";
     for (std::size_t i = 0; i < source.Table.Problems.size(); ++i) {
         if (i > 0) json += ',';
-        AppendJsonString(json, source.Table.Problems[i]);
+        AppendJsonString(json, TableProblemText(source.Table.Problems[i]));
     }
     json += "],\"volumes\":[";
     for (std::size_t i = 0; i < source.Volumes.size(); ++i) {

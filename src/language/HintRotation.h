@@ -10,13 +10,10 @@
 namespace velmora {
 
 // One product of the hint line: the hint shows its description, the link beside it the
-// link caption, and a click on the link opens its download address. Texts come from section
-// "Products" with the English defaults given here.
+// link caption, and a click on the link opens its download address.
 struct HintEntry {
-    std::u16string_view TextKey;
-    std::u16string_view TextDefault;
-    std::u16string_view LinkKey;
-    std::u16string_view LinkDefault;
+    LanguageText Text;
+    LanguageText Link;
     std::string_view Address;
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "language/Texts.h"
 #include "text/NameCase.h"
 
 namespace velmora {
@@ -35,6 +36,8 @@ public:
     // otherwise the default.
     std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                               std::u16string_view defaultText) const;
+    // The text's value, its English when the file lacks it.
+    std::u16string ReadText(const LanguageText& text) const { return ReadString(text.Section, text.Key, text.English); }
 
     bool IsEmpty() const { return sections_.empty(); }
     // The sections and, for one section, its keys, each as first written, in file order.

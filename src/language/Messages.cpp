@@ -9,11 +9,6 @@ namespace {
 // Byte ranges shown in one note; more are summed up by an ellipsis.
 constexpr std::size_t RangesShown = 3;
 
-std::u16string Number(std::uint64_t value)
-{
-    return FromUtf8(std::to_string(value));
-}
-
 // A damaged record 0 may name a cluster below 0: its bytes wrap round, and are shown as
 // the negative offsets they are.
 std::u16string VolumeByte(std::uint64_t offset)
@@ -34,8 +29,7 @@ std::vector<std::string> MFTLoadNotes(const MFTLayout& mft, const TextLookup& lo
     std::vector<std::string> notes;
     const auto loaded = static_cast<std::uint64_t>(mft.RecordsIn(mft.MFTLoadSize));
     if (mft.WasCut())
-        notes.push_back(ToUtf8(FillIn(lookup(Messages::MFTCut),
-                                      {Number(loaded), Number(static_cast<std::uint64_t>(mft.RecordsIn(mft.MFTWholeSize)))})));
+        notes.push_back(Say(lookup, Messages::MFTCut, {loaded, static_cast<std::uint64_t>(mft.RecordsIn(mft.MFTWholeSize))}));
     for (const bool pastEnd : {false, true}) {
         std::uint64_t records = 0;
         std::u16string ranges; // "98304-143359, 3723264-3788799, …"
@@ -50,7 +44,7 @@ std::vector<std::string> MFTLoadNotes(const MFTLayout& mft, const TextLookup& lo
         }
         if (records == 0) continue;
         const LanguageText& text = pastEnd ? Messages::MFTRecordsPastEnd : Messages::MFTRecordsUnreadable;
-        notes.push_back(ToUtf8(FillIn(lookup(text), {Number(records), Number(loaded), ranges})));
+        notes.push_back(Say(lookup, text, {records, loaded, ranges}));
     }
     return notes;
 }
@@ -70,28 +64,6 @@ const LanguageText* VolumeCheckWarning(VolumeCheck check, VolumeProblem problem)
 {
     if (check == VolumeCheck::BootSectorUnreadable && problem == VolumeProblem::NotNTFS) return &Messages::NotNTFS;
     return VolumeCheckWarning(check);
-}
-
-std::u16string EnglishText(const LanguageText& text)
-{
-    return std::u16string(text.English);
-}
-
-std::u16string FillIn(std::u16string_view text, std::initializer_list<std::u16string_view> arguments)
-{
-    std::u16string filled;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] >= u'1' && text[i + 1] <= u'9') {
-            const auto index = static_cast<std::size_t>(text[i + 1] - u'1');
-            if (index < arguments.size()) {
-                filled += *(arguments.begin() + index);
-                ++i;
-                continue;
-            }
-        }
-        filled += text[i];
-    }
-    return filled;
 }
 
 } // namespace velmora

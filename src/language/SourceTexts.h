@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/Messages.h"
+#include "language/Texts.h"
 
 // Why a source or a volume in it cannot be scanned, and what the checks read instead of a
 // damaged structure: the second line under a warning, in the window and on stderr.
@@ -24,6 +24,9 @@ inline constexpr LanguageText ContainerDamaged{
     u"%1 is a %2 image that could not be read (%3); it may be damaged or incomplete"};
 // %1: the path, %2: the system's reason.
 inline constexpr LanguageText ReadFailed{u"Sources", u"ReadFailed", u"Could not read %1: %2"};
+// %1: the path.
+inline constexpr LanguageText NotFileOrDevice{u"Sources", u"NotFileOrDevice",
+                                              u"Could not read %1: neither a file nor a block device"};
 inline constexpr LanguageText BitLocker{
     u"Sources", u"BitLocker",
     u"This is a BitLocker volume: unlock it with 'cryptsetup open --type bitlk DEVICE unlocked' (attach an image "
@@ -41,6 +44,10 @@ inline constexpr LanguageText Partitions{
 inline constexpr LanguageText NoPartitions{u"Sources", u"NoPartitions",
                                            u"Not NTFS: this is a disk whose partition table lists no partition"};
 inline constexpr LanguageText NoFileSystem{u"Sources", u"NoFileSystem", u"Not NTFS: no file system was recognised on it"};
+// What a partition holds in the lists above when nothing was recognised on it.
+inline constexpr LanguageText NothingRecognised{u"Sources", u"NothingRecognised", u"none"};
+// Beside the label of an NTFS volume that bears another file system's signature. %1: that file system.
+inline constexpr LanguageText SecondSignature{u"Sources", u"SecondSignature", u"(another file system's signature too: %1)"};
 inline constexpr LanguageText BootSectorDamaged{
     u"Sources", u"BootSectorDamaged",
     u"The boot sector cannot be used, and neither can its backup in the volume's last sector (or the image ends "
@@ -89,5 +96,43 @@ inline constexpr LanguageText UsedMFTMirror{
 inline constexpr LanguageText ReadPastImageEnd{
     u"Sources", u"ReadPastImageEnd",
     u"The image is shorter than its volume: files whose data lies past its end are unreadable and come back only in part."};
+
+// What was damaged in a partition table and what was read instead, after the reasons above.
+// %1: the partition, %2: where it starts, %3: the disk's size in bytes.
+inline constexpr LanguageText PartitionPastDiskEnd{
+    u"Sources", u"PartitionPastDiskEnd", u"partition %1 starts at byte %2, past the disk's end (%3 bytes); it is left out"};
+// %1: the last partition read.
+inline constexpr LanguageText ChainLoops{
+    u"Sources", u"ChainLoops", u"the chain of logical partitions loops back on itself; it is read up to partition %1"};
+inline constexpr LanguageText ChainPastDiskEnd{u"Sources", u"ChainPastDiskEnd",
+                                               u"the chain of logical partitions leads past the disk's end"};
+// %1: the last partition read.
+inline constexpr LanguageText ChainLinkDamaged{
+    u"Sources", u"ChainLinkDamaged",
+    u"a link in the chain of logical partitions is damaged; it is read up to partition %1"};
+inline constexpr LanguageText ChainOutsideExtended{u"Sources", u"ChainOutsideExtended",
+                                                   u"the chain of logical partitions leads outside its extended partition"};
+inline constexpr LanguageText GPTEntriesFromBackup{u"Sources", u"GPTEntriesFromBackup",
+                                                   u"the GPT's partition entries are damaged; their backup copy is used"};
+inline constexpr LanguageText GPTHeaderFromBackup{u"Sources", u"GPTHeaderFromBackup",
+                                                  u"the GPT header is damaged; its backup copy at the disk's end is used"};
+inline constexpr LanguageText GPTEntriesDamaged{u"Sources", u"GPTEntriesDamaged",
+                                                u"the GPT's partition entries and their backup copy are both damaged"};
+inline constexpr LanguageText NoProtectiveMBR{u"Sources", u"NoProtectiveMBR",
+                                              u"sector 0 holds no protective MBR; the GPT is read without it"};
+inline constexpr LanguageText GPTHeadersDamaged{u"Sources", u"GPTHeadersDamaged",
+                                                u"the GPT header and its backup copy are both damaged"};
+
+// Every text above, for the table of all texts (TextTable.h).
+inline constexpr const LanguageText* All[] = {
+    &NotFound, &PermissionDenied, &ConvertFirst, &NotReadable, &ContainerDamaged, &ReadFailed, &NotFileOrDevice,
+    &BitLocker, &OtherFileSystem, &OnePartition, &Partitions, &NoPartitions, &NoFileSystem, &NothingRecognised,
+    &SecondSignature, &BootSectorDamaged, &BootSectorUnusable, &NoNTFSBootSector, &BootUnreadable, &BootNotNTFS,
+    &BootSectorSize, &BootSectorsPerCluster, &BootClusterSize, &BootNoSectors, &BootTooManySectors, &BootMFTAtZero,
+    &BootMFTPastEnd, &BootMirrorPastEnd, &BootFileRecordSize, &BootIndexRecordSize, &ImageShorterThanVolume,
+    &MFTRecordDamaged, &UsedBackupBootSector, &UsedMFTMirror, &ReadPastImageEnd, &PartitionPastDiskEnd, &ChainLoops,
+    &ChainPastDiskEnd, &ChainLinkDamaged, &ChainOutsideExtended, &GPTEntriesFromBackup, &GPTHeaderFromBackup,
+    &GPTEntriesDamaged, &NoProtectiveMBR, &GPTHeadersDamaged,
+};
 
 } // namespace velmora::SourceTexts

@@ -24,19 +24,19 @@ bool Below(const std::string& path, const std::string& folder)
 
 } // namespace
 
-std::optional<std::string> DestinationProblem(const std::string& folder, const std::string& volumePath,
-                                              const std::optional<std::string>& mountPoint)
+std::optional<DestinationRefusal> DestinationProblem(const std::string& folder, const std::string& volumePath,
+                                                     const std::optional<std::string>& mountPoint)
 {
     const auto real = RealPath(folder);
-    if (!real) return "the folder " + folder + " does not exist";
+    if (!real) return DestinationRefusal{RefusedBecause::Missing, folder, {}};
     struct stat folderInfo {}, volumeInfo {};
     if (::stat(real->c_str(), &folderInfo) == 0 && ::stat(volumePath.c_str(), &volumeInfo) == 0 &&
         S_ISBLK(volumeInfo.st_mode) && folderInfo.st_dev == volumeInfo.st_rdev)
-        return "the folder " + *real + " lies on the volume being recovered";
+        return DestinationRefusal{RefusedBecause::OnScannedDevice, *real, {}};
     if (mountPoint) {
         const auto mounted = RealPath(*mountPoint);
         if (mounted && Below(*real, *mounted))
-            return "the folder " + *real + " lies on the volume being recovered (mounted at " + *mounted + ")";
+            return DestinationRefusal{RefusedBecause::BelowMountPoint, *real, *mounted};
     }
     return std::nullopt;
 }

@@ -13,7 +13,6 @@
 #include "volume/StreamLayout.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <span>
@@ -25,8 +24,6 @@ namespace {
 
 // Names tried for one output before the folder counts as unable to take it.
 constexpr int MaxNumberedNames = 1000;
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 timespec FromFileTime(std::uint64_t fileTime)
 {
@@ -154,7 +151,7 @@ public:
     ItemReport Item(const RestoreItem& item, std::size_t index);
     // Waits for the content checks and gives each file that failed its verdict.
     void FinishContentChecks(std::vector<ItemReport>& reports);
-    const std::string& Problem() const { return problem_; }
+    const RestoreProblem& Problem() const { return problem_; }
 
 private:
     // Creates the output under the first free name: `name`, "name (2)", ...
@@ -173,7 +170,7 @@ private:
     SubFolderCache folders_;
     const RestoreOptions& options_;
     ByteBuffer buffer_;
-    std::string problem_;
+    RestoreProblem problem_;
     ContentChecks checks_;
 };
 
@@ -234,9 +231,8 @@ void Restore::CheckContent(std::size_t index, const std::string& name, const Str
                              zeros.Why == ZeroReason::PastVolume;
         if (zeros.Offset >= wanted || !notRead) continue;
         report.Judgement = Verdict::Unreadable;
-        report.JudgementReason = zeros.Why == ZeroReason::PastDeviceEnd
-                                     ? "the file's first cluster lies past the end of the image or disk"
-                                     : "the file's first cluster could not be read";
+        report.JudgementReason = {zeros.Why == ZeroReason::PastDeviceEnd ? VerdictWhy::FirstClusterPastDeviceEnd
+                                                                         : VerdictWhy::FirstClusterUnreadable};
         return;
     }
     checks_.Add(index, name, firstBytes.first(std::min(firstBytes.size(), static_cast<std::size_t>(wanted))));
@@ -247,7 +243,7 @@ void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
     for (const auto& [index, check] : checks_.Finish()) {
         if (check.match != ContentMatch::DoesNotMatch || index >= reports.size()) continue;
         reports[index].Judgement = Verdict::ContentMismatch;
-        reports[index].JudgementReason = "its first bytes are " + check.detectedType;
+        reports[index].JudgementReason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.detectedType};
     }
 }
 
@@ -292,14 +288,14 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
             report.Outcome = ItemOutcome::NoName;
             return report;
         }
-        problem_ = "Cannot create " + ToUtf8(item.Name) + ": " + ErrorText(out.Error());
+        problem_ = {RestoreFailure::CannotCreate, ToUtf8(item.Name), out.Error()};
         report.Outcome = ItemOutcome::WriteFailed;
         return report;
     }
     report.Path = folderPath + name;
     const std::vector<std::byte> firstBytes = WriteOutput(folder, std::move(out), name, layout, report);
     if (report.Outcome == ItemOutcome::WriteFailed)
-        problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
+        problem_ = {RestoreFailure::WritingFailed, report.Path, report.Error};
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
     // Judged from the record just written from, without the content check, which looks
@@ -330,7 +326,7 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
     UniqueFd root = OpenOutputFolder(restoreFolder);
     if (!root) {
         result.WriteFailed = true;
-        result.Problem = "Cannot open the folder " + restoreFolder + ": " + ErrorText(root.Error());
+        result.Problem = {RestoreFailure::FolderNotOpened, restoreFolder, root.Error()};
         result.NotRestored = static_cast<std::int32_t>(items.size());
         return result;
     }
@@ -367,42 +363,10 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
         if ((report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial) &&
             report.Judgement == Verdict::Unknown) {
             ++result.Unjudged;
-            if (result.UnjudgedBecause.empty()) result.UnjudgedBecause = report.JudgementReason;
+            if (!result.UnjudgedBecause) result.UnjudgedBecause = report.JudgementReason;
         }
     }
     return result;
-}
-
-const char* OutcomeText(ItemOutcome outcome)
-{
-    switch (outcome) {
-    case ItemOutcome::Exact: return "exact";
-    case ItemOutcome::Partial: return "partial";
-    case ItemOutcome::ChangedSinceScan: return "changed since the scan; scan again";
-    case ItemOutcome::ExtensionReused: return "part of its record now belongs to another file";
-    case ItemOutcome::Encrypted: return "encrypted (EFS); only Windows with the owner's key can read it";
-    case ItemOutcome::NoEntry: return "the scan left no record of it";
-    case ItemOutcome::NoName: return "no file could be created for it";
-    case ItemOutcome::Unreadable: return "its record is damaged or lies outside the loaded Master File Table";
-    case ItemOutcome::NoData: return "its record holds no data to restore";
-    case ItemOutcome::Stopped: return "stopped";
-    case ItemOutcome::WriteFailed: return "writing it failed";
-    case ItemOutcome::NotReached: return "not reached";
-    }
-    return "";
-}
-
-const char* ZeroReasonText(ZeroReason why)
-{
-    switch (why) {
-    case ZeroReason::UnreadableSectors: return "unreadable sectors";
-    case ZeroReason::PastDeviceEnd: return "the image or disk ends before these bytes";
-    case ZeroReason::BadCompressionUnit: return "a compression unit that does not decompress";
-    case ZeroReason::PastVolume: return "clusters past the end of the volume";
-    case ZeroReason::MissingRuns: return "the record no longer says where these bytes lie";
-    case ZeroReason::LargerThanVolume: return "larger than the volume; not written";
-    }
-    return "";
 }
 
 } // namespace velmora

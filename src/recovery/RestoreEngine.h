@@ -56,7 +56,23 @@ struct ItemReport {
     // content check of its first bytes), and the share that was overwritten before.
     Verdict Judgement = Verdict::Unknown;
     unsigned OverwrittenPercent = 0;
-    std::string JudgementReason; // why it is Unknown, Damaged or ContentMismatch
+    VerdictReason JudgementReason; // why it is Unknown, Damaged, Unreadable or ContentMismatch
+};
+
+// What ended a restore early.
+enum class RestoreFailure : std::uint8_t {
+    None,
+    FolderNotOpened, // the restore folder could not be opened
+    CannotCreate,    // the folder took no new file (Path: the file's name)
+    WritingFailed,   // a write or close of an output failed (Path: the output below the folder)
+};
+
+struct RestoreProblem {
+    RestoreFailure Failure = RestoreFailure::None;
+    std::string Path{}; // UTF-8
+    int Error = 0;      // errno
+
+    explicit operator bool() const { return Failure != RestoreFailure::None; }
 };
 
 struct RestoreOptions {
@@ -73,13 +89,13 @@ struct RestoreResult {
     // want of space. Problem says which.
     bool WriteFailed = false;
     bool Stopped = false;
-    std::string Problem;
+    RestoreProblem Problem;
     // Written files whose verdict is Unknown, for want of a $Bitmap the scan could use
     // (UnjudgedBecause says why, as the first of them was told): whether another file
     // took their clusters before the scan cannot be told. Their bytes are what the
     // clusters held at the scan.
     std::int32_t Unjudged = 0;
-    std::string UnjudgedBecause;
+    VerdictReason UnjudgedBecause;
     std::vector<ItemReport> Reports; // one per item, in order
 
     std::vector<ItemOutcome> Outcomes() const;
@@ -109,10 +125,5 @@ struct RestoreResult {
 // write) is removed.
 RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::string& restoreFolder,
                            const std::vector<RestoreItem>& items, const RestoreOptions& options = {});
-
-// The words for an outcome and for a reason for zeros, in English, for the command-line
-// tool and the reports.
-const char* OutcomeText(ItemOutcome outcome);
-const char* ZeroReasonText(ZeroReason why);
 
 } // namespace velmora

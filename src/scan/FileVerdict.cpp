@@ -12,11 +12,11 @@ namespace velmora {
 
 namespace {
 
-Recoverability UnknownBecause(std::string reason)
+Recoverability UnknownBecause(VerdictWhy why)
 {
     Recoverability result;
     result.verdict = Verdict::Unknown;
-    result.reason = std::move(reason);
+    result.reason = {why};
     return result;
 }
 
@@ -48,13 +48,12 @@ SectorRead FirstBytes(const ScanState& state, const StreamLayout& layout, std::v
 }
 
 // Why the first bytes could not be read, for the verdict's reason.
-std::string FirstBytesProblem(const SectorRead& read)
+VerdictReason FirstBytesProblem(const SectorRead& read)
 {
-    const std::string at = " (at byte " + std::to_string(read.At) + ")";
     switch (read.Problem) {
-    case SectorReadProblem::PastDeviceEnd: return "the file's first cluster lies past the end of the image or disk" + at;
-    case SectorReadProblem::DeviceFailed: return "the file's first cluster could not be read" + at;
-    default: return "the file's first cluster could not be read";
+    case SectorReadProblem::PastDeviceEnd: return {.Why = VerdictWhy::FirstClusterPastDeviceEnd, .At = read.At};
+    case SectorReadProblem::DeviceFailed: return {.Why = VerdictWhy::FirstClusterUnreadable, .At = read.At};
+    default: return {VerdictWhy::FirstClusterUnreadable};
     }
 }
 
@@ -103,17 +102,16 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
 {
     if (options.NamedStreams) options.NamedStreams->clear();
     switch (listed.Problem) {
-    case ListedRecordProblem::NotLoaded: return UnknownBecause("the file's record is not in the loaded MFT");
+    case ListedRecordProblem::NotLoaded: return UnknownBecause(VerdictWhy::RecordNotLoaded);
     case ListedRecordProblem::Lost:
-    case ListedRecordProblem::Changed: return UnknownBecause("the file's record changed since the scan");
-    case ListedRecordProblem::NoData: return UnknownBecause("the file has no data");
+    case ListedRecordProblem::Changed: return UnknownBecause(VerdictWhy::RecordChanged);
+    case ListedRecordProblem::NoData: return UnknownBecause(VerdictWhy::NoData);
     case ListedRecordProblem::Damaged:
     case ListedRecordProblem::ExtensionReused: {
         Recoverability damaged;
         damaged.verdict = Verdict::Damaged;
-        damaged.reason = listed.Problem == ListedRecordProblem::ExtensionReused
-                             ? "an extension record of the file belongs to another file now"
-                             : "the file's record is damaged";
+        damaged.reason = {listed.Problem == ListedRecordProblem::ExtensionReused ? VerdictWhy::ExtensionReused
+                                                                                  : VerdictWhy::RecordDamaged};
         return damaged;
     }
     case ListedRecordProblem::None: break;
@@ -150,7 +148,7 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
     const ContentCheck check = options.Content->Check(name, first);
     if (check.match == ContentMatch::DoesNotMatch) {
         result.verdict = Verdict::ContentMismatch;
-        result.reason = "its first bytes are " + check.detectedType;
+        result.reason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.detectedType};
     }
     return result;
 }

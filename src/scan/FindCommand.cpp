@@ -29,7 +29,7 @@ FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     state.Results = LoadResultsFile(resultsFile).Store;
     state.Fingerprints.Clear();
     state.Bitmap = {};
-    state.BitmapProblem.clear();
+    state.BitmapProblem = {};
     state.Ownership = {};
     state.DeletedClaims = {};
     state.ScanActive = true;

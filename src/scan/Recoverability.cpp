@@ -94,7 +94,7 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
     }
     if (!file.runsComplete || (!file.compressed && mappedClusters * volume.clusterSize < file.size)) {
         result.verdict = Verdict::Damaged;
-        result.reason = "the run list ends before the end of the data";
+        result.reason = {VerdictWhy::RunListShort};
         return result;
     }
 
@@ -104,7 +104,7 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
         result.storedBytes += FileBytesIn(run, run.clusters, volume.clusterSize, limit);
         if (run.clusters.End() > volume.clusterCount || run.clusters.End() < run.clusters.first) {
             result.verdict = Verdict::Damaged;
-            result.reason = "clusters past the volume's end";
+            result.reason = {VerdictWhy::ClustersPastVolume};
             return result;
         }
         taken.clear();
@@ -134,11 +134,10 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
     if (result.unreadableBytes > 0) {
         // Told from the geometry alone: no read is needed to know the image ends before them.
         result.verdict = Verdict::Unreadable;
-        result.reason = std::to_string(result.unreadableBytes) + " of its " + std::to_string(result.storedBytes) +
-                        " bytes lie past the end of the image or disk";
+        result.reason = {VerdictWhy::BytesPastDeviceEnd, result.unreadableBytes, result.storedBytes};
     } else if (result.overwrittenBytes == 0 && !haveBitmap) {
         result.verdict = Verdict::Unknown;
-        result.reason = volume.bitmapProblem.empty() ? "the volume's $Bitmap could not be read" : volume.bitmapProblem;
+        result.reason = {.Why = VerdictWhy::NoBitmap, .Bitmap = volume.bitmapProblem};
     } else if (result.overwrittenBytes == 0) {
         result.verdict = Verdict::Intact;
     } else if (result.overwrittenBytes >= result.storedBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ClusterOwnership.h"
+#include "scan/VerdictReason.h"
 #include "volume/DataRuns.h"
 
 #include <cstddef>
@@ -37,7 +38,7 @@ struct VolumeFacts {
     std::uint64_t clusterCount = 0;
     const VolumeBitmap* bitmap = nullptr;        // empty or null: $Bitmap could not be read
     const ClusterOwnership* ownership = nullptr; // the runs of the records in use
-    std::string bitmapProblem;                   // why there is no bitmap, when there is none
+    BitmapFault bitmapProblem;                   // why there is no bitmap, when there is none
     // Bytes of the volume the image or disk really holds; 0: not known. An image cut short
     // holds fewer than the volume's clusters.
     std::uint64_t deviceBytes = 0;
@@ -52,7 +53,7 @@ struct Recoverability {
     std::uint64_t storedBytes = 0;      // the file's bytes that lie in clusters (holes excluded)
     std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
     std::uint64_t unreadableBytes = 0;  // of those, the bytes past the end of the image or disk
-    std::string reason;                 // for Unknown, Damaged and Unreadable
+    VerdictReason reason;               // for Unknown, Damaged, Unreadable and ContentMismatch
     std::vector<OwnedOverlap> owners;   // records holding the file's clusters, when asked
     bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 

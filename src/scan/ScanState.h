@@ -4,6 +4,7 @@
 #include "scan/MFTLayout.h"
 #include "scan/RecordFingerprints.h"
 #include "scan/ResultStore.h"
+#include "scan/VerdictReason.h"
 #include "volume/DecodedRecord.h"
 #include "volume/Volume.h"
 
@@ -25,7 +26,7 @@ struct ScanState {
     // BitmapProblem saying why, when it could not be used) and the clusters that the
     // records in use own.
     VolumeBitmap Bitmap;
-    std::string BitmapProblem;
+    BitmapFault BitmapProblem;
     ClusterOwnership Ownership;
     // The clusters that more than one deleted record claims: of two deleted files, the
     // one whose record was written later took them from the other.

@@ -77,23 +77,8 @@ BitmapRead ReadVolumeBitmap(const ScanState& state)
 void LoadVolumeBitmap(ScanState& state)
 {
     BitmapRead read = ReadVolumeBitmap(state);
-    state.BitmapProblem = BitmapProblemText(read, state.ScannedVolume.Geometry.ClusterCount());
+    state.BitmapProblem = {read.Problem, read.At, state.ScannedVolume.Geometry.ClusterCount()};
     state.Bitmap = std::move(read.Bitmap);
-}
-
-std::string BitmapProblemText(const BitmapRead& read, std::uint64_t volumeClusters)
-{
-    switch (read.Problem) {
-    case BitmapProblem::None: return {};
-    case BitmapProblem::RecordDamaged: return "record 6 ($Bitmap) is damaged";
-    case BitmapProblem::NoData: return "record 6 ($Bitmap) has no data";
-    case BitmapProblem::Short:
-        return "$Bitmap covers " + std::to_string(std::min(read.At, volumeClusters)) + " of the volume's " +
-               std::to_string(volumeClusters) + " clusters";
-    case BitmapProblem::Unreadable:
-        return "$Bitmap could not be read at byte " + std::to_string(read.At) + " of the volume";
-    }
-    return {};
 }
 
 } // namespace velmora

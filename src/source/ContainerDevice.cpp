@@ -41,7 +41,7 @@ ContainerOpening OpenContainer(SourceFormat format, const std::string& path)
     case SourceFormat::VHDX: return OpenVhdiImage(path);
     case SourceFormat::VMDK: return OpenVmdkImage(path);
     case SourceFormat::QCOW2: return OpenQcowImage(path);
-    default: return std::string("no container library reads ") + std::string(FormatName(format));
+    default: return ContainerProblem{.Fault = ContainerFault::NoLibrary, .Name = std::string(FormatName(format))};
     }
 }
 

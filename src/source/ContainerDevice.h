@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/ContainerProblem.h"
 #include "source/SourceFormat.h"
 #include "volume/VolumeDevice.h"
 
@@ -35,8 +36,8 @@ private:
     mutable std::mutex readLock_;
 };
 
-// What opening a container gave: the device, or the library's reason for refusing it.
-using ContainerOpening = std::variant<std::shared_ptr<ContainerDevice>, std::string>;
+// What opening a container gave: the device, or why it could not be opened.
+using ContainerOpening = std::variant<std::shared_ptr<ContainerDevice>, ContainerProblem>;
 
 // Opens `path` as `format` (E01, VHD, VHDX, VMDK or QCOW2) through its library.
 ContainerOpening OpenContainer(SourceFormat format, const std::string& path);

@@ -30,7 +30,7 @@ std::string SectionType(std::span<const std::byte> descriptor)
 
 } // namespace
 
-std::optional<std::string> FindEwfSegmentCut(const std::vector<std::string>& segmentPaths)
+std::optional<ContainerProblem> FindEwfSegmentCut(const std::vector<std::string>& segmentPaths)
 {
     for (std::size_t index = 0; index < segmentPaths.size(); ++index) {
         const std::string& path = segmentPaths[index];
@@ -49,22 +49,24 @@ std::optional<std::string> FindEwfSegmentCut(const std::vector<std::string>& seg
         for (int section = 0;; ++section) {
             if (section == MaxSections) return std::nullopt;
             if (offset + DescriptorBytes > fileBytes)
-                return "segment file " + name + " ends at byte " + std::to_string(fileBytes) +
-                       ", before the end of the section that begins at byte " + std::to_string(offset) +
-                       ": the image was cut short";
+                return ContainerProblem{
+                    .Fault = ContainerFault::SegmentEndsInHeader, .Name = name, .At = offset, .FileBytes = fileBytes};
             if (!file.ReadAt(offset, descriptor)) return std::nullopt;
             const std::string type = SectionType(descriptor);
             const std::uint64_t next = *LittleEndianReader(descriptor).U64(NextOffset);
             if (type == "done") break;
             if (type == "next") {
                 if (index + 1 == segmentPaths.size())
-                    return "segment file " + name + " names one after it, and there is none: a segment file is missing";
+                    return ContainerProblem{.Fault = ContainerFault::SegmentMissing, .Name = name};
                 break;
             }
             if (next <= offset) return std::nullopt;
             if (next > fileBytes)
-                return "segment file " + name + " ends at byte " + std::to_string(fileBytes) + ", inside its \"" + type +
-                       "\" section, which reaches byte " + std::to_string(next) + ": the image was cut short";
+                return ContainerProblem{.Fault = ContainerFault::SegmentEndsInSection,
+                                        .Name = name,
+                                        .Detail = type,
+                                        .End = next,
+                                        .FileBytes = fileBytes};
             offset = next;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source/ContainerProblem.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,6 @@ namespace velmora {
 // when a section reaches past its file's end, or when the last segment file names one
 // after it; nothing when the chain closes or is not one this check understands (libewf
 // judges those itself).
-std::optional<std::string> FindEwfSegmentCut(const std::vector<std::string>& segmentPaths);
+std::optional<ContainerProblem> FindEwfSegmentCut(const std::vector<std::string>& segmentPaths);
 
 } // namespace velmora

@@ -149,10 +149,9 @@ bool ReadGPTWithSectors(const VolumeDevice& disk, std::uint64_t diskBytes, std::
         used = &*primary;
     } else if (backup && (entries = ReadGPTEntries(disk, diskBytes, sectorBytes, *backup))) {
         used = &*backup;
-        table.Problems.push_back(primary ? "the GPT's partition entries are damaged; their backup copy is used"
-                                         : "the GPT header is damaged; its backup copy at the disk's end is used");
+        table.Problems.push_back({primary ? TableFault::GPTEntriesFromBackup : TableFault::GPTHeaderFromBackup});
     } else {
-        table.Problems.push_back("the GPT's partition entries and their backup copy are both damaged");
+        table.Problems.push_back({TableFault::GPTEntriesDamaged});
         return true;
     }
     for (std::uint32_t index = 0; index < used->EntryCount; ++index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "source/ContainerDevice.h"
+#include "source/ContainerProblem.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,11 +38,11 @@ struct LibraryFunctions {
     static constexpr auto ErrorFree = ErrorFreeFunction;
 };
 
-// The message of a library's error object, which is freed; `fallback` when there is none.
+// The message of a library's error object, which is freed; empty when there is none.
 template <typename Error, typename Sprint, typename Free>
-std::string TakeLibraryError(Error*& error, Sprint sprint, Free free, const char* fallback)
+std::string TakeLibraryError(Error*& error, Sprint sprint, Free free)
 {
-    std::string text = fallback;
+    std::string text;
     if (error) {
         char message[512] = {};
         if (sprint(error, message, sizeof message) > 0) {
@@ -131,10 +132,10 @@ public:
 
     Handle* Get() const { return handle_; }
 
-    // The library's reason for the step that failed, or `fallback` when it gave none.
-    std::string ErrorText(const char* fallback)
+    // The refusal of `library` for the step that failed, with its own message when it gave one.
+    ContainerProblem Refusal(const char* library)
     {
-        return TakeLibraryError(error_, Library::ErrorSprint, Library::ErrorFree, fallback);
+        return LibraryRefusal(library, TakeLibraryError(error_, Library::ErrorSprint, Library::ErrorFree));
     }
 
     // Hands the handle to a new device of type `Device` (LibraryDevice or one derived from it).

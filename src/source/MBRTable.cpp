@@ -54,19 +54,17 @@ void ReadLogicalPartitions(const VolumeDevice& disk, std::uint64_t diskBytes, co
     int number = FirstLogicalNumber;
     while (true) {
         if (number - FirstLogicalNumber >= MaxLogicalPartitions || !visited.insert(ebrSector).second) {
-            table.Problems.push_back("the chain of logical partitions loops back on itself; it is read up to "
-                                     "partition " + std::to_string(number - 1));
+            table.Problems.push_back({TableFault::ChainLoops, number - 1});
             return;
         }
         const auto sector = ReadDiskBytes(disk, diskBytes, ebrSector * MBRSectorBytes, MBRSectorBytes);
         if (!sector) {
-            table.Problems.push_back("the chain of logical partitions leads past the disk's end");
+            table.Problems.push_back({TableFault::ChainPastDiskEnd});
             return;
         }
         const auto entries = DecodeMBR(*sector);
         if (!entries) {
-            table.Problems.push_back("a link in the chain of logical partitions is damaged; it is read up to "
-                                     "partition " + std::to_string(number - 1));
+            table.Problems.push_back({TableFault::ChainLinkDamaged, number - 1});
             return;
         }
         const MBREntry& logical = (*entries)[0];
@@ -76,7 +74,7 @@ void ReadLogicalPartitions(const VolumeDevice& disk, std::uint64_t diskBytes, co
         if (next.Type == 0 || !IsExtendedType(next.Type)) return;
         ebrSector = extendedStart + next.StartSector;
         if (ebrSector >= extendedEnd) {
-            table.Problems.push_back("the chain of logical partitions leads outside its extended partition");
+            table.Problems.push_back({TableFault::ChainOutsideExtended});
             return;
         }
     }

@@ -21,9 +21,7 @@ bool HasText(std::span<const std::byte> bytes, std::size_t offset, std::string_v
 void AddPartition(PartitionTable& table, std::uint64_t diskBytes, Partition partition)
 {
     if (partition.StartByte >= diskBytes) {
-        table.Problems.push_back("partition " + std::to_string(partition.Number) + " starts at byte " +
-                                 std::to_string(partition.StartByte) + ", past the disk's end (" +
-                                 std::to_string(diskBytes) + " bytes); it is left out");
+        table.Problems.push_back({TableFault::PartitionPastDiskEnd, partition.Number, partition.StartByte, diskBytes});
         return;
     }
     table.Partitions.push_back(std::move(partition));

@@ -39,14 +39,14 @@ PartitionTable ReadPartitionTable(const VolumeDevice& disk, std::uint64_t diskBy
         // A GPT disk whose sector 0 was wiped still has its GPT, or at least the backup
         // at its end; each header proves itself by its CRC.
         if (ReadGPT(disk, diskBytes, table))
-            table.Problems.insert(table.Problems.begin(), "sector 0 holds no protective MBR; the GPT is read without it");
+            table.Problems.insert(table.Problems.begin(), TableProblem{TableFault::NoProtectiveMBR});
         return table;
     }
 
     if (HasGPTProtective(*entries)) {
         if (ReadGPT(disk, diskBytes, table)) return table;
         table.Scheme = PartitionScheme::GPT;
-        table.Problems.push_back("the GPT header and its backup copy are both damaged");
+        table.Problems.push_back({TableFault::GPTHeadersDamaged});
         return table;
     }
 

@@ -24,12 +24,34 @@ struct Partition {
     bool Extended = false;     // an MBR container of logical partitions, not a volume
 };
 
+// What was damaged in a partition table and what was read instead, for the user to see.
+enum class TableFault : std::uint8_t {
+    PartitionPastDiskEnd, // Partition starts at StartByte, past the disk's end (DiskBytes): left out
+    ChainLoops,           // the chain of logical partitions loops: read up to Partition
+    ChainPastDiskEnd,     // the chain of logical partitions leads past the disk's end
+    ChainLinkDamaged,     // a link of the chain is damaged: read up to Partition
+    ChainOutsideExtended, // the chain leads outside its extended partition
+    GPTEntriesFromBackup, // the GPT's entries are damaged: their backup copy is used
+    GPTHeaderFromBackup,  // the GPT header is damaged: its backup copy at the disk's end is used
+    GPTEntriesDamaged,    // the GPT's entries and their backup copy are both damaged
+    NoProtectiveMBR,      // sector 0 holds no protective MBR: the GPT is read without it
+    GPTHeadersDamaged,    // the GPT header and its backup copy are both damaged
+};
+
+struct TableProblem {
+    TableFault Fault = TableFault::GPTHeadersDamaged;
+    int Partition = 0;
+    std::uint64_t StartByte = 0;
+    std::uint64_t DiskBytes = 0;
+
+    bool operator==(const TableProblem&) const = default;
+};
+
 struct PartitionTable {
     PartitionScheme Scheme = PartitionScheme::None;
     std::uint32_t SectorBytes = 512;
     std::vector<Partition> Partitions;
-    // What was damaged and what was read instead, for the user to see.
-    std::vector<std::string> Problems;
+    std::vector<TableProblem> Problems;
 };
 
 // The most logical partitions an EBR chain may hold; a longer chain is damaged or loops.

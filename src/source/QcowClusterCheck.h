@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source/ContainerProblem.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,8 +37,8 @@ private:
     std::vector<Run> runs_;
 };
 
-// What checking a cluster map gave: the zero clusters of a sound map, or the first fault's reason.
-using QcowClusterMapCheck = std::variant<QcowZeroClusters, std::string>;
+// What checking a cluster map gave: the zero clusters of a sound map, or the first fault.
+using QcowClusterMapCheck = std::variant<QcowZeroClusters, ContainerProblem>;
 
 // Checks every header field and cluster-map entry of a QCOW2 image that libqcow takes on trust
 // when it reads: the tables' offsets (aligned to the cluster size, reserved bits clear, no L2

@@ -13,7 +13,7 @@ namespace {
 using Qcow = LibraryFunctions<libqcow_file_initialize, libqcow_file_read_buffer_at_offset, libqcow_file_get_media_size,
                               libqcow_file_close, libqcow_file_free, libqcow_error_sprint, libqcow_error_free>;
 
-constexpr const char* LibraryRefused = "libqcow could not read the image";
+constexpr const char* Library = "libqcow";
 
 class QcowDevice final : public LibraryDevice<Qcow> {
 public:
@@ -45,12 +45,11 @@ ContainerOpening OpenQcowImage(const std::string& path)
     std::uint64_t mediaBytes = 0;
     size_t backingNameSize = 0;
     if (!image.OpenFile(libqcow_file_open, path, LIBQCOW_OPEN_READ) || !image.ReadMediaSize(mediaBytes))
-        return image.ErrorText(LibraryRefused);
+        return image.Refusal(Library);
     if (libqcow_file_get_utf8_backing_filename_size(image.Get(), &backingNameSize, nullptr) == 1 && backingNameSize > 1)
-        return "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
-               "(qemu-img convert -O raw " + path + " disk.img)";
+        return ContainerProblem{.Fault = ContainerFault::OverlayImage, .Name = path};
     QcowClusterMapCheck map = CheckQcowClusterMap(path);
-    if (auto* fault = std::get_if<std::string>(&map)) return std::move(*fault);
+    if (auto* fault = std::get_if<ContainerProblem>(&map)) return std::move(*fault);
     return image.MakeDevice<QcowDevice>(path, mediaBytes, std::get<QcowZeroClusters>(std::move(map)));
 }
 

@@ -134,7 +134,8 @@ SourceOpening OpenSource(const std::string& path, VolumeProbing probing)
     if (end < 0 || (!isDevice && !S_ISREG(info.st_mode))) {
         const int error = end < 0 ? errno : EINVAL;
         ::close(fd);
-        return SourceError{SourceFailure::ReadFailed, {}, end < 0 ? std::strerror(error) : "neither a file nor a block device"};
+        return end < 0 ? SourceError{SourceFailure::ReadFailed, {}, std::strerror(error)}
+                       : SourceError{SourceFailure::NotFileOrDevice, {}, {}};
     }
     const auto sizeBytes = static_cast<std::uint64_t>(end);
     std::vector<std::byte> head(std::min<std::uint64_t>(HeadBytes, sizeBytes));
@@ -152,8 +153,8 @@ SourceOpening OpenSource(const std::string& path, VolumeProbing probing)
     if (!IsReadableFormat(format)) return SourceError{SourceFailure::NotReadableFormat, format, {}};
     if (IsContainerFormat(format)) {
         auto opened = OpenContainer(format, path);
-        if (auto* reason = std::get_if<std::string>(&opened))
-            return SourceError{SourceFailure::ContainerDamaged, format, std::move(*reason)};
+        if (auto* reason = std::get_if<ContainerProblem>(&opened))
+            return SourceError{SourceFailure::ContainerDamaged, format, {}, std::move(*reason)};
         auto device = std::get<std::shared_ptr<ContainerDevice>>(std::move(opened));
         const std::uint64_t mediaBytes = device->MediaBytes();
         return DescribeSource(path, format, std::move(device), mediaBytes, probing);

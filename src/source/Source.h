@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/ContainerProblem.h"
 #include "source/PartitionTable.h"
 #include "source/SourceFormat.h"
 #include "volume/VolumeDevice.h"
@@ -47,12 +48,14 @@ enum class SourceFailure {
     NotReadableFormat, // recognised, but no library here reads it (Format says which)
     ContainerDamaged,  // the container library refused it (Detail says why)
     ReadFailed,        // an input/output error
+    NotFileOrDevice,   // it exists but is neither a regular file nor a block device
 };
 
 struct SourceError {
     SourceFailure Failure = SourceFailure::NotFound;
     SourceFormat Format = SourceFormat::RawImage;
-    std::string Detail;
+    std::string Detail;           // the system's own message (strerror, udisks2's refusal)
+    ContainerProblem Container{}; // for ContainerDamaged
 };
 
 using SourceOpening = std::variant<Source, SourceError>;

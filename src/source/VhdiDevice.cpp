@@ -10,7 +10,7 @@ namespace {
 using Vhdi = LibraryFunctions<libvhdi_file_initialize, libvhdi_file_read_buffer_at_offset, libvhdi_file_get_media_size,
                               libvhdi_file_close, libvhdi_file_free, libvhdi_error_sprint, libvhdi_error_free>;
 
-constexpr const char* LibraryRefused = "libvhdi could not read the image";
+constexpr const char* Library = "libvhdi";
 
 } // namespace
 
@@ -21,10 +21,9 @@ ContainerOpening OpenVhdiImage(const std::string& path)
     std::uint32_t diskType = 0;
     if (!image.OpenFile(libvhdi_file_open, path, LIBVHDI_OPEN_READ) || !image.ReadMediaSize(mediaBytes) ||
         !image.Run(libvhdi_file_get_disk_type, &diskType))
-        return image.ErrorText(LibraryRefused);
+        return image.Refusal(Library);
     if (diskType == LIBVHDI_DISK_TYPE_DIFFERENTIAL)
-        return "a differencing image holds only changes to its parent: convert the chain to a raw image first "
-               "(qemu-img convert -O raw " + path + " disk.img)";
+        return ContainerProblem{.Fault = ContainerFault::DifferencingImage, .Name = path};
     return image.MakeDevice(path, mediaBytes);
 }
 

@@ -12,7 +12,7 @@ using Vmdk = LibraryFunctions<libvmdk_handle_initialize, libvmdk_handle_read_buf
                               libvmdk_handle_get_media_size, libvmdk_handle_close, libvmdk_handle_free,
                               libvmdk_error_sprint, libvmdk_error_free>;
 
-constexpr const char* LibraryRefused = "libvmdk could not read the image";
+constexpr const char* Library = "libvmdk";
 
 } // namespace
 
@@ -26,7 +26,7 @@ ContainerOpening OpenVmdkImage(const std::string& path)
     if (!image.OpenFile(libvmdk_handle_open, path, LIBVMDK_OPEN_READ) ||
         !image.Run(libvmdk_handle_set_extent_data_files_path, folder.c_str(), folder.size()) ||
         !image.Run(libvmdk_handle_open_extent_data_files) || !image.ReadMediaSize(mediaBytes))
-        return image.ErrorText(LibraryRefused);
+        return image.Refusal(Library);
     return image.MakeDevice(path, mediaBytes);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
 #include "language/ProductLinks.h"
+#include "language/WindowTexts.h"
 #include "ui/UiFont.h"
 
 #include <QApplication>
@@ -95,12 +96,12 @@ AboutBox::AboutBox(const LanguageFile& language, int languageIndex, QWidget* par
 
 void AboutBox::ApplyLanguage(const LanguageFile& language, int languageIndex)
 {
-    setWindowTitle(WithoutMnemonic(Text(language, u"Velmora", u"About", u"&About")));
+    setWindowTitle(WithoutMnemonic(Text(language, WindowTexts::About)));
     creditsLabel->setText(QString::fromStdU16String(std::u16string(LanguageFor(languageIndex).Credit)));
-    SetRightAlignedText(homePageLabel, Text(language, u"About", u"Homepage", u"Homepage:"), 68);
-    SetRightAlignedText(supportLabel, Text(language, u"About", u"Support", u"Support:"), 50);
-    homePageLink->setToolTip(Text(language, u"About", u"VisitToHomepage", u"Visit to homepage"));
-    supportLink->setToolTip(Text(language, u"About", u"SendLetter", u"Send letter to support"));
+    SetRightAlignedText(homePageLabel, Text(language, WindowTexts::HomePage), 68);
+    SetRightAlignedText(supportLabel, Text(language, WindowTexts::Support), 50);
+    homePageLink->setToolTip(Text(language, WindowTexts::VisitHomePage));
+    supportLink->setToolTip(Text(language, WindowTexts::WriteToSupport));
 }
 
 void AboutBox::OpenHomePage()

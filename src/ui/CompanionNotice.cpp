@@ -6,6 +6,7 @@
 #include "ui/LanguageText.h"
 #include "ui/LinkLabel.h"
 #include "language/ProductLinks.h"
+#include "language/WindowTexts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -44,11 +45,9 @@ CompanionNotice::CompanionNotice(const LanguageFile& language, QWidget* parent, 
     connect(okButton, &QPushButton::clicked, this, &QDialog::close);
     connect(downloadLink, &LinkLabel::clicked, this, &CompanionNotice::OpenDownload);
 
-    messageLabel->setText(Text(language, u"Products", u"Durnwick1",
-                               u"Found little or nothing? Durnwick recovers whole drives that were "
-                               u"deleted, formatted or damaged."));
-    downloadLink->setText(Text(language, u"Products", u"Durnwick2", u"Download Durnwick now!"));
-    dontShowAgainBox->setText(Text(language, u"Products", u"NotShowAds", u"Don't show this window again"));
+    messageLabel->setText(Text(language, WindowTexts::CompanionNote));
+    downloadLink->setText(Text(language, WindowTexts::CompanionLink));
+    dontShowAgainBox->setText(Text(language, WindowTexts::DontShowAgain));
 }
 
 void CompanionNotice::done(int result)

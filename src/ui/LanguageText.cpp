@@ -2,17 +2,26 @@
 
 #include "language/LanguageFile.h"
 
-namespace velmora {
+#include <vector>
 
-QString Text(const LanguageFile& language, std::u16string_view section, std::u16string_view key,
-             std::u16string_view english)
-{
-    return QString::fromStdU16String(language.ReadString(section, key, english));
-}
+namespace velmora {
 
 QString Text(const LanguageFile& language, const LanguageText& text)
 {
-    return Text(language, text.Section, text.Key, text.English);
+    return QString::fromStdU16String(language.ReadText(text));
+}
+
+QString Text(const LanguageFile& language, const LanguageText& text, std::initializer_list<QString> arguments)
+{
+    std::vector<std::u16string> values;
+    values.reserve(arguments.size());
+    for (const QString& argument : arguments) values.push_back(argument.toStdU16String());
+    return QString::fromStdU16String(FillIn(language.ReadText(text), values));
+}
+
+TextLookup LookupIn(const LanguageFile& language)
+{
+    return [&language](const LanguageText& text) { return language.ReadText(text); };
 }
 
 QString WithoutMnemonic(const QString& caption)

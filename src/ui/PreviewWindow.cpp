@@ -1,6 +1,7 @@
 #include "ui/PreviewWindow.h"
 
 #include "language/LanguageFile.h"
+#include "language/WindowTexts.h"
 #include "text/ShortenPath.h"
 #include "ui/FixedBox.h"
 #include "ui/LanguageText.h"
@@ -36,7 +37,7 @@ PreviewWindow::PreviewWindow(const velmora::LanguageFile* language, QWidget* par
     : QDialog(parent, BoxWindowFlags)
 {
     setObjectName("PreviewWindow");
-    setWindowTitle(language ? WithoutMnemonic(Text(*language, u"Velmora", u"Preview", u"&Preview")) : QString("Preview"));
+    setWindowTitle(language ? WithoutMnemonic(Text(*language, WindowTexts::Preview)) : QString("Preview"));
     // With a standard frame of 6 × 29 this is the smallest outer size, 500 × 400.
     setMinimumSize(494, 371);
     resize(494, 371);

@@ -181,7 +181,7 @@ TEST(MainWindow, ChoosingALanguageChangesCaptionsFontsAndTheHint)
     EXPECT_EQ(ReadLanguage(), 2);
     EXPECT_EQ(window.Control<QLabel>("copyrightLabel")->text(),
               QString::fromUtf8("© 2026 Corvantis. ") +
-                  Text(window.State().LanguageFile, u"Velmora", u"Tagline", u"")) << "the tagline in German too";
+                  Text(window.State().LanguageFile, LanguageText{u"Velmora", u"Tagline", u""})) << "the tagline in German too";
     EXPECT_TRUE(window.Control<QLabel>("copyrightLabel")->text().contains("Dateien"));
     EXPECT_NE(window.Button("findButton")->text(), "&Find");
     EXPECT_NE(restore->font().pixelSize(), restoreBefore.pixelSize()) << "Restore is smaller in German";
@@ -423,14 +423,14 @@ TEST(MainWindow, EveryButtonHasItsOwnMnemonicInEveryLanguage)
                                  "closeButton", "aboutButton"})
             captions << window.Button(name)->text();
         for (const char* name : {"flatLayoutCheck", "streamsCheck"}) captions << window.Control<QAbstractButton>(name)->text();
-        captions << Text(window.State().LanguageFile, u"Velmora", u"Stop", u"&Stop");
+        captions << Text(window.State().LanguageFile, WindowTexts::Stop);
         for (const QString& caption : captions) {
             const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
             EXPECT_FALSE(mnemonic.isEmpty()) << caption.toStdString();
             EXPECT_TRUE(keys.insert(mnemonic.toString()).second) << "shared: " << caption.toStdString();
         }
-        EXPECT_NE(QKeySequence::mnemonic(Text(window.State().LanguageFile, u"Velmora", u"Yes", u"&Yes")),
-                  QKeySequence::mnemonic(Text(window.State().LanguageFile, u"Velmora", u"No", u"&No")));
+        EXPECT_NE(QKeySequence::mnemonic(Text(window.State().LanguageFile, WindowTexts::Yes)),
+                  QKeySequence::mnemonic(Text(window.State().LanguageFile, WindowTexts::No)));
     }
     window.Control<QAction>("englishAction")->trigger();
     // Alt and the letter press the button.

@@ -73,8 +73,8 @@ TEST(HintRotationTest, EveryEntryHasItsOwnKeysAndAddress)
     std::set<std::u16string_view> keys;
     std::set<std::string_view> addresses;
     for (const HintEntry& entry : HintRotation::Entries()) {
-        keys.insert(entry.TextKey);
-        keys.insert(entry.LinkKey);
+        keys.insert(entry.Text.Key);
+        keys.insert(entry.Link.Key);
         addresses.insert(entry.Address);
         EXPECT_TRUE(entry.Address.starts_with("https://www.corvantis.example/")) << entry.Address;
     }

@@ -135,5 +135,23 @@ TEST(LanguageTest, FillInReplacesEveryPlaceholderItHasAnArgumentFor)
         EXPECT_EQ(FillIn(c.text, {u"/dev/sdb1", u"/mnt"}), c.expected) << std::string(c.text.begin(), c.text.end());
 }
 
+// An argument goes in as it is: a file named "a%2.txt" does not take the second argument's
+// place, as it would if the text were filled one argument after the other.
+TEST(LanguageTest, FillInPutsEachArgumentInAsItIs)
+{
+    EXPECT_EQ(FillIn(u"Cannot create %1: %2", {u"a%2.txt", u"No space left"}), u"Cannot create a%2.txt: No space left");
+    EXPECT_EQ(FillIn(u"%1 %2", {u"%1", u"%%2"}), u"%1 %%2");
+}
+
+// Say fills numbers in plain digits, the whole range of each type, and UTF-8 names as they are.
+TEST(LanguageTest, SayFillsNumbersAndNamesInTheLookupsText)
+{
+    const LanguageText text{u"Sources", u"Test", u"%1|%2|%3|%4"};
+    EXPECT_EQ(Say(EnglishText, text, {std::uint64_t{18446744073709551615u}, std::int64_t{-4096}, 0, "naïve café"}),
+              "18446744073709551615|-4096|0|naïve café");
+    const TextLookup french = [](const LanguageText&) { return std::u16string(u"%2 sur %1"); };
+    EXPECT_EQ(Say(french, text, {3, 40}), "40 sur 3");
+}
+
 } // namespace
 } // namespace velmora

@@ -27,18 +27,17 @@ TEST(Destination, AFolderOnTheScannedVolumeIsRefused)
         const char* what;
         std::string folder;
         std::optional<std::string> mountPoint;
-        std::optional<std::string> problem;
+        std::optional<DestinationRefusal> problem;
     };
     const std::string real = std::filesystem::canonical(mounted).string();
     const Case cases[] = {
-        {"the mount point", mounted, mounted, "the folder " + real + " lies on the volume being recovered (mounted at " + real + ")"},
+        {"the mount point", mounted, mounted, DestinationRefusal{RefusedBecause::BelowMountPoint, real, real}},
         {"below it", mounted + "/Users/Recovered", mounted,
-         "the folder " + real + "/Users/Recovered lies on the volume being recovered (mounted at " + real + ")"},
-        {"through a link", root / "shortcut", mounted,
-         "the folder " + real + "/Users lies on the volume being recovered (mounted at " + real + ")"},
+         DestinationRefusal{RefusedBecause::BelowMountPoint, real + "/Users/Recovered", real}},
+        {"through a link", root / "shortcut", mounted, DestinationRefusal{RefusedBecause::BelowMountPoint, real + "/Users", real}},
         {"a name that only starts alike", root / "mnt-other", mounted, std::nullopt},
         {"beside the image", root.Path().string(), std::nullopt, std::nullopt},
-        {"a missing folder", root / "gone", std::nullopt, "the folder " + (root / "gone") + " does not exist"},
+        {"a missing folder", root / "gone", std::nullopt, DestinationRefusal{RefusedBecause::Missing, root / "gone", {}}},
     };
     for (const Case& c : cases) EXPECT_EQ(DestinationProblem(c.folder, image, c.mountPoint), c.problem) << c.what;
 }

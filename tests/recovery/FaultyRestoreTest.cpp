@@ -1,4 +1,5 @@
 #include "FaultyFixture.h"
+#include "ReasonPrinting.h"
 #include "RestoreFixture.h"
 #include "Sha256.h"
 #include "recovery/FileStart.h"
@@ -122,7 +123,7 @@ TEST(FaultyRestore, AnImageCutShortGivesPartialFilesAndUnreadableVerdicts)
         ASSERT_EQ(report.Outcome, ItemOutcome::Partial);
         ++partial;
         EXPECT_EQ(verdict.verdict, Verdict::Unreadable);
-        EXPECT_NE(verdict.reason.find("lie past the end of the image or disk"), std::string::npos) << verdict.reason;
+        EXPECT_EQ(verdict.reason.Why, VerdictWhy::BytesPastDeviceEnd) << verdict.reason;
         EXPECT_EQ(report.Judgement, Verdict::Unreadable) << "the report carries the verdict";
         for (const ZeroRange& zeros : report.Zeros) EXPECT_EQ(zeros.Why, ZeroReason::PastDeviceEnd);
         EXPECT_TRUE(test::ReadWholeFile(out / report.Path) == WithZeros(sound[record], report.Zeros));

@@ -1,6 +1,7 @@
 #include "ExtensionRecords.h"
 #include "FakeDevices.h"
 #include "FixtureManifest.h"
+#include "ReasonPrinting.h"
 #include "RestoreFixture.h"
 #include "RunCommand.h"
 #include "ScanRun.h"
@@ -117,14 +118,14 @@ TEST(FixtureRestore, AnUnreadableBitmapLeavesTheWrittenFilesUnjudged)
     test::ScanRun run;
     run.Find(device);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    ASSERT_EQ(run.state.BitmapProblem.rfind("$Bitmap could not be read at byte ", 0), 0u) << run.state.BitmapProblem;
+    ASSERT_EQ(run.state.BitmapProblem.Problem, BitmapProblem::Unreadable);
 
     const std::vector<RestoreItem> items = EveryListedFile(run.state);
     test::TempFolder out;
     test::RestoreTestHost host;
     const auto result = RestoreFiles(run.state, host, out.Path().string(), items);
     EXPECT_EQ(result.Restored, static_cast<std::int32_t>(items.size()));
-    EXPECT_EQ(result.UnjudgedBecause, run.state.BitmapProblem);
+    EXPECT_EQ(result.UnjudgedBecause, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = run.state.BitmapProblem}));
     std::int32_t unknown = 0;
     std::map<std::string, Verdict> verdicts;
     for (std::size_t i = 0; i < items.size(); ++i) {

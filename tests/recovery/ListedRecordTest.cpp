@@ -29,17 +29,17 @@ void Put(RestoreScene& scene, const std::vector<std::byte>& bytes)
 TEST(ListedRecord, TheRestoreAndTheVerdictTrustOnlyTheRecordTheScanFingerprinted)
 {
     const RecordBuilder file = RecordBuilder(RestoreScene::RecordSize).Resident(AttributeType::Data, test::Bytes({'a', 'b'}));
-    const std::string changed = "the file's record changed since the scan";
+    const VerdictWhy changed = VerdictWhy::RecordChanged;
     struct Case {
         const char* what;
         std::function<void(RestoreScene&)> make;
         ListedRecordProblem problem;
         ItemOutcome outcome;
-        std::string reason; // the verdict's, when it cannot judge the file
+        VerdictWhy reason; // the verdict's, when it cannot judge the file
     };
     const Case cases[] = {
         {"as the scan saw it", [&](RestoreScene& s) { s.List(Record, u"f", file); }, ListedRecordProblem::None,
-         ItemOutcome::Exact, ""},
+         ItemOutcome::Exact, VerdictWhy::None},
         {"rewritten since the scan",
          [&](RestoreScene& s) {
              s.List(Record, u"f", file);
@@ -64,19 +64,19 @@ TEST(ListedRecord, TheRestoreAndTheVerdictTrustOnlyTheRecordTheScanFingerprinted
              s.state.Results.Write(RestoreScene::Root, u"f",
                                    MakeEntryValue(RestoreScene::MFTRecords * RestoreScene::RecordSize, 2, ""));
          },
-         ListedRecordProblem::NotLoaded, ItemOutcome::Unreadable, "the file's record is not in the loaded MFT"},
+         ListedRecordProblem::NotLoaded, ItemOutcome::Unreadable, VerdictWhy::RecordNotLoaded},
         {"an offset inside a record",
          [&](RestoreScene& s) {
              s.List(Record, u"f", file);
              s.state.Results.Write(RestoreScene::Root, u"f", MakeEntryValue(Offset + 512, 2, ""));
          },
-         ListedRecordProblem::NotLoaded, ItemOutcome::Unreadable, "the file's record is not in the loaded MFT"},
+         ListedRecordProblem::NotLoaded, ItemOutcome::Unreadable, VerdictWhy::RecordNotLoaded},
         {"marked bad when the scan saw it",
          [&](RestoreScene& s) { s.List(Record, u"f", RecordBuilder(file).Signature("BAAD")); }, ListedRecordProblem::Damaged,
-         ItemOutcome::Unreadable, "the file's record is damaged"},
+         ItemOutcome::Unreadable, VerdictWhy::RecordDamaged},
         {"no data stream",
          [&](RestoreScene& s) { s.List(Record, u"f", RecordBuilder(RestoreScene::RecordSize).FileName(5, 5, u"f")); },
-         ListedRecordProblem::NoData, ItemOutcome::NoData, "the file has no data"},
+         ListedRecordProblem::NoData, ItemOutcome::NoData, VerdictWhy::NoData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,10 +90,10 @@ TEST(ListedRecord, TheRestoreAndTheVerdictTrustOnlyTheRecordTheScanFingerprinted
         EXPECT_EQ(listed.Problem, c.problem);
         EXPECT_EQ(DecodeListedStream(scene.state, RestoreScene::Root, u"f", 0).Problem, c.outcome);
         const Recoverability verdict = JudgeListedFile(scene.state, offset, "f");
-        if (c.reason.empty()) {
+        if (c.reason == VerdictWhy::None) {
             EXPECT_EQ(listed.Layout.ResidentBytes, test::Bytes({'a', 'b'}));
         } else {
-            EXPECT_EQ(verdict.reason, c.reason);
+            EXPECT_EQ(verdict.reason.Why, c.reason);
         }
         EXPECT_EQ(scene.Restore({RestoreScene::Item(u"f")}).Outcomes(), std::vector<ItemOutcome>{c.outcome});
     }

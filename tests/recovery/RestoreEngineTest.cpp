@@ -1,3 +1,4 @@
+#include "ReasonPrinting.h"
 #include "RestoreFixture.h"
 #include "text/Utf.h"
 
@@ -131,23 +132,24 @@ TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
     struct Expected {
         std::u16string key;
         Verdict verdict;
-        std::string reason;
+        VerdictReason reason;
     };
     std::vector<Expected> expected;
     std::vector<RestoreItem> items;
-    const auto add = [&](std::int64_t record, const std::u16string& key, Verdict verdict, std::string reason = {}) {
+    const auto add = [&](std::int64_t record, const std::u16string& key, Verdict verdict, VerdictReason reason = {}) {
         expected.push_back({key, verdict, std::move(reason)});
         items.push_back(RestoreScene::Item(key, record));
     };
     scene.ListRuns(2, u"picture.png", 2 * Cluster, {{static_cast<std::int32_t>(pictureCluster), 2}});
     add(2, u"picture.png", Verdict::Intact);
     scene.ListRuns(3, u"noise.jpg", Cluster, {{20, 1}});
-    add(3, u"noise.jpg", Verdict::ContentMismatch, "its first bytes are application/octet-stream");
+    add(3, u"noise.jpg", Verdict::ContentMismatch,
+        {.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/octet-stream"});
     scene.ListRuns(4, u"noise.bin", Cluster, {{21, 1}}); // a name of no known type
     add(4, u"noise.bin", Verdict::Intact);
     scene.ListRuns(5, u"unread.jpg", Cluster, {{22, 1}});
     scene.device->refuse = [](std::uint64_t offset, std::size_t) { return offset == 22 * Cluster; };
-    add(5, u"unread.jpg", Verdict::Unreadable, "the file's first cluster could not be read");
+    add(5, u"unread.jpg", Verdict::Unreadable, {.Why = VerdictWhy::FirstClusterUnreadable});
     // More files than may wait for a check: some are checked on the restore's own thread.
     for (int round = 0; round < 4; ++round) {
         for (int i = 6; i < RestoreScene::MFTRecords; ++i) {
@@ -155,7 +157,7 @@ TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
             const std::u16string key = u"file" + FromUtf8(std::to_string(i)) + u".png";
             if (round == 0) scene.ListResident(i, key, picture ? png : "plain words, no picture at all " + std::to_string(i));
             if (picture) add(i, key, Verdict::Intact);
-            else add(i, key, Verdict::ContentMismatch, "its first bytes are text/plain");
+            else add(i, key, Verdict::ContentMismatch, {.Why = VerdictWhy::FirstBytesOfType, .MimeType = "text/plain"});
         }
     }
 
@@ -164,7 +166,8 @@ TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(ToUtf8(expected[i].key));
         EXPECT_EQ(result.Reports[i].Judgement, expected[i].verdict);
-        EXPECT_EQ(result.Reports[i].JudgementReason, expected[i].reason);
+        EXPECT_TRUE(result.Reports[i].JudgementReason == expected[i].reason)
+            << static_cast<int>(result.Reports[i].JudgementReason.Why) << " " << result.Reports[i].JudgementReason.MimeType;
     }
     std::size_t pictureReads = 0;
     for (const auto& read : scene.device->reads)
@@ -311,7 +314,8 @@ std::string RestoreWithFileSizeLimit(RestoreScene& scene, const std::vector<Rest
         std::string seen;
         for (auto outcome : result.Outcomes()) seen += std::to_string(static_cast<int>(outcome)) + ",";
         seen += " restored=" + std::to_string(result.Restored) + " writeFailed=" + std::to_string(result.WriteFailed) +
-                " named=" + std::to_string(result.Problem.find("big.bin") != std::string::npos);
+                " named=" + std::to_string(result.Problem.Failure == RestoreFailure::WritingFailed &&
+                                           result.Problem.Path == "big.bin" && result.Problem.Error != 0);
         [[maybe_unused]] auto written = ::write(pipeFds[1], seen.data(), seen.size());
         ::_exit(0);
     }
@@ -353,7 +357,9 @@ TEST(RestoreEngine, AnOutputFolderThatCannotBeOpenedRestoresNothing)
         const auto result = RestoreFiles(scene.state, scene.host, folder, {RestoreScene::Item(u"a.txt")});
         EXPECT_TRUE(result.WriteFailed);
         EXPECT_EQ(result.Restored, 0);
-        EXPECT_NE(result.Problem.find(folder), std::string::npos) << result.Problem;
+        EXPECT_EQ(result.Problem.Failure, RestoreFailure::FolderNotOpened);
+        EXPECT_EQ(result.Problem.Path, folder);
+        EXPECT_NE(result.Problem.Error, 0);
         EXPECT_FALSE(std::filesystem::exists(scene.out / "a.txt"));
     }
 }

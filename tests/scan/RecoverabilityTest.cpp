@@ -1,3 +1,4 @@
+#include "ReasonPrinting.h"
 #include "scan/Recoverability.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::uint64_t ClusterSize = 4096;
 constexpr std::uint64_t VolumeClusters = 1000;
+constexpr BitmapFault DamagedRecord6{BitmapProblem::RecordDamaged};
 
 struct Case {
     const char* behaviour;
@@ -43,7 +45,7 @@ TEST_P(RecoverabilityTest, JudgesFromTheBitmapAndTheRecordsInUse)
     ClusterOwnership ownership;
     for (const auto& owned : c.owned) ownership.Add(owned.clusters, owned.ownerRecord);
     ownership.Seal();
-    const VolumeFacts volume{ClusterSize, VolumeClusters, &filled, &ownership, c.bitmapReadable ? "" : "record 6 is damaged"};
+    const VolumeFacts volume{ClusterSize, VolumeClusters, &filled, &ownership, c.bitmapReadable ? BitmapFault{} : DamagedRecord6};
 
     const Recoverability result = JudgeRecoverability(c.file, volume, true);
     EXPECT_EQ(result.verdict, c.verdict) << c.behaviour << ": " << result.reason;
@@ -86,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecoverabilityTest, ::testing::Values(
 
 TEST(RecoverabilityReason, UnknownSaysWhyTheBitmapIsMissing)
 {
-    const VolumeFacts volume{ClusterSize, VolumeClusters, nullptr, nullptr, "record 6 is damaged"};
+    const VolumeFacts volume{ClusterSize, VolumeClusters, nullptr, nullptr, DamagedRecord6};
     const Recoverability result = JudgeRecoverability({false, 4096, false, TenAt100}, volume);
     EXPECT_EQ(result.verdict, Verdict::Unknown);
-    EXPECT_EQ(result.reason, "record 6 is damaged");
+    EXPECT_EQ(result.reason, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = DamagedRecord6}));
 }
 
 // An image cut short holds only the first bytes of its volume: a file with clusters past its
@@ -129,14 +131,13 @@ TEST(RecoverabilityPastTheDevice, BytesPastTheImagesEndMakeTheFileUnreadable)
         SCOPED_TRACE(c.behaviour);
         std::vector<std::uint8_t> bits((VolumeClusters + 7) / 8, c.allocated ? 0xFF : 0x00);
         const VolumeBitmap bitmap(bits, VolumeClusters);
-        VolumeFacts volume{ClusterSize, VolumeClusters, &bitmap, nullptr, ""};
+        VolumeFacts volume{ClusterSize, VolumeClusters, &bitmap, nullptr, {}};
         volume.deviceBytes = c.deviceBytes;
         const Recoverability result = JudgeRecoverability(c.file, volume);
         EXPECT_EQ(result.verdict, c.verdict) << result.reason;
         EXPECT_EQ(result.unreadableBytes, c.unreadableBytes);
         if (c.verdict == Verdict::Unreadable) {
-            EXPECT_EQ(result.reason, std::to_string(c.unreadableBytes) + " of its " + std::to_string(result.storedBytes) +
-                                         " bytes lie past the end of the image or disk");
+            EXPECT_EQ(result.reason, (VerdictReason{VerdictWhy::BytesPastDeviceEnd, c.unreadableBytes, result.storedBytes}));
         }
     }
 }
@@ -222,7 +223,7 @@ TEST(RecoverabilityDeletedClaims, ClustersALaterDeletedFileTookAreNotIntact)
         deleted.Add({105, 3}, c.owner);
         deleted.Seal();
         deleted.KeepOverlapping();
-        VolumeFacts volume{ClusterSize, VolumeClusters, &freeBitmap, nullptr, ""};
+        VolumeFacts volume{ClusterSize, VolumeClusters, &freeBitmap, nullptr, {}};
         volume.deletedClaims = &deleted;
         volume.claimedLater = [&](std::uint64_t owner) { return owner != 40 && c.later; };
         const Recoverability result = JudgeRecoverability({false, 40960, false, TenAt100}, volume, true);

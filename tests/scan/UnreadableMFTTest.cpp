@@ -188,7 +188,7 @@ TEST_F(UnreadableFixtureMFT, ADiskThatStopsAnsweringMidLoadCountsWhatItDidNotRea
         EXPECT_GE(stretch.FirstRecord, 124);
     }
     ExpectListedBut(run, run.state.MFT.Unreadable);
-    EXPECT_FALSE(run.state.BitmapProblem.empty()) << "$Bitmap could not be read either";
+    EXPECT_TRUE(run.state.BitmapProblem) << "$Bitmap could not be read either";
 }
 
 // 1,000 clusters of 512 bytes: eight load pieces of 128 clusters (the last of 104).

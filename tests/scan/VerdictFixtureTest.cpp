@@ -1,6 +1,7 @@
 #include "FakeDevices.h"
 #include "FaultyFixture.h"
 #include "FixtureManifest.h"
+#include "ReasonPrinting.h"
 #include "RunCommand.h"
 #include "ScanRun.h"
 #include "platform/FileVolumeDevice.h"
@@ -68,7 +69,7 @@ TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
     test::ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    EXPECT_EQ(run.state.BitmapProblem, "");
+    EXPECT_FALSE(run.state.BitmapProblem);
     ContentTypeChecker checker;
     ASSERT_TRUE(checker.Ready());
     VerdictOptions withContent;
@@ -86,7 +87,7 @@ TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
         const Recoverability checked = Judge(run, file, withContent);
         EXPECT_EQ(checked.verdict, c.checkedVerdict) << checked.reason;
         if (c.checkedVerdict == Verdict::ContentMismatch) {
-            EXPECT_EQ(checked.reason, "its first bytes are application/pdf");
+            EXPECT_EQ(checked.reason, (VerdictReason{.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/pdf"}));
         }
     }
 }
@@ -99,11 +100,11 @@ TEST(VerdictFixture, AFileWhoseFirstBytesCannotBeReadIsUnreadable)
     struct FaultCase {
         const char* fault;
         bool imageEnds; // else a bad sector
-        std::string reason;
+        VerdictWhy reason;
     };
     const FaultCase cases[] = {
-        {"a bad sector", false, "the file's first cluster could not be read (at byte "},
-        {"an image that ends there", true, "the file's first cluster lies past the end of the image or disk (at byte "},
+        {"a bad sector", false, VerdictWhy::FirstClusterUnreadable},
+        {"an image that ends there", true, VerdictWhy::FirstClusterPastDeviceEnd},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -123,7 +124,7 @@ TEST(VerdictFixture, AFileWhoseFirstBytesCannotBeReadIsUnreadable)
         withContent.Content = &checker;
         const Recoverability checked = Judge(f.run, file, withContent);
         EXPECT_EQ(checked.verdict, Verdict::Unreadable);
-        EXPECT_EQ(checked.reason, c.reason + std::to_string(first) + ")");
+        EXPECT_EQ(checked.reason, (VerdictReason{.Why = c.reason, .At = first}));
     }
 }
 
@@ -165,7 +166,7 @@ TEST(VerdictFixture, ClustersADeletedFileTookLaterAreNotIntact)
     withContent.Content = &checker;
     const Recoverability checked = Judge(run, photo, withContent);
     EXPECT_EQ(checked.verdict, Verdict::ContentMismatch);
-    EXPECT_EQ(checked.reason, "its first bytes are application/pdf");
+    EXPECT_EQ(checked.reason, (VerdictReason{.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/pdf"}));
 }
 
 // What The Sleuth Kit reads as allocated (blkls -a) is what the scan's $Bitmap says,
@@ -178,7 +179,7 @@ TEST(VerdictFixture, BitmapAgreesWithTheSleuthKit)
         SCOPED_TRACE(fixture.volume);
         test::ScanRun run;
         run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
-        ASSERT_EQ(run.state.BitmapProblem, "");
+        ASSERT_FALSE(run.state.BitmapProblem);
         const VolumeBitmap& bitmap = run.state.Bitmap;
         ASSERT_EQ(bitmap.ClusterCount(), run.state.ScannedVolume.Geometry.ClusterCount());
 
@@ -248,7 +249,8 @@ std::size_t AttributeAt(std::span<const std::byte> record, std::uint32_t type)
 struct DamageCase {
     const char* behaviour;
     std::function<void(test::RecordingDevice&, const BitmapPlace&)> damage;
-    std::string reason; // the start of BitmapProblem
+    BitmapProblem problem;
+    std::optional<std::uint64_t> covered; // for Short: the clusters $Bitmap covers
 };
 
 // A $Bitmap that cannot be used leaves every file that no record in use claims Unknown,
@@ -265,7 +267,7 @@ TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
          [](test::RecordingDevice& device, const BitmapPlace& at) {
              std::memcpy(device.Bytes().data() + at.recordOffset, "BAAD", 4);
          },
-         "record 6 ($Bitmap) is damaged"},
+         BitmapProblem::RecordDamaged},
         {"short",
          [](test::RecordingDevice& device, const BitmapPlace& at) {
              const auto record = std::span(device.Bytes()).subspan(at.recordOffset, 1024);
@@ -275,14 +277,14 @@ TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
              for (std::size_t i = 0; i < 8; ++i)
                  record[data + AttributeField::RealSize + i] = std::byte{i == 0 ? std::uint8_t{16} : std::uint8_t{0}};
          },
-         "$Bitmap covers 128 of the volume's " + std::to_string(clusters) + " clusters"},
+         BitmapProblem::Short, 128},
         {"unreadable",
          [](test::RecordingDevice& device, const BitmapPlace& at) {
              device.refuse = [at](std::uint64_t offset, std::size_t size) {
                  return offset < at.firstByte + at.dataBytes && at.firstByte < offset + size;
              };
          },
-         "$Bitmap could not be read at byte "},
+         BitmapProblem::Unreadable},
     };
     test::ScanRun clean;
     clean.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
@@ -294,12 +296,16 @@ TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
         test::ScanRun run;
         run.Find(device);
         ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-        EXPECT_EQ(run.state.BitmapProblem.rfind(c.reason, 0), 0u) << run.state.BitmapProblem;
+        EXPECT_EQ(run.state.BitmapProblem.Problem, c.problem);
+        EXPECT_EQ(run.state.BitmapProblem.VolumeClusters, clusters);
+        if (c.covered) {
+            EXPECT_EQ(run.state.BitmapProblem.At, *c.covered);
+        }
         EXPECT_EQ(run.Listing().size(), cleanListing.size()) << "the scan goes on";
 
         const Recoverability alone = Judge(run, ManifestEntry(fixture, "/Kept/left-alone.txt"));
         EXPECT_EQ(alone.verdict, Verdict::Unknown);
-        EXPECT_EQ(alone.reason, run.state.BitmapProblem);
+        EXPECT_EQ(alone.reason, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = run.state.BitmapProblem}));
         EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Kept/note.txt")).verdict, Verdict::Intact) << "resident";
         // new-full.bin and new-part.bin are in use and own what they took.
         EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Taken/full.bin")).verdict, Verdict::Overwritten);

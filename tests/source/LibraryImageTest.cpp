@@ -108,18 +108,18 @@ protected:
     }
 };
 
-TEST_F(LibraryImageTest, AFailedStepGivesTheLibrarysRootCauseOrTheFallback)
+TEST_F(LibraryImageTest, AFailedStepGivesTheLibrarysRootCauseOrNoDetail)
 {
     struct Case {
         const char* name;
         const char* errorText;
-        const char* reason;
+        const char* detail;
     };
     const Case cases[] = {
         {"stacked messages, last one first",
          "libfake_file_open: unable to open file.\nlibfake_io_read: unable to read header.\n",
          "libfake_io_read: unable to read header"},
-        {"no error object", "", "libfake could not read the image"},
+        {"no error object", "", ""},
     };
     for (const Case& c : cases)
         for (const bool initializeFails : {false, true}) {
@@ -128,7 +128,7 @@ TEST_F(LibraryImageTest, AFailedStepGivesTheLibrarysRootCauseOrTheFallback)
             ledger.ErrorText = c.errorText;
             LibraryImage<Fake> image;
             ASSERT_FALSE(image.OpenFile(FailingStep, "disk.img", 1));
-            EXPECT_EQ(image.ErrorText("libfake could not read the image"), c.reason);
+            EXPECT_EQ(image.Refusal("libfake"), LibraryRefusal("libfake", c.detail));
         }
 }
 

@@ -94,7 +94,7 @@ TEST(DamagedTables, AnEBRChainThatLoopsEndsWithAProblem)
     PutU32(disk, secondEBR + FirstMBREntry + 16 + 4, 0x05); // an extended link, not the end of the chain
     const auto table = ReadTable(disk);
     ASSERT_EQ(table.Problems.size(), 1u);
-    EXPECT_NE(table.Problems[0].find("loops"), std::string::npos) << table.Problems[0];
+    EXPECT_EQ(table.Problems[0], (TableProblem{.Fault = TableFault::ChainLoops, .Partition = 6}));
     EXPECT_EQ(table.Partitions.size(), 4u) << "1, the extended 2, and 5 and 6 once each";
 }
 
@@ -105,8 +105,7 @@ TEST(DamagedTables, PartitionsPastTheDisksEndAreLeftOut)
     PutU32(disk, FirstMBREntry + EntryStart, 0x7FFFFFFF); // partition 1 starts near 1 TiB
     const auto table = ReadTable(disk);
     ASSERT_EQ(table.Problems.size(), 1u);
-    EXPECT_NE(table.Problems[0].find("partition 1 starts at byte 1099511627264, past the disk's end"), std::string::npos)
-        << table.Problems[0];
+    EXPECT_EQ(table.Problems[0], (TableProblem{TableFault::PartitionPastDiskEnd, 1, 1099511627264, disk.size()}));
     ASSERT_FALSE(table.Partitions.empty());
     EXPECT_EQ(table.Partitions[0].Number, 2);
 }
@@ -120,7 +119,7 @@ TEST(DamagedTables, AGPTWithABadHeaderCRCIsReadFromItsBackup)
     const auto table = ReadTable(disk);
     EXPECT_EQ(table.Scheme, PartitionScheme::GPT);
     ASSERT_EQ(table.Problems.size(), 1u);
-    EXPECT_NE(table.Problems[0].find("backup"), std::string::npos) << table.Problems[0];
+    EXPECT_EQ(table.Problems[0].Fault, TableFault::GPTHeaderFromBackup);
     EXPECT_EQ(AsSfdisk(table), AsSfdisk(ReadTable(intact)));
 
     // With the backup header damaged as well, nothing is listed, and the table says why.
@@ -130,7 +129,7 @@ TEST(DamagedTables, AGPTWithABadHeaderCRCIsReadFromItsBackup)
     EXPECT_EQ(neither.Scheme, PartitionScheme::GPT);
     EXPECT_TRUE(neither.Partitions.empty());
     ASSERT_EQ(neither.Problems.size(), 1u);
-    EXPECT_NE(neither.Problems[0].find("both damaged"), std::string::npos) << neither.Problems[0];
+    EXPECT_EQ(neither.Problems[0].Fault, TableFault::GPTHeadersDamaged);
 }
 
 // With the protective MBR and the primary GPT (sectors 0 to 33) wiped, the backup header
@@ -146,8 +145,8 @@ TEST(DamagedTables, AGPTDiskWithoutSectorZeroIsReadFromItsBackupTable)
     EXPECT_EQ(table.Scheme, PartitionScheme::GPT);
     EXPECT_EQ(AsSfdisk(table), AsSfdisk(ReadTable(intact)));
     ASSERT_EQ(table.Problems.size(), 2u);
-    EXPECT_NE(table.Problems[0].find("no protective MBR"), std::string::npos) << table.Problems[0];
-    EXPECT_NE(table.Problems[1].find("backup copy at the disk's end is used"), std::string::npos) << table.Problems[1];
+    EXPECT_EQ(table.Problems[0].Fault, TableFault::NoProtectiveMBR);
+    EXPECT_EQ(table.Problems[1].Fault, TableFault::GPTHeaderFromBackup);
 
     test::RecordingDevice unreadable(intact);
     unreadable.refuse = [](std::uint64_t offset, std::size_t) { return offset == 0; };

@@ -1,8 +1,9 @@
 #include "RunCommand.h"
 #include "WholeFile.h"
+#include "language/ContainerMessages.h"
+#include "language/SourceMessages.h"
 #include "source/QcowClusterCheck.h"
 #include "source/Source.h"
-#include "source/SourceMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,7 @@ TEST_F(QcowImage, ZeroClustersAreKeptAsRuns)
 
     const auto map = CheckQcowClusterMap(path);
     const auto* zeros = std::get_if<QcowZeroClusters>(&map);
-    ASSERT_NE(zeros, nullptr) << std::get<std::string>(map);
+    ASSERT_NE(zeros, nullptr) << ContainerProblemText(std::get<ContainerProblem>(map));
     EXPECT_EQ(zeros->Runs(), 2u);
     struct Case {
         std::uint64_t at, limit;
@@ -274,7 +275,7 @@ TEST_F(QcowImage, WithZeroClustersFromQemuReadsAsQemuConvertsIt)
 
     const auto map = CheckQcowClusterMap(path);
     const auto* zeros = std::get_if<QcowZeroClusters>(&map);
-    ASSERT_NE(zeros, nullptr) << std::get<std::string>(map);
+    ASSERT_NE(zeros, nullptr) << ContainerProblemText(std::get<ContainerProblem>(map));
     EXPECT_EQ(zeros->Runs(), 2u) << "qemu wrote no zero clusters";
 
     const std::string converted = test::ReadWholeFile(raw);

@@ -1,8 +1,8 @@
 #include "RunCommand.h"
 #include "SourceFixtures.h"
 #include "WholeFile.h"
+#include "language/SourceMessages.h"
 #include "source/Source.h"
-#include "source/SourceMessages.h"
 
 #include <gtest/gtest.h>
 

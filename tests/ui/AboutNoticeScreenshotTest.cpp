@@ -62,7 +62,7 @@ TEST_F(AboutNoticeScreenshotTest, LanguageButtons)
         const LanguageFile language = ShippedLanguage(index);
         const LanguageButtonFonts fonts = ButtonFonts(index);
         const auto text = [&](std::u16string_view key, std::u16string_view english) {
-            return Text(language, u"Velmora", key, english);
+            return Text(language, LanguageText{u"Velmora", key, english});
         };
         const std::pair<QString, QFont> buttons[] = {
             {text(u"Find", u"Find"), UiFont(13)},        {text(u"Preview", u"Preview"), fonts.Preview},

@@ -6,6 +6,7 @@
 #include "language/HintRotation.h"
 #include "language/Language.h"
 #include "language/LanguageFile.h"
+#include "language/MessageTexts.h"
 #include "ui/LanguageFonts.h"
 #include "ui/LinkLabel.h"
 #include "ui/AboutBox.h"
@@ -68,7 +69,7 @@ protected:
 
     QString Read(std::u16string_view section, std::u16string_view key, std::u16string_view english) const
     {
-        return Text(language, section, key, english);
+        return Text(language, LanguageText{section, key, english});
     }
 
     // The room the style leaves for a fixed-size button's text, focused or not.

@@ -1,7 +1,7 @@
-#include "source/SourceMessages.h"
+#include "language/SourceMessages.h"
 
+#include "language/ContainerMessages.h"
 #include "language/SourceTexts.h"
-#include "text/Utf.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,11 +10,11 @@ namespace velmora {
 
 namespace {
 
-// `text` in the lookup's language with its placeholders filled in, as UTF-8.
-std::string Say(const TextLookup& lookup, const LanguageText& text, std::string_view first = {},
-                std::string_view second = {}, std::string_view third = {})
+// What a partition of a table holds, in the list of a reason.
+std::string FileSystemWords(const SourceVolume* volume, const TextLookup& lookup)
 {
-    return ToUtf8(FillIn(lookup(text), {FromUtf8(first), FromUtf8(second), FromUtf8(third)}));
+    if (volume == nullptr || volume->FileSystem == FileSystemKind::None) return Say(lookup, SourceTexts::NothingRecognised);
+    return FileSystemText(*volume);
 }
 
 } // namespace
@@ -23,17 +23,19 @@ std::string SourceErrorReason(const SourceError& error, const std::string& path,
 {
     const std::string format(FormatName(error.Format));
     switch (error.Failure) {
-    case SourceFailure::NotFound: return Say(lookup, SourceTexts::NotFound, path);
+    case SourceFailure::NotFound: return Say(lookup, SourceTexts::NotFound, {path});
     case SourceFailure::PermissionDenied:
         // The detail, where there is one, says who else refused: udisks2, say.
-        return Say(lookup, SourceTexts::PermissionDenied, path) + (error.Detail.empty() ? "" : " (" + error.Detail + ")");
+        return Say(lookup, SourceTexts::PermissionDenied, {path}) + (error.Detail.empty() ? "" : " (" + error.Detail + ")");
     case SourceFailure::NotReadableFormat: {
         const std::string command = ConversionCommand(error.Format, path);
-        return command.empty() ? Say(lookup, SourceTexts::NotReadable, path, format)
-                               : Say(lookup, SourceTexts::ConvertFirst, path, format, command);
+        return command.empty() ? Say(lookup, SourceTexts::NotReadable, {path, format})
+                               : Say(lookup, SourceTexts::ConvertFirst, {path, format, command});
     }
-    case SourceFailure::ContainerDamaged: return Say(lookup, SourceTexts::ContainerDamaged, path, format, error.Detail);
-    case SourceFailure::ReadFailed: return Say(lookup, SourceTexts::ReadFailed, path, error.Detail);
+    case SourceFailure::ContainerDamaged:
+        return Say(lookup, SourceTexts::ContainerDamaged, {path, format, ContainerProblemText(error.Container, lookup)});
+    case SourceFailure::ReadFailed: return Say(lookup, SourceTexts::ReadFailed, {path, error.Detail});
+    case SourceFailure::NotFileOrDevice: return Say(lookup, SourceTexts::NotFileOrDevice, {path});
     }
     return {};
 }
@@ -43,7 +45,7 @@ std::string NotNTFSReason(const Source& source, const SourceVolume& volume, cons
     switch (volume.FileSystem) {
     case FileSystemKind::NTFS: return {};
     case FileSystemKind::BitLocker: return Say(lookup, SourceTexts::BitLocker);
-    case FileSystemKind::Other: return Say(lookup, SourceTexts::OtherFileSystem, volume.FileSystemType);
+    case FileSystemKind::Other: return Say(lookup, SourceTexts::OtherFileSystem, {volume.FileSystemType});
     case FileSystemKind::None: break;
     }
     if (volume.PartitionNumber == 0 && source.Table.Scheme != PartitionScheme::None) {
@@ -55,13 +57,13 @@ std::string NotNTFSReason(const Source& source, const SourceVolume& volume, cons
             const auto probed = std::find_if(source.Volumes.begin(), source.Volumes.end(),
                                              [&](const SourceVolume& v) { return v.PartitionNumber == partition.Number; });
             partitions += (count++ == 0 ? "#" : ", #") + std::to_string(partition.Number) + " " + partition.TypeName +
-                          ": " + (probed == source.Volumes.end() ? "none" : FileSystemText(*probed));
+                          ": " + FileSystemWords(probed == source.Volumes.end() ? nullptr : &*probed, lookup);
         }
         std::string text = count == 0   ? Say(lookup, SourceTexts::NoPartitions)
-                           : count == 1 ? Say(lookup, SourceTexts::OnePartition, partitions)
-                                        : Say(lookup, SourceTexts::Partitions, std::to_string(count), partitions);
-        // What the partition reader found wrong with the table, as it words it.
-        for (const std::string& problem : source.Table.Problems) text += "; " + problem;
+                           : count == 1 ? Say(lookup, SourceTexts::OnePartition, {partitions})
+                                        : Say(lookup, SourceTexts::Partitions, {count, partitions});
+        // What the partition reader found wrong with the table.
+        for (const TableProblem& problem : source.Table.Problems) text += "; " + TableProblemText(problem, lookup);
         return text;
     }
     return Say(lookup, SourceTexts::NoFileSystem);
@@ -94,7 +96,7 @@ std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes, 
     case VolumeProblem::BootSectorDamaged: return Say(lookup, SourceTexts::BootSectorDamaged);
     case VolumeProblem::NotNTFS: return Say(lookup, SourceTexts::NoNTFSBootSector);
     case VolumeProblem::ImageShorterThanVolume:
-        return Say(lookup, SourceTexts::ImageShorterThanVolume, std::to_string(sizeBytes));
+        return Say(lookup, SourceTexts::ImageShorterThanVolume, {sizeBytes});
     case VolumeProblem::MFTRecordDamaged: return Say(lookup, SourceTexts::MFTRecordDamaged);
     case VolumeProblem::None: break;
     }
@@ -104,7 +106,7 @@ std::string VolumeProblemReason(VolumeProblem problem, std::uint64_t sizeBytes, 
 std::string VolumeProblemReason(const Volume& volume, const TextLookup& lookup)
 {
     if (volume.Problem == VolumeProblem::BootSectorDamaged && !volume.BootSectorFault)
-        return Say(lookup, SourceTexts::BootSectorUnusable, BootSectorProblemText(volume.BootSectorFault.Problem, lookup));
+        return Say(lookup, SourceTexts::BootSectorUnusable, {BootSectorProblemText(volume.BootSectorFault.Problem, lookup)});
     return VolumeProblemReason(volume.Problem, volume.DeviceBytes, lookup);
 }
 
@@ -126,7 +128,7 @@ std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLooku
     std::vector<std::string> notes;
     if (volume.UsedBackupBootSector)
         notes.push_back(
-            Say(lookup, SourceTexts::UsedBackupBootSector, BootSectorProblemText(volume.BootSectorFault.Problem, lookup)));
+            Say(lookup, SourceTexts::UsedBackupBootSector, {BootSectorProblemText(volume.BootSectorFault.Problem, lookup)}));
     if (volume.UsedMFTMirror) notes.push_back(Say(lookup, SourceTexts::UsedMFTMirror));
     if (volume.ShorterThanItsVolume()) notes.push_back(Say(lookup, SourceTexts::ReadPastImageEnd));
     return notes;
@@ -143,11 +145,30 @@ std::string FileSystemText(const SourceVolume& volume)
     return "none";
 }
 
-std::string LabelText(const SourceVolume& volume)
+std::string LabelText(const SourceVolume& volume, const TextLookup& lookup)
 {
     if (volume.SecondSignature.empty()) return volume.Label;
-    const std::string note = "(another file system's signature too: " + volume.SecondSignature + ")";
+    const std::string note = Say(lookup, SourceTexts::SecondSignature, {volume.SecondSignature});
     return volume.Label.empty() ? note : volume.Label + " " + note;
+}
+
+std::string TableProblemText(const TableProblem& problem, const TextLookup& lookup)
+{
+    using enum TableFault;
+    switch (problem.Fault) {
+    case PartitionPastDiskEnd:
+        return Say(lookup, SourceTexts::PartitionPastDiskEnd, {problem.Partition, problem.StartByte, problem.DiskBytes});
+    case ChainLoops: return Say(lookup, SourceTexts::ChainLoops, {problem.Partition});
+    case ChainPastDiskEnd: return Say(lookup, SourceTexts::ChainPastDiskEnd);
+    case ChainLinkDamaged: return Say(lookup, SourceTexts::ChainLinkDamaged, {problem.Partition});
+    case ChainOutsideExtended: return Say(lookup, SourceTexts::ChainOutsideExtended);
+    case GPTEntriesFromBackup: return Say(lookup, SourceTexts::GPTEntriesFromBackup);
+    case GPTHeaderFromBackup: return Say(lookup, SourceTexts::GPTHeaderFromBackup);
+    case GPTEntriesDamaged: return Say(lookup, SourceTexts::GPTEntriesDamaged);
+    case NoProtectiveMBR: return Say(lookup, SourceTexts::NoProtectiveMBR);
+    case GPTHeadersDamaged: return Say(lookup, SourceTexts::GPTHeadersDamaged);
+    }
+    return {};
 }
 
 std::string VolumeShortName(const std::string& sourcePath, int partitionNumber)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "language/Messages.h"
+#include "language/Texts.h"
 
-// The texts of the file list, its verdict column and its search and filters, with their
-// English defaults.
+// The texts of the file list's column titles and of its search and filters; the verdict
+// column's are in VerdictTexts.h.
 
 namespace velmora::FileListTexts {
 
@@ -14,21 +14,6 @@ inline constexpr LanguageText CreatedTitle{u"Velmora", u"Created", u"Created"};
 inline constexpr LanguageText ModifiedTitle{u"Velmora", u"Modified", u"Modified"};
 inline constexpr LanguageText VerdictTitle{u"Velmora", u"Verdict", u"Verdict"};
 inline constexpr LanguageText Bytes{u"Velmora", u"Bytes", u"bytes"};
-
-inline constexpr LanguageText Intact{u"Velmora", u"VerdictIntact", u"intact"};
-inline constexpr LanguageText PartlyOverwritten{u"Velmora", u"VerdictPartly", u"partly overwritten"};
-inline constexpr LanguageText Overwritten{u"Velmora", u"VerdictOverwritten", u"overwritten"};
-inline constexpr LanguageText ContentMismatch{u"Velmora", u"VerdictMismatch", u"content does not match"};
-inline constexpr LanguageText Damaged{u"Velmora", u"VerdictDamaged", u"damaged"};
-inline constexpr LanguageText Unreadable{u"Velmora", u"VerdictUnreadable", u"unreadable"};
-inline constexpr LanguageText Unknown{u"Velmora", u"VerdictUnknown", u"unknown"};
-// %1: bytes overwritten, %2: bytes the file keeps in clusters.
-inline constexpr LanguageText OverwrittenBytes{u"Velmora", u"OverwrittenBytes", u"%1 of its %2 bytes were overwritten."};
-// %1, %2: the first and last cluster, %3: the record number of the file in use.
-inline constexpr LanguageText HeldBy{u"Velmora", u"HeldBy", u"Clusters %1 to %2 belong to record %3 now"};
-// The same, when a deleted file took them after this one and was deleted in turn.
-inline constexpr LanguageText HeldByDeleted{u"Velmora", u"HeldByDeleted",
-                                            u"Clusters %1 to %2 were taken by record %3, deleted since"};
 
 inline constexpr LanguageText SearchHint{u"Velmora", u"SearchHint", u"Search all folders (* and ? match any letters)"};
 inline constexpr LanguageText AllTypes{u"Velmora", u"AllTypes", u"All types"};
@@ -51,5 +36,13 @@ inline constexpr LanguageText DateFilterTip{u"Velmora", u"DateFilterTip", u"By t
 inline constexpr LanguageText AnyVerdict{u"Velmora", u"AnyVerdict", u"Any verdict"};
 inline constexpr LanguageText OnlyIntact{u"Velmora", u"OnlyIntact", u"Intact"};
 inline constexpr LanguageText OnlyRecoverable{u"Velmora", u"OnlyRecoverable", u"Recoverable"};
+
+// Every text above, for the table of all texts (TextTable.h).
+inline constexpr const LanguageText* All[] = {
+    &FileTitle, &FolderTitle, &SizeTitle, &CreatedTitle, &ModifiedTitle, &VerdictTitle, &Bytes, &SearchHint,
+    &AllTypes, &Pictures, &Documents, &Audio, &Video, &Archives, &AnySize, &SizeUnder, &SizeBetween, &SizeOver,
+    &AnyDate, &LastWeek, &LastMonth, &LastYear, &OlderThanAYear, &DateFilterTip, &AnyVerdict, &OnlyIntact,
+    &OnlyRecoverable,
+};
 
 } // namespace velmora::FileListTexts

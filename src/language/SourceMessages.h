@@ -1,6 +1,6 @@
 #pragma once
 
-#include "language/Messages.h"
+#include "language/Texts.h"
 #include "source/Source.h"
 #include "volume/Volume.h"
 
@@ -41,13 +41,17 @@ std::string BootSectorProblemText(BootSectorProblem problem, const TextLookup& l
 // What the checks had to read instead of a damaged structure, one line each.
 std::vector<std::string> VolumeRepairNotes(const Volume& volume, const TextLookup& lookup = EnglishText);
 
-// "NTFS", "BitLocker", "ext4", "none"
+// What a partition table's reader found damaged and what it read instead.
+std::string TableProblemText(const TableProblem& problem, const TextLookup& lookup = EnglishText);
+
+// "NTFS", "BitLocker", "ext4", "none": the name the command-line tool's lists and JSON
+// give, the same in every language.
 std::string FileSystemText(const SourceVolume& volume);
 
 // A volume's label as lists show it. Beside the label of an NTFS volume that also bears
 // another file system's signature, that is said, so that nothing of the other one is
 // taken for NTFS's: "Data (another file system's signature too: ext2)".
-std::string LabelText(const SourceVolume& volume);
+std::string LabelText(const SourceVolume& volume, const TextLookup& lookup = EnglishText);
 
 // "disk.E01 #2" for a partition, "disk.img" for a whole source: the file name, not its folder.
 std::string VolumeShortName(const std::string& sourcePath, int partitionNumber);
