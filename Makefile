@@ -11,9 +11,13 @@ CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 # The CMake builds run make again below this one; their "Entering directory" lines are noise.
 MAKEFLAGS += --no-print-directory
 
+# A new build folder is made for Ninja, which keeps every core busy across the layers'
+# libraries; a folder made before keeps the generator it was made with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 # The sanitizer build: clang, AddressSanitizer and UndefinedBehaviorSanitizer over the whole
 # suite, and the fuzz targets in the same build.
-SAN_CONFIGURE = cmake -S . -B $(SAN_BUILD) -DCMAKE_CXX_COMPILER=clang++ \
+SAN_CONFIGURE = cmake -S . -B $(SAN_BUILD) $(call generator,$(SAN_BUILD)) -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF >/dev/null
 
 .PHONY: all build deps run test package sanitize fuzz bench clean
@@ -24,7 +28,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
@@ -61,7 +65,7 @@ fuzz: deps
 
 # Its own build without the tests: only the benchmarks and the programs they time.
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) $(call generator,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@bash bench/run.sh $(BENCH_BUILD)
 
