@@ -37,8 +37,7 @@ int main(int argc, char** argv)
     volume.DriveName = "C:";
     volume.Device = std::get<SourceVolume>(choice).Device;
     MFTLayout layout;
-    DecodedRecord record;
-    if (LocateMFT(volume, layout, record) != VolumeCheck::Passed) {
+    if (LocateMFT(volume, layout) != VolumeCheck::Passed) {
         std::fprintf(stderr, "velmora_read_mft: no MFT found\n");
         return 2;
     }
@@ -50,7 +49,7 @@ int main(int argc, char** argv)
     std::vector<std::byte> piece;
     std::uint64_t total = 0;
     unsigned checksum = 0;
-    for (const ClusterRun& extent : layout.MFTExtents) {
+    for (const DataRun& extent : layout.MFTExtents) {
         for (std::int64_t done = 0; done < extent.Count;) {
             const auto clusters = std::min<std::uint64_t>(pieceClusters, std::uint64_t(extent.Count - done));
             piece.resize(clusters * clusterBytes);

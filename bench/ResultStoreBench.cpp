@@ -1,6 +1,7 @@
 #include "text/NameCase.h"
 #include "scan/ResultEntry.h"
 #include "scan/ResultStore.h"
+#include "scan/ResultsFile.h"
 #include "text/Utf.h"
 
 #include <benchmark/benchmark.h>
@@ -171,7 +172,7 @@ void BM_LoadMillionLineFile(benchmark::State& state)
     }
     const auto bytes = std::filesystem::file_size(path);
     for (auto _ : state) {
-        auto loaded = ResultStore::LoadFrom(path.string());
+        auto loaded = LoadResultsFile(path.string());
         benchmark::DoNotOptimize(loaded.Store.EntryCount());
     }
     std::filesystem::remove(path);

@@ -30,7 +30,7 @@ std::shared_ptr<MemoryVolumeDevice> BusyVolume()
 class QuietHost final : public test::ScanTestHost {
 public:
     void SetGauge(int) override {}
-    void FlushMemory(std::int32_t) override {}
+    void FlushMemory(std::int32_t, const std::function<void()>&) override {}
 };
 
 void BM_ScanDeletedRecords(benchmark::State& state)
@@ -39,7 +39,7 @@ void BM_ScanDeletedRecords(benchmark::State& state)
     for (auto _ : state) {
         ScanState scan;
         QuietHost host;
-        const auto result = RunFind(scan, host, Volume{"C:", device, {}});
+        const auto result = RunFind(scan, host, host, Volume{"C:", device, {}});
         benchmark::DoNotOptimize(result.Counts.DeletedCount);
         state.counters["listed"] = static_cast<double>(scan.Results.EntryCount());
     }

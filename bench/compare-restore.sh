@@ -26,9 +26,8 @@ set -Eeuo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
 SCRIPT="$HERE/$(basename "${BASH_SOURCE[0]}")"
-
-log() { printf '%s\n' "$*" >&2; }
-die() { log "compare-restore: $*"; exit 1; }
+# shellcheck source=tools/script-helpers.sh
+source "$ROOT/tools/script-helpers.sh"
 
 RUNS=${RUNS:-10}
 MEM_RUNS=${MEM_RUNS:-3}
@@ -42,44 +41,27 @@ if [[ $# -gt 1 || ${1:-} == -* ]]; then
   exit 2
 fi
 
-for t in hyperfine dd python3 sha256sum istat; do
-  command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
-done
+need_tools hyperfine dd python3 sha256sum istat
 [[ -x /usr/bin/time ]] || die "/usr/bin/time not found (run scripts/install-deps.sh)"
 
 # --- the image: one deleted, contiguous 1 GiB file ------------------------------
 build_image() { # build_image OUT.img: writes OUT.img and OUT.img.sha256
-  local out=$1 work img mnt ntfs_pid=""
-  [[ $(id -u) -eq 0 ]] || die "run me as root: ntfs-3g needs root to mount image files through FUSE"
-  [[ -c /dev/fuse ]] || die "/dev/fuse is missing: this machine cannot mount FUSE file systems"
-  for t in mkntfs ntfs-3g mountpoint; do
-    command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
-  done
+  local out=$1 work img mnt
+  need_fuse_mount
   mkdir -p "$(dirname "$out")"
   work=$(mktemp -d "$(dirname "$out")/.restore-volume.XXXXXX")
   img="$work/volume.img"
   mnt="$work/mnt"
   # shellcheck disable=SC2064
-  trap "mountpoint -q '$mnt' && umount '$mnt'; rm -rf '$work'" EXIT
+  trap "release_ntfs '$mnt'; rm -rf '$work'" EXIT
   log "compare-restore: building $out (a ${VOLUME_MIB} MiB volume with one deleted ${FILE_MIB} MiB file)"
-  truncate -s "${VOLUME_MIB}M" "$img"
-  mkntfs -F -Q -q -L Restore "$img" >/dev/null 2>"$work/mkntfs.log" || { cat "$work/mkntfs.log" >&2; die "mkntfs failed"; }
-  mkdir -p "$mnt"
-  ntfs-3g -o big_writes,noatime,no_detach "$img" "$mnt" >"$work/ntfs-3g.log" 2>&1 &
-  ntfs_pid=$!
-  for _ in $(seq 100); do
-    mountpoint -q "$mnt" && break
-    kill -0 "$ntfs_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  mountpoint -q "$mnt" || { cat "$work/ntfs-3g.log" >&2; die "ntfs-3g did not mount $img"; }
+  format_ntfs "$img" "$VOLUME_MIB" Restore "$work/mkntfs.log"
+  mount_ntfs "$img" "$mnt" "$work/ntfs-3g.log" big_writes,noatime
   dd if=/dev/urandom of="$mnt/big.bin" bs=1M count="$FILE_MIB" status=none
   sync
   sha256sum <"$mnt/big.bin" | cut -d' ' -f1 >"$work/sha256"
   rm "$mnt/big.bin"
-  sync
-  umount "$mnt"
-  wait "$ntfs_pid" || die "ntfs-3g exited with an error"
+  unmount_ntfs "$mnt"
   mv -f "$work/sha256" "$out.sha256"
   mv -f "$img" "$out"
   rm -rf "$work"
@@ -96,13 +78,7 @@ else
   fi
 fi
 
-if [[ -z ${VELMORA_CLI:-} ]]; then
-  for c in "$ROOT/build/bin/velmora-cli" "$ROOT/build-bench/bin/velmora-cli"; do
-    if [[ -x $c ]]; then VELMORA_CLI=$c; break; fi
-  done
-fi
-[[ -n ${VELMORA_CLI:-} && -x $VELMORA_CLI ]] ||
-  die "velmora-cli not found: build it (make build) or set VELMORA_CLI"
+find_velmora_cli "$ROOT"
 
 mkdir -p "$ROOT/build/bench"
 OUT_BASE=${OUT_DIR:-$ROOT/build/bench}

@@ -28,9 +28,8 @@ set -Eeuo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/.." && pwd)
-
-log() { printf '%s\n' "$*" >&2; }
-die() { log "compare-scan: $*"; exit 1; }
+# shellcheck source=tools/script-helpers.sh
+source "$ROOT/tools/script-helpers.sh"
 
 RUNS=${RUNS:-10}
 FLS_RUNS=${FLS_RUNS:-2}
@@ -52,16 +51,8 @@ else
   bash "$HERE/make-bench-volume.sh" "$IMAGE"
 fi
 
-if [[ -z ${VELMORA_CLI:-} ]]; then
-  for c in "$ROOT/build/bin/velmora-cli" "$ROOT/build-bench/bin/velmora-cli"; do
-    if [[ -x $c ]]; then VELMORA_CLI=$c; break; fi
-  done
-fi
-[[ -n ${VELMORA_CLI:-} && -x $VELMORA_CLI ]] ||
-  die "velmora-cli not found: build it (make build) or set VELMORA_CLI"
-for t in hyperfine ntfsundelete fls dd python3; do
-  command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
-done
+find_velmora_cli "$ROOT"
+need_tools hyperfine ntfsundelete fls dd python3
 [[ -x /usr/bin/time ]] || die "/usr/bin/time not found (run scripts/install-deps.sh)"
 
 TMP=$(mktemp -d)
@@ -237,9 +228,7 @@ fi
 # container's library): the floor for that format.
 READ_MFT=$(dirname "$VELMORA_CLI")/velmora_read_mft
 if [[ ${SOURCES:-0} == 1 && -x $READ_MFT ]]; then
-  for t in sfdisk qemu-img ewfacquire; do
-    command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
-  done
+  need_tools sfdisk qemu-img ewfacquire
   SRC_DIR="$ROOT/build/bench/sources"
   mkdir -p "$SRC_DIR"
   DISK="$SRC_DIR/disk.img"

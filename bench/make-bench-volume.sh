@@ -33,9 +33,8 @@
 set -Eeuo pipefail
 
 SCRIPT=$(readlink -f "${BASH_SOURCE[0]}")
-
-log() { printf '%s\n' "$*" >&2; }
-die() { log "make-bench-volume: $*"; exit 1; }
+# shellcheck source=tools/script-helpers.sh
+source "$(dirname "$SCRIPT")/../tools/script-helpers.sh"
 
 [[ $# -eq 1 && $1 != -* ]] || { log "usage: $0 OUT.img"; exit 2; }
 OUT=$1
@@ -45,11 +44,8 @@ if [[ -z ${FORCE:-} && -f $OUT && $OUT -nt $SCRIPT ]]; then
   exit 0
 fi
 
-[[ $(id -u) -eq 0 ]] || die "run me as root: ntfs-3g needs root to mount image files through FUSE"
-[[ -c /dev/fuse ]] || die "/dev/fuse is missing: this machine cannot mount FUSE file systems"
-for t in mkntfs ntfslabel ntfs-3g istat mountpoint fallocate python3 sha256sum; do
-  command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
-done
+need_fuse_mount
+need_tools ntfslabel istat fallocate python3 sha256sum
 
 export BENCH_FILES=${BENCH_FILES:-300000}
 export BENCH_INBOX=${BENCH_INBOX:-43000}
@@ -62,14 +58,10 @@ mkdir -p "$OUT_DIR"
 WORK=$(mktemp -d "$OUT_DIR/.bench-volume.XXXXXX")
 IMG="$WORK/volume.img"
 MNT="$WORK/mnt"
-NTFS_PID=""
 
 cleanup() {
   local rc=$?
-  if mountpoint -q "$MNT" 2>/dev/null; then
-    umount "$MNT" 2>/dev/null || umount -l "$MNT" 2>/dev/null || true
-  fi
-  if [[ -n "$NTFS_PID" ]]; then wait "$NTFS_PID" 2>/dev/null || true; fi
+  release_ntfs "$MNT"
   rm -rf "$WORK"
   exit "$rc"
 }
@@ -79,22 +71,11 @@ trap 'exit 130' INT TERM
 started=$(date +%s.%N)
 log "make-bench-volume: building $OUT ($BENCH_FILES files, ${VOLUME_MIB} MiB volume); this takes 1.5 to 4 minutes, once"
 
-truncate -s "${VOLUME_MIB}M" "$IMG"
-mkntfs -F -Q -q -L Bench "$IMG" >/dev/null 2>"$WORK/mkntfs.log" ||
-  { cat "$WORK/mkntfs.log" >&2; die "mkntfs failed"; }
+format_ntfs "$IMG" "$VOLUME_MIB" Bench "$WORK/mkntfs.log"
 ntfslabel --new-serial="$(printf 'bench%s' "$BENCH_SEED" | sha256sum | cut -c1-16)" "$IMG" Bench >/dev/null
 
-mkdir -p "$MNT"
-# no_detach keeps ntfs-3g our child, so that we can wait until it has written
-# everything back; big_writes lets one request carry 128 KiB instead of 4 KiB
-ntfs-3g -o streams_interface=windows,big_writes,noatime,no_detach "$IMG" "$MNT" >"$WORK/ntfs-3g.log" 2>&1 &
-NTFS_PID=$!
-for _ in $(seq 100); do
-  mountpoint -q "$MNT" && break
-  kill -0 "$NTFS_PID" 2>/dev/null || break
-  sleep 0.1
-done
-mountpoint -q "$MNT" || { cat "$WORK/ntfs-3g.log" >&2; die "ntfs-3g did not mount $IMG"; }
+# big_writes lets one request carry 128 KiB instead of 4 KiB
+mount_ntfs "$IMG" "$MNT" "$WORK/ntfs-3g.log" streams_interface=windows,big_writes,noatime
 
 python3 - "$MNT" "$WORK/stats.json" <<'PY'
 import errno, json, math, os, random, sys, time
@@ -448,10 +429,7 @@ with open(stats_path, "w") as f:
     json.dump(stats, f, indent=1)
 PY
 
-sync
-umount "$MNT"
-wait "$NTFS_PID" || die "ntfs-3g exited with an error"
-NTFS_PID=""
+unmount_ntfs "$MNT"
 # the ballast's zeros become holes again
 fallocate --dig-holes "$IMG"
 

@@ -20,25 +20,18 @@ ROOT=$(cd "$HERE/.." && pwd)
 OUT="$ROOT/tests/fixtures/volumes"
 HELPER="$HERE/fixture_manifest.py"
 ALL_VOLUMES=(basic sector4k cluster512 cluster64k demo restore verdict extension)
+# shellcheck source=tools/script-helpers.sh
+source "$HERE/script-helpers.sh"
 
 WORK=""       # scratch folder for images and mount point
 MNT=""        # mount point while a volume is mounted
-NTFS_PID=""   # the ntfs-3g process serving MNT
 IMG=""        # image being built
 LEDGER=""     # what the build recorded, read by fixture_manifest.py
 MOUNT_EXTRA="" # further ntfs-3g options for the volume being built
 
-log() { printf '%s\n' "$*" >&2; }
-die() { log "make-fixtures: $*"; exit 1; }
-
 cleanup() {
   local rc=$?
-  if [[ -n "$MNT" ]] && mountpoint -q "$MNT"; then
-    umount "$MNT" 2>/dev/null || umount -l "$MNT" 2>/dev/null || true
-  fi
-  if [[ -n "$NTFS_PID" ]]; then
-    wait "$NTFS_PID" 2>/dev/null || true
-  fi
+  release_ntfs "$MNT"
   if [[ -n "$WORK" ]]; then
     if [[ -n "${KEEP_WORK:-}" ]]; then log "kept $WORK"; else rm -rf "$WORK"; fi
   fi
@@ -46,13 +39,9 @@ cleanup() {
 }
 
 require_tools() {
-  [[ $(id -u) -eq 0 ]] || die "run me as root: ntfs-3g needs root to mount image files through FUSE"
-  [[ -c /dev/fuse ]] || die "/dev/fuse is missing: this machine cannot mount FUSE file systems"
-  local t
-  for t in mkntfs ntfslabel ntfs-3g ntfsinfo istat icat fls fsstat setfattr getfattr \
-           mountpoint fallocate python3 xz tar sha256sum blkls file; do
-    command -v "$t" >/dev/null || die "$t not found (run scripts/install-deps.sh)"
-  done
+  need_fuse_mount
+  need_tools ntfslabel ntfsinfo istat icat fls fsstat setfattr getfattr \
+             fallocate python3 xz tar sha256sum blkls file
 }
 
 # --- volume life cycle -------------------------------------------------------
@@ -64,10 +53,7 @@ make_volume() {
   IMG="$WORK/$name.img"
   LEDGER="$WORK/$name.ledger"
   : >"$LEDGER"
-  rm -f "$IMG"
-  truncate -s "${mib}M" "$IMG"
-  mkntfs -F -Q -q -L "$label" "$@" "$IMG" >/dev/null 2>"$WORK/mkntfs.log" ||
-    { cat "$WORK/mkntfs.log" >&2; die "mkntfs failed for $name"; }
+  format_ntfs "$IMG" "$mib" "$label" "$WORK/mkntfs.log" "$@"
   # a fixed serial number instead of a random one
   ntfslabel --new-serial="$(printf '%s' "$name" | sha256sum | cut -c1-16)" "$IMG" "$label" >/dev/null
   log "== $name: ${mib} MiB, mkntfs $*"
@@ -75,27 +61,10 @@ make_volume() {
 
 mount_volume() {
   MNT="$WORK/mnt"
-  mkdir -p "$MNT"
-  # no_detach keeps ntfs-3g our child, so that unmount_volume can wait until
-  # it has written everything back and closed the image
-  ntfs-3g -o "streams_interface=windows,no_detach${MOUNT_EXTRA:+,$MOUNT_EXTRA}" "$IMG" "$MNT" >>"$WORK/ntfs-3g.log" 2>&1 &
-  NTFS_PID=$!
-  local i
-  for i in $(seq 100); do
-    mountpoint -q "$MNT" && return 0
-    kill -0 "$NTFS_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  cat "$WORK/ntfs-3g.log" >&2
-  die "ntfs-3g did not mount $IMG"
+  mount_ntfs "$IMG" "$MNT" "$WORK/ntfs-3g.log" "streams_interface=windows${MOUNT_EXTRA:+,$MOUNT_EXTRA}"
 }
 
-unmount_volume() {
-  sync
-  umount "$MNT"
-  wait "$NTFS_PID" || die "ntfs-3g exited with an error for $IMG"
-  NTFS_PID=""
-}
+unmount_volume() { unmount_ntfs "$MNT"; }
 
 remount_volume() { unmount_volume; mount_volume; }
 

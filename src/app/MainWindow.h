@@ -1,14 +1,12 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/SourceDrives.h"
+#include "app/DriveBox.h"
 #include "app/FileTypeIcons.h"
-#include "app/PartitionsWatch.h"
 #include "app/TimeText.h"
 #include "app/TreeViewFolderTree.h"
 #include "language/HintRotation.h"
 #include "language/Language.h"
-#include "platform/DriveList.h"
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
@@ -48,13 +46,16 @@ class InformationBox;
 class LinkLabel;
 class ConfirmationBox;
 class RestoreResultBox;
+struct FindResult;
 struct LanguageText;
 struct RestoreItem;
+struct Volume;
+enum class RestoreLayout;
 
 // The main window: the drive choice, the folder tree, the file list, the six buttons,
 // the hint line, the gauge and the status bar. Every command runs in one of its handlers
 // on the one UI thread; long operations pump events between their steps.
-class MainWindow final : public QWidget, private ScanHost, private RestoreHost {
+class MainWindow final : public QWidget, private ScanProgressHost, private ScanEnvironment, private RestoreHost {
     Q_OBJECT
 public:
     // `volumePaths`: images (or devices) named on the command line, listed after the
@@ -73,7 +74,7 @@ public:
     void SetMountLookup(MountLookup lookup) { mountLookup_ = std::move(lookup); }
     // Where the window sees disks come and go, and how it lists the machine's own volumes
     // then (/proc/partitions and FixedDrives unless a test stands in its own).
-    using DriveLister = std::function<std::vector<WindowDrive>()>;
+    using DriveLister = DriveBox::DriveLister;
     void WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives);
 
 public slots:
@@ -113,12 +114,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // MainWindow.cpp: the window, its layout and captions.
+    // MainWindowPanels.cpp: the controls, built panel by panel, and their places.
     void BuildControls();
+    void BuildHeaderPanel();
+    void BuildFolderPanel();
+    void BuildButtonPanel();
+    void BuildListPanel();
+    void BuildFileList();
+    void BuildBottomPanel();
+    void BuildStatusBar();
+    void BuildMenus();
+    void LayOutWindow();
+
+    // MainWindow.cpp: the window's start, captions and events.
     void ConnectControls();
     void LoadStartState();
     void ResetForFirstShow();
-    void LayoutControls();
     // The size, place and splitter of the last session, else the starting size, centred.
     void RestoreWindowLayout();
     void SaveWindowLayout() const;
@@ -132,11 +143,10 @@ private:
     // says Stop. Back to idle with `busy` false.
     void SetBusy(QPushButton* running, bool busy);
 
+    // MainWindowFileList.cpp: the file list's folder, search, filters and checks.
     void FillFilterBoxes();
     // The verdict column as wide as its longest word in the current language.
     void SizeVerdictColumn();
-
-    // MainWindowCommands.cpp: what the commands do, beside the slots above.
     // "Check on" and "Check off": the selected rows when more than one is selected, else
     // every row shown.
     void SetCheckAll(bool checked);
@@ -149,6 +159,22 @@ private:
     std::vector<int> SelectedFileRows() const;
     // The rows of the chosen folder, or of every folder while a search runs.
     void ShowFolderFiles();
+
+    // MainWindowCommands.cpp: what the commands do, beside the slots above.
+    // What a scan reads: the chosen entry (none when the box is empty), the device it
+    // names and, when udisks2 refused to open it, why.
+    struct ScanSource {
+        std::optional<WindowDrive> Drive;
+        std::string DevicePath;
+        std::string UdisksRefusal;
+    };
+    // The volume of the chosen entry: the source's own device for a volume inside it,
+    // else the device opened by its path.
+    Volume OpenScanSource(ScanSource& source);
+    // The status bar's note on what the scan read instead of damaged structures.
+    void ShowScanNotes();
+    // Why a scan's check failed, for the line under its warning.
+    std::string ScanProblemReason(const ScanSource& source, const FindResult& result, std::uint64_t deviceBytes) const;
     // The warning's text and, on a second line when there is one, why.
     void ShowWarning(const LanguageText& message, const std::string& reason = {});
     // The Stop question of a running scan or restore.
@@ -168,32 +194,38 @@ private:
     std::optional<std::string> ChooseDestination();
     // The folder tree's menu on the folder at `at` (the tree's viewport), if there is one.
     void ShowFolderTreeMenu(const QPoint& at);
-    // Asks for the destination, then restores `items` with the progress and the result box.
-    void RestoreItems(std::vector<RestoreItem> items, bool keepFolders);
+    // Restores `items` into `folder` with the progress and the result box.
+    void RestoreItems(const std::string& folder, const std::vector<RestoreItem>& items);
     // What a restore writes: the checked rows the list shows, each from its own folder;
     // with none, the current row, which gets checked.
-    std::vector<RestoreItem> CheckedRestoreItems();
+    std::vector<RestoreItem> CheckedRestoreItems(RestoreLayout layout);
 
     // MainWindowPreview.cpp: the preview of the file `name` in the folder `section` (its
     // record at `recordOffset`): a picture, its text, or its first bytes in hex.
     void ShowPreview(const std::u16string& section, const std::u16string& name, std::int64_t recordOffset);
 
-    // MainWindowHost.cpp: ScanHost and RestoreHost
+    // MainWindowHost.cpp: the scan with the window's steps before and after it, and the
+    // window as the host of a scan and a restore.
+    FindResult RunScan(Volume volume);
     void PumpEvents() override;
+    std::chrono::milliseconds PumpInterval() const override;
     void SetGauge(int percent) override;
-    void EnterScanningState() override;
-    void ClearResultViews() override;
-    void ShowNewHint() override;
     FolderTree& Tree() override { return *tree_; }
     bool FolderExists(const std::u16string& folderPath) override;
     std::string FormatDateTime(const LocalDateTime& local) override;
     std::uint64_t AvailablePhysicalMemory() override;
-    void FlushMemory(std::int32_t blocks) override;
-    void HideGauge() override;
-    void RefreshStatusBar() override;
-    void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount) override;
-    void LeaveScanningState() override;
+    void FlushMemory(std::int32_t blocks, const std::function<void()>& pump) override;
     void ShowProgress(const RestoreProgress& progress) override;
+    // Controls disabled, "Stop" caption, gauge at 0 % and shown.
+    void EnterScanningState();
+    // The previous scan's tree, file list and file icons are cleared.
+    void ClearResultViews();
+    void ShowNewHint();
+    // Gauge at 0 % and hidden.
+    void HideGauge();
+    void RefreshStatusBar();
+    void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount);
+    void LeaveScanningState();
 
     // Controls, named as their objectName so tests find them with findChild.
     QFrame* headerPanel;
@@ -203,7 +235,7 @@ private:
     QPushButton* aboutButton;
     QFrame* folderPanel;
     QFrame* drivePanel;
-    QComboBox* driveBox;
+    DriveBox* driveBox;
     QPushButton* openImageButton;
     QTreeWidget* folderTree;
     QFrame* buttonPanel;
@@ -243,10 +275,6 @@ private:
 
     AppState state_;
     std::vector<std::string> volumePaths_;
-    std::vector<WindowDrive> drives_;
-    std::size_t fixedDriveCount_ = 0; // the machine's own entries come first in drives_
-    DriveLister fixedDrives_ = FixedDrives;
-    std::unique_ptr<PartitionsWatch> partitionsWatch_;
     std::unique_ptr<TreeViewFolderTree> tree_;
     std::unique_ptr<InformationBox> informationBox_;
     std::unique_ptr<ConfirmationBox> confirmationBox_;
@@ -275,8 +303,6 @@ private:
     QElapsedTimer progressShown_;
 
     int pumpIntervalMs_ = 15;
-    unsigned pumpCalls_ = 0;
-    QElapsedTimer sincePump_;
 };
 
 } // namespace velmora

@@ -1,13 +1,10 @@
 #include "app/MainWindow.h"
 
-#include "app/FileListFilter.h"
 #include "app/FileListModel.h"
-
 #include "language/Messages.h"
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UDisksDevice.h"
-#include "recovery/FileListRows.h"
 #include "scan/FindCommand.h"
 #include "source/SourceMessages.h"
 #include "ui/AboutBox.h"
@@ -18,24 +15,14 @@
 #include "ui/InformationBox.h"
 #include "ui/QtTranslations.h"
 
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QStringList>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QTreeView>
-#include <QTreeWidget>
+#include <QStringList>
 
-#include <algorithm>
-
-// What the main window's buttons, menus and lists do.
+// What the main window's buttons and menus do: find, preview, about, the language, the
+// sources of the drive box, and the questions and warnings they bring.
 
 namespace velmora {
 
@@ -48,27 +35,16 @@ void MainWindow::FindClicked()
 
     // With no entry the designator is empty and the device is the root folder, which
     // exists but reads as no volume at all.
-    Volume volume;
-    std::string udisksRefusal;
-    const int index = driveBox->currentIndex();
-    const WindowDrive* drive = index >= 0 ? &drives_[static_cast<std::size_t>(index)] : nullptr;
-    const std::string devicePath = drive ? drive->Entry.DevicePath : "/";
-    if (drive && !ScanOfMountedVolumeAgreed(devicePath)) return;
-    volume.DriveName = driveBox->currentText().left(2).toStdString();
-    if (drive && drive->Device) {
-        // A volume inside its source: a partition's byte range, a container's contents.
-        volume.Device = drive->Device;
-        volume.DeviceBytes = drive->Entry.SizeBytes;
-    } else {
-        // A disk this user may not read is asked of udisks2, which may ask for a password.
-        volume.Device = OpenDeviceToRead(devicePath, udisksRefusal);
-    }
+    ScanSource source{driveBox->ChosenDrive(), {}, {}};
+    source.DevicePath = source.Drive ? source.Drive->Entry.DevicePath : "/";
+    const std::string& devicePath = source.DevicePath;
+    if (source.Drive && !ScanOfMountedVolumeAgreed(devicePath)) return;
+    Volume volume = OpenScanSource(source);
 
     mountPoint_ = MountPointOf(devicePath);
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
-    sincePump_.start();
     const std::uint64_t deviceBytes = volume.DeviceBytes;
-    const FindResult result = RunFind(state_.Scan, *this, std::move(volume));
+    const FindResult result = RunScan(std::move(volume));
     tree_->SortByName();
     if (result.Check == VolumeCheck::Passed) {
         scannedPath_ = devicePath;
@@ -78,29 +54,51 @@ void MainWindow::FindClicked()
         else
             tree_->ExpandFirstNode();
     }
-    if (result.Check == VolumeCheck::Passed) {
-        QStringList notes;
-        for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume, LanguageLookup())) notes << QString::fromStdString(note);
-        for (const std::string& note : MFTLoadNotes(state_.Scan.MFT, LanguageLookup())) notes << QString::fromStdString(note);
-        statusNotePanel->setText(notes.join(' '));
-        statusNotePanel->setToolTip(notes.join('\n'));
-    }
-    if (const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem)) {
-        // What the source holds comes first: a damaged boot sector is no news on ext4.
-        std::string reason = drive ? drive->Reason : std::string();
-        if (reason.empty() && !udisksRefusal.empty())
-            reason = SourceErrorReason({SourceFailure::PermissionDenied, SourceFormat::RawImage, "udisks2: " + udisksRefusal},
-                                       devicePath, LanguageLookup());
-        if (reason.empty()) {
-            Volume checked;
-            checked.Problem = result.Problem;
-            checked.BootSectorFault = result.BootSectorFault;
-            checked.DeviceBytes = deviceBytes;
-            reason = VolumeProblemReason(checked, LanguageLookup());
-        }
-        ShowWarning(*warning, reason);
-    }
+    if (result.Check == VolumeCheck::Passed) ShowScanNotes();
+    if (const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem))
+        ShowWarning(*warning, ScanProblemReason(source, result, deviceBytes));
     liveFolders_.reset();
+}
+
+Volume MainWindow::OpenScanSource(ScanSource& source)
+{
+    Volume volume;
+    volume.DriveName = source.Drive ? source.Drive->Entry.Designator : std::string();
+    if (source.Drive && source.Drive->Device) {
+        // A volume inside its source: a partition's byte range, a container's contents.
+        volume.Device = source.Drive->Device;
+        volume.DeviceBytes = source.Drive->Entry.SizeBytes;
+    } else {
+        // A disk this user may not read is asked of udisks2, which may ask for a password.
+        volume.Device = OpenDeviceToRead(source.DevicePath, source.UdisksRefusal);
+    }
+    return volume;
+}
+
+void MainWindow::ShowScanNotes()
+{
+    QStringList notes;
+    for (const std::string& note : VolumeRepairNotes(state_.Scan.ScannedVolume, LanguageLookup())) notes << QString::fromStdString(note);
+    for (const std::string& note : MFTLoadNotes(state_.Scan.MFT, LanguageLookup())) notes << QString::fromStdString(note);
+    statusNotePanel->setText(notes.join(' '));
+    statusNotePanel->setToolTip(notes.join('\n'));
+}
+
+std::string MainWindow::ScanProblemReason(const ScanSource& source, const FindResult& result, std::uint64_t deviceBytes) const
+{
+    // What the source holds comes first: a damaged boot sector is no news on ext4.
+    std::string reason = source.Drive ? source.Drive->Reason : std::string();
+    if (reason.empty() && !source.UdisksRefusal.empty())
+        reason = SourceErrorReason({SourceFailure::PermissionDenied, SourceFormat::RawImage, "udisks2: " + source.UdisksRefusal},
+                                   source.DevicePath, LanguageLookup());
+    if (reason.empty()) {
+        Volume checked;
+        checked.Problem = result.Problem;
+        checked.BootSectorFault = result.BootSectorFault;
+        checked.DeviceBytes = deviceBytes;
+        reason = VolumeProblemReason(checked, LanguageLookup());
+    }
+    return reason;
 }
 
 bool MainWindow::ScanOfMountedVolumeAgreed(const std::string& devicePath)
@@ -121,77 +119,6 @@ void MainWindow::PreviewClicked()
     if (state_.Scan.ScanActive || !row) return;
     const ListedFile& file = files_->File(*row);
     ShowPreview(file.Section.toStdU16String(), file.Name.toStdU16String(), file.RecordOffset);
-}
-
-void MainWindow::FolderSelected(QTreeWidgetItem* node)
-{
-    if (state_.Scan.ScanActive || folderTree->topLevelItemCount() == 0 || !node) return;
-    state_.CurrentFolder = TreeViewFolderTree::SectionOf(*node);
-    // Choosing a folder ends a search.
-    const QSignalBlocker quiet(searchField);
-    searchField->clear();
-    ShowFolderFiles();
-}
-
-void MainWindow::ShowFolderFiles()
-{
-    state_.Scan.ScanActive = true;
-    const bool searching = !searchField->text().trimmed().isEmpty();
-    if (searching && !files_->ShowsAllFolders()) files_->ShowAllFolders();
-    else if (!searching && state_.CurrentFolder.empty()) files_->Clear();
-    else if (!searching) files_->ShowFolder(state_.CurrentFolder);
-    shownFiles_->SetNamePattern(searchField->text());
-    if (searching && fileList->isColumnHidden(FileListModel::FolderColumn)) {
-        fileList->setColumnHidden(FileListModel::FolderColumn, false);
-        // Wide enough for a path, but never more than half of what the name and folder
-        // share, so the names stay readable in a narrow window.
-        const QHeaderView* header = fileList->header();
-        int shared = fileList->viewport()->width();
-        for (const int column : {FileListModel::SizeColumn, FileListModel::CreatedColumn, FileListModel::ModifiedColumn,
-                                 FileListModel::VerdictColumn})
-            shared -= header->sectionSize(column);
-        // Its title is never cut.
-        const int folderWidth = std::max(std::min(fileList->fontMetrics().averageCharWidth() * 28, shared / 2),
-                                         header->sectionSizeHint(FileListModel::FolderColumn));
-        fileList->header()->resizeSection(FileListModel::FolderColumn, folderWidth);
-    }
-    if (!searching) fileList->setColumnHidden(FileListModel::FolderColumn, true);
-    state_.Scan.ScanActive = false;
-}
-
-void MainWindow::SearchChanged(const QString& text)
-{
-    if (state_.Scan.ScanActive) return;
-    const bool searching = !text.trimmed().isEmpty();
-    if (searching && files_->ShowsAllFolders()) shownFiles_->SetNamePattern(text);
-    else ShowFolderFiles();
-}
-
-void MainWindow::FiltersChanged()
-{
-    // The choice of a filter box as its enum; nothing for its first entry, which keeps all.
-    const auto chosen = [](const QComboBox* box, auto none) -> std::optional<decltype(none)> {
-        const QVariant data = box->currentData();
-        if (!data.isValid()) return std::nullopt;
-        return static_cast<decltype(none)>(data.toInt());
-    };
-    shownFiles_->SetChoices({chosen(typeFilter, FileKind{}), chosen(sizeFilter, SizeRange{}), chosen(dateFilter, AgeRange{}),
-                             chosen(verdictFilter, VerdictFilter{})});
-}
-
-std::optional<int> MainWindow::CurrentFileRow() const
-{
-    const QModelIndex current = fileList->currentIndex();
-    if (!current.isValid()) return std::nullopt;
-    return shownFiles_->mapToSource(current).row();
-}
-
-std::vector<int> MainWindow::SelectedFileRows() const
-{
-    std::vector<int> rows;
-    for (const QModelIndex& index : fileList->selectionModel()->selectedRows())
-        rows.push_back(shownFiles_->mapToSource(index).row());
-    return rows;
 }
 
 void MainWindow::AboutClicked()
@@ -247,92 +174,20 @@ void MainWindow::OpenImageClicked()
 
 void MainWindow::AddSources(const QStringList& sourcePaths)
 {
-    std::vector<std::string> added;
-    for (const QString& path : sourcePaths) {
-        const std::string source = path.toStdString();
-        const bool listed = std::any_of(drives_.begin(), drives_.end(), [&](const WindowDrive& drive) {
-            return drive.Entry.DevicePath == source || drive.SourcePath == source;
-        });
-        if (!listed && std::find(added.begin(), added.end(), source) == added.end()) added.push_back(source);
-    }
-    const int first = driveBox->count();
-    for (WindowDrive& drive : SourceDrives(added, drives_.size(), LanguageLookup())) {
-        driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty())
-            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
-        drives_.push_back(std::move(drive));
-    }
-    if (driveBox->count() > first && !state_.Scan.ScanActive) driveBox->setCurrentIndex(first);
+    std::vector<std::string> paths;
+    for (const QString& path : sourcePaths) paths.push_back(path.toStdString());
+    driveBox->AddSources(paths, LanguageLookup(), !state_.Scan.ScanActive);
 }
 
 void MainWindow::WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives)
 {
-    partitionsWatch_ = std::make_unique<PartitionsWatch>(partitionsPath);
-    fixedDrives_ = std::move(fixedDrives);
+    driveBox->WatchDrives(partitionsPath, std::move(fixedDrives));
 }
 
 void MainWindow::CheckDriveChanges()
 {
-    if (state_.Scan.ScanActive || !partitionsWatch_ || !partitionsWatch_->Changed()) return;
-    std::vector<WindowDrive> fixed = fixedDrives_();
-    const std::size_t newFixedCount = fixed.size();
-    const int chosen = driveBox->currentIndex();
-    std::optional<std::size_t> choice;
-    if (chosen >= 0 && static_cast<std::size_t>(chosen) >= fixedDriveCount_) {
-        choice = newFixedCount + (static_cast<std::size_t>(chosen) - fixedDriveCount_);
-    } else if (chosen >= 0) {
-        const std::string& device = drives_[static_cast<std::size_t>(chosen)].Entry.DevicePath;
-        const auto same = std::find_if(fixed.begin(), fixed.end(),
-                                       [&](const WindowDrive& drive) { return drive.Entry.DevicePath == device; });
-        if (same != fixed.end()) choice = static_cast<std::size_t>(same - fixed.begin());
-    }
-    drives_ = WithFixedDrives(std::move(fixed), drives_, fixedDriveCount_);
-    fixedDriveCount_ = newFixedCount;
-
-    const QSignalBlocker quiet(driveBox);
-    driveBox->clear();
-    for (const WindowDrive& drive : drives_) {
-        driveBox->addItem(QString::fromStdString(drive.Entry.Text));
-        if (!drive.Reason.empty())
-            driveBox->setItemData(driveBox->count() - 1, QString::fromStdString(drive.Reason), Qt::ToolTipRole);
-    }
-    // A chosen disk that went away leaves the first entry chosen.
-    const int index = choice && *choice < drives_.size() ? static_cast<int>(*choice) : (drives_.empty() ? -1 : 0);
-    driveBox->setCurrentIndex(index);
+    if (!state_.Scan.ScanActive) driveBox->FollowDriveChanges();
 }
-
-void MainWindow::SetCheckAll(bool checked)
-{
-    if (state_.Scan.ScanActive) return;
-    const std::vector<int> rows = SelectedFileRows();
-    if (rows.size() < 2) return CheckShownRows(checked);
-    files_->SetChecked(rows, checked);
-}
-
-void MainWindow::CheckShownRows(bool checked)
-{
-    if (state_.Scan.ScanActive) return;
-    std::vector<int> rows;
-    rows.reserve(static_cast<std::size_t>(shownFiles_->rowCount()));
-    for (int row = 0; row < shownFiles_->rowCount(); ++row)
-        rows.push_back(shownFiles_->mapToSource(shownFiles_->index(row, 0)).row());
-    files_->SetChecked(rows, checked);
-}
-
-void MainWindow::ToggleSelectedChecks()
-{
-    if (state_.Scan.ScanActive) return;
-    std::vector<int> rows = SelectedFileRows();
-    if (rows.empty())
-        if (const auto current = CurrentFileRow()) rows.push_back(*current);
-    const bool allChecked =
-        std::all_of(rows.begin(), rows.end(), [this](int row) { return files_->File(row).Checked; });
-    files_->SetChecked(rows, !allChecked);
-}
-
-void MainWindow::CheckAllClicked() { SetCheckAll(true); }
-
-void MainWindow::UncheckAllClicked() { SetCheckAll(false); }
 
 void MainWindow::ShowWarning(const LanguageText& message, const std::string& reason)
 {

@@ -4,6 +4,7 @@
 #include "app/FileVerdicts.h"
 #include "platform/MemoryFlush.h"
 #include "platform/MemoryStatus.h"
+#include "scan/FindCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,19 +15,31 @@
 #include <QTreeWidget>
 
 // The main window as the host of a scan and a restore: it pumps events, moves the gauge
-// and shows how the operation goes.
+// and shows how the operation goes; the steps it shows before and after a scan.
 
 namespace velmora {
 
-void MainWindow::PumpEvents()
+FindResult MainWindow::RunScan(Volume volume)
 {
-    // The Stop check runs at every step; the real pump only every few milliseconds, so a
-    // million-record scan does not spend its time in the event loop.
-    if (pumpIntervalMs_ > 0 && (++pumpCalls_ & 63) != 0) return;
-    if (pumpIntervalMs_ > 0 && sincePump_.elapsed() < pumpIntervalMs_) return;
-    sincePump_.restart();
-    QCoreApplication::processEvents();
+    FindResult result = CheckVolumeForScan(state_.Scan, std::move(volume));
+    // A volume that fails its checks leaves the previous scan's views as they were.
+    if (result.Check != VolumeCheck::Passed) return result;
+    EnterScanningState();
+    ClearResultViews();
+    ShowNewHint();
+    result = ScanCheckedVolume(state_.Scan, *this, *this, std::move(result));
+    HideGauge();
+    RefreshStatusBar();
+    ShowScanCounts(result.Counts.DeletedCount, result.Counts.LostFolderCount);
+    LeaveScanningState();
+    ShowNewHint();
+    return result;
 }
+
+// The operation calls this only as often as PumpInterval allows.
+void MainWindow::PumpEvents() { QCoreApplication::processEvents(); }
+
+std::chrono::milliseconds MainWindow::PumpInterval() const { return std::chrono::milliseconds(pumpIntervalMs_); }
 
 void MainWindow::SetGauge(int percent) { progressBar->setValue(percent); }
 
@@ -66,10 +79,7 @@ std::string MainWindow::FormatDateTime(const LocalDateTime& local) { return date
 
 std::uint64_t MainWindow::AvailablePhysicalMemory() { return velmora::AvailablePhysicalMemory(); }
 
-void MainWindow::FlushMemory(std::int32_t blocks)
-{
-    MemoryFlush(blocks, [this] { PumpEvents(); });
-}
+void MainWindow::FlushMemory(std::int32_t blocks, const std::function<void()>& pump) { MemoryFlush(blocks, pump); }
 
 void MainWindow::HideGauge()
 {

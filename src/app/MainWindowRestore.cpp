@@ -8,9 +8,8 @@
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "recovery/Destination.h"
-#include "recovery/FolderRestoreItems.h"
+#include "recovery/RestoreItems.h"
 #include "recovery/RestoreEngine.h"
-#include "recovery/SectionFolders.h"
 #include "text/Utf.h"
 #include "ui/FolderDialog.h"
 #include "ui/RestoreResultBox.h"
@@ -99,7 +98,7 @@ std::optional<std::string> MainWindow::ChooseDestination()
     }
 }
 
-std::vector<RestoreItem> MainWindow::CheckedRestoreItems()
+std::vector<RestoreItem> MainWindow::CheckedRestoreItems(RestoreLayout layout)
 {
     // Only rows the user can see: a checked row that a search or filter hides is left out.
     std::vector<int> rows;
@@ -113,13 +112,12 @@ std::vector<RestoreItem> MainWindow::CheckedRestoreItems()
         files_->SetChecked({*current}, true);
         rows.push_back(*current);
     }
-    std::vector<RestoreItem> items;
-    items.reserve(rows.size());
+    RestoreItemList items(FromUtf8(state_.Scan.ScannedVolume.DriveName), layout);
     for (int row : rows) {
         const ListedFile& file = files_->File(row);
-        items.push_back({file.Section.toStdU16String(), file.Name.toStdU16String(), row, {}, file.RecordOffset});
+        items.Add(file.Section.toStdU16String(), file.Name.toStdU16String(), file.RecordOffset, row);
     }
-    return items;
+    return items.Take();
 }
 
 void MainWindow::RestoreClicked()
@@ -130,7 +128,11 @@ void MainWindow::RestoreClicked()
         return;
     }
     if (!CurrentFileRow()) return;
-    RestoreItems({}, !flatLayoutCheck->isChecked());
+    const RestoreLayout layout = flatLayoutCheck->isChecked() ? RestoreLayout::Flat : RestoreLayout::KeepFolders;
+    const auto folder = ChooseDestination();
+    if (!folder) return;
+    // The checked rows are taken once the destination is known.
+    RestoreItems(*folder, CheckedRestoreItems(layout));
 }
 
 void MainWindow::ShowFolderTreeMenu(const QPoint& at)
@@ -146,22 +148,14 @@ void MainWindow::RestoreFolderClicked()
 {
     if (state_.Scan.ScanActive || menuFolder_.empty()) return;
     const std::u16string drive = FromUtf8(state_.Scan.ScannedVolume.DriveName);
-    std::vector<RestoreItem> items = FolderRestoreItems(state_.Scan.Results, menuFolder_, drive);
     // The command's point is the folder structure: the flat layout does not apply to it.
-    if (!items.empty()) RestoreItems(std::move(items), true);
+    const std::vector<RestoreItem> items = FolderRestoreItems(state_.Scan.Results, menuFolder_, drive);
+    if (items.empty()) return;
+    if (const auto folder = ChooseDestination()) RestoreItems(*folder, items);
 }
 
-void MainWindow::RestoreItems(std::vector<RestoreItem> items, bool keepFolders)
+void MainWindow::RestoreItems(const std::string& folder, const std::vector<RestoreItem>& items)
 {
-    const auto folder = ChooseDestination();
-    if (!folder) return;
-    // No items: the list's checked rows, taken once the destination is known.
-    if (items.empty()) {
-        items = CheckedRestoreItems();
-        const std::u16string drive = FromUtf8(state_.Scan.ScannedVolume.DriveName);
-        if (keepFolders)
-            for (RestoreItem& item : items) item.SubFolders = SectionFolders(item.Section, drive);
-    }
     RestoreOptions options;
     options.Streams = streamsCheck->isChecked();
 
@@ -170,10 +164,9 @@ void MainWindow::RestoreItems(std::vector<RestoreItem> items, bool keepFolders)
     progressBar->show();
     // The note panel beside the gauge tells the progress; the scan's note comes back after.
     const QString note = statusNotePanel->text();
-    sincePump_.start();
     restoreStarted_.start();
     progressShown_.invalidate();
-    const RestoreResult result = RestoreFiles(state_.Scan, *this, *folder, items, options);
+    const RestoreResult result = RestoreFiles(state_.Scan, *this, folder, items, options);
     state_.Scan.ScanActive = false;
     progressBar->setValue(100);
     progressBar->hide();
@@ -183,7 +176,7 @@ void MainWindow::RestoreItems(std::vector<RestoreItem> items, bool keepFolders)
 
     SetBusy(restoreButton, false);
     unsetCursor();
-    restoreResultBox_->ShowSummary(SummarizeRestore(result, items, QString::fromStdString(*folder), state_.LanguageFile));
+    restoreResultBox_->ShowSummary(SummarizeRestore(result, items, QString::fromStdString(folder), state_.LanguageFile));
     ShowNewHint();
 }
 

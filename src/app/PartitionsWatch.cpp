@@ -1,21 +1,13 @@
 #include "app/PartitionsWatch.h"
 
-#include <fstream>
-#include <sstream>
+#include "text/TextFileReader.h"
 
 namespace velmora {
 
 namespace {
 
-// Files under /proc report no size, so the text is read as a stream; an unreadable
-// file reads as empty and so counts as a change once, not on every look.
-std::string TextOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    return text.str();
-}
+// An unreadable file reads as empty and so counts as a change once, not on every look.
+std::string TextOf(const std::string& path) { return ReadWholeTextFile(path).value_or(std::string()); }
 
 } // namespace
 

@@ -114,7 +114,7 @@ RestoreSummary SummarizeRestore(const RestoreResult& result, const std::vector<R
         if (report.Outcome == ItemOutcome::Stopped) ++stopped;
         else if (report.Outcome == ItemOutcome::NotReached) ++notReached;
         else if (const QString reason = RestoreReasonText(report, language); !reason.isEmpty())
-            summary.Details << QString::fromStdU16String(items[i].Section + items[i].Key) + ": " + reason;
+            summary.Details << QString::fromStdU16String(items[i].Folder + items[i].Name) + ": " + reason;
     }
     if (stopped > 0) summary.Details << Text(language, RestoreTexts::StoppedFiles).arg(stopped);
     if (notReached > 0) summary.Details << Text(language, RestoreTexts::NotReachedFiles).arg(notReached);

@@ -1,5 +1,6 @@
 #include "app/SourceDrives.h"
 
+#include "platform/DriveEntryText.h"
 #include "platform/MountPoint.h"
 #include "source/Source.h"
 #include "source/SourceMessages.h"
@@ -11,14 +12,10 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t MaxDesignators = 'Z' - 'C' + 1;
-
-std::string Designator(std::size_t index) { return std::string(1, static_cast<char>('C' + index)) + ":"; }
-
 WindowDrive Unreadable(std::size_t index, const std::string& path, const std::string& reason)
 {
     WindowDrive drive;
-    drive.Entry.Designator = Designator(index);
+    drive.Entry.Designator = DriveDesignator(index);
     drive.Entry.DevicePath = path;
     drive.SourcePath = path;
     drive.Entry.Text = drive.Entry.Designator + "\\  " + path + "  (" + reason + ")";
@@ -29,7 +26,7 @@ WindowDrive Unreadable(std::size_t index, const std::string& path, const std::st
 WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVolume& volume, std::string reason)
 {
     WindowDrive drive;
-    drive.Entry.Designator = Designator(index);
+    drive.Entry.Designator = DriveDesignator(index);
     // A partition of a block device is its own device node: the mount check and the
     // folder dialog look for that one.
     drive.Entry.DevicePath = source.Path;
@@ -99,7 +96,7 @@ std::vector<WindowDrive> WithFixedDrives(std::vector<WindowDrive> fixed, const s
 {
     for (std::size_t i = fixedCount; i < drives.size() && fixed.size() < MaxDesignators; ++i) {
         WindowDrive source = drives[i];
-        const std::string designator = Designator(fixed.size());
+        const std::string designator = DriveDesignator(fixed.size());
         // Every entry's text starts with its designator ("E:\  ...").
         source.Entry.Text.replace(0, source.Entry.Designator.size(), designator);
         source.Entry.Designator = designator;

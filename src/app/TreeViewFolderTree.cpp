@@ -58,8 +58,10 @@ FolderTree::Node TreeViewFolderTree::AddChild(Node parent, const std::u16string&
     const int image = imageIndex == MissingFolderImage ? MissingFolderImage : ExistingFolderImage;
     item->setIcon(0, images_[image]);
     item->setData(0, ImageRole, image);
-    positions_[item] = Item(parent)->childCount();
-    Item(parent)->addChild(item);
+    QTreeWidgetItem* parentItem = Item(parent);
+    positions_[item] = parentItem->childCount();
+    parentItem->addChild(item);
+    if (parentItem->childCount() == 1 && parentItem == view_.topLevelItem(0)) parentItem->setExpanded(true);
     return ToNode(item);
 }
 

@@ -10,6 +10,8 @@ namespace velmora {
 
 // The scan's folder tree over the window's tree view. Sibling steps are kept O(1) with
 // each item's position, since the view itself only finds a child's index by searching.
+// The first top node (the drive) opens with its first folder, so the scan's folders show
+// as they are found.
 class TreeViewFolderTree final : public FolderTree {
 public:
     TreeViewFolderTree(QTreeWidget& view, QIcon existing, QIcon missing)
@@ -24,7 +26,8 @@ public:
     Node AddTopNode(const std::u16string& text) override;
     Node AddChild(Node parent, const std::u16string& text, int imageIndex) override;
     std::size_t NodeCount() const override { return positions_.size(); }
-    void ExpandFirstNode() override;
+    // Expands the first top node by one level, when there is one.
+    void ExpandFirstNode();
     void Clear();
     // Every level by name in natural order (dir2 before dir10, as the user's language
     // sorts), the lost folders under the drive after the others. For after the scan:

@@ -4,49 +4,28 @@
 #include "language/Messages.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/MemoryStatus.h"
-
-#include <malloc.h>
+#include "recovery/HeadlessHost.h"
 
 namespace velmora::cli {
-
-namespace {
-
-// The scan's host on a terminal: no window, an in-memory tree, and a progress line.
-class CliScanHost final : public ScanHost {
-public:
-    CliScanHost(const ScanState& state, std::FILE* err) : state_(state), err_(err), progress_("Scanning", err) {}
-
-    // The checks passed: what they had to read instead of damaged structures, or that
-    // the image is shorter than its volume, is said before the scan starts.
-    void EnterScanningState() override { std::fputs(RepairNotesText(state_.ScannedVolume).c_str(), err_); }
-
-    FolderTree& Tree() override { return tree_; }
-    // The command line shows no folder pictures, so nothing is probed.
-    bool FolderExists(const std::u16string&) override { return true; }
-    std::uint64_t AvailablePhysicalMemory() override { return velmora::AvailablePhysicalMemory(); }
-    void SetGauge(int percent) override { progress_.Show(percent); }
-    // A fresh process has nothing to give back but what the heap holds.
-    void FlushMemory(std::int32_t) override { ::malloc_trim(0); }
-    void HideGauge() override { progress_.Hide(); }
-
-private:
-    const ScanState& state_;
-    std::FILE* err_;
-    ProgressLine progress_;
-    MemoryFolderTree tree_;
-};
-
-} // namespace
 
 std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err)
 {
     state.WorkFolder = WorkFolder();
-    CliScanHost host(state, err);
-    FindResult result = RunFind(state, host, ScanVolume(chosen));
+    FindResult result = CheckVolumeForScan(state, ScanVolume(chosen));
     if (result.Check != VolumeCheck::Passed) {
         std::fprintf(err, "%s\n", CheckFailureText(result.Check, result.Problem, chosen).c_str());
         return std::nullopt;
     }
+    // The checks passed: what they had to read instead of damaged structures, or that
+    // the image is shorter than its volume, is said before the scan starts.
+    std::fputs(RepairNotesText(state.ScannedVolume).c_str(), err);
+    ProgressLine line("Scanning", err);
+    // The command line shows no folder pictures, so nothing is probed.
+    HeadlessHost host;
+    host.CountMemoryWith(AvailablePhysicalMemory);
+    host.ShowGaugeWith([&](int percent) { line.Show(percent); });
+    result = ScanCheckedVolume(state, host, host, std::move(result));
+    line.Hide();
     for (const std::string& note : MFTLoadNotes(state.MFT)) std::fprintf(err, "Warning: %s\n", note.c_str());
     return result;
 }

@@ -7,7 +7,7 @@
 #include "source/SourceMessages.h"
 #include "source/VolumeChoice.h"
 #include "text/Utf.h"
-#include "volume/SectorReader.h"
+#include "volume/BootSector.h"
 
 namespace velmora::cli {
 

@@ -18,8 +18,7 @@ int RunInfo(const std::string& sourcePath, std::optional<int> partition, std::os
     Volume volume = ScanVolume(chosen);
 
     MFTLayout layout;
-    DecodedRecord currentFile;
-    const VolumeCheck check = LocateMFT(volume, layout, currentFile);
+    const VolumeCheck check = LocateMFT(volume, layout);
 
     // Without a boot sector there is no geometry to show: only the warning is printed.
     if (check == VolumeCheck::DriveNotFound || check == VolumeCheck::BootSectorUnreadable) {
@@ -42,8 +41,7 @@ int RunInfo(const std::string& sourcePath, std::optional<int> partition, std::os
     out << "MFTRecordSize: " << layout.MFTRecordSize << '\n'
         << "MFTExtentCount: " << layout.MFTExtentCount() << '\n'
         << "MFTExtents:\n";
-    for (std::size_t i = 0; i < currentFile.ClusterList.Count(); ++i)
-        out << currentFile.ClusterList.Entry(i) << '\n';
+    for (const DataRun& extent : layout.MFTExtents) out << extent.LCN << '=' << extent.Count << '\n';
     return 0;
 }
 

@@ -7,8 +7,9 @@
 #include "platform/MountPoint.h"
 #include "recovery/Destination.h"
 #include "recovery/FileListRows.h"
+#include "recovery/HeadlessHost.h"
 #include "recovery/RestoreEngine.h"
-#include "recovery/SectionFolders.h"
+#include "recovery/RestoreItems.h"
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
@@ -22,18 +23,6 @@
 namespace velmora::cli {
 
 namespace {
-
-// The restore's host on a terminal: a progress line.
-class CliRestoreHost final : public RestoreHost {
-public:
-    explicit CliRestoreHost(std::FILE* err) : progress_("Restoring", err) {}
-
-    void SetGauge(int percent) override { progress_.Show(percent); }
-    void HideGauge() { progress_.Hide(); }
-
-private:
-    ProgressLine progress_;
-};
 
 // The output folder with symbolic links resolved: the engine opens it without following
 // one, while the user may well name it through one.
@@ -94,7 +83,7 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
                        const std::string& outputFolder)
 {
     std::string line = "{\"file\":";
-    AppendJsonString(line, ToUtf8(item.Section + item.Key));
+    AppendJsonString(line, ToUtf8(item.Folder + item.Name));
     line += ",\"path\":";
     AppendJsonString(line, report.Path.empty() ? std::string() : outputFolder + "/" + report.Path);
     const bool written = report.Outcome == ItemOutcome::Exact || report.Outcome == ItemOutcome::Partial;
@@ -131,6 +120,143 @@ std::string ReportLine(const RestoreItem& item, const ItemReport& report, const 
     }
     line += "]}\n";
     return line;
+}
+
+// The output folder the options name, resolved, when it may take the restore; else
+// nothing, with the reason on `err`.
+std::optional<std::string> OutputFolderFor(const RestoreOptions& options, std::FILE* err)
+{
+    const auto outputFolder = ExistingFolder(options.OutputFolder);
+    if (!outputFolder) {
+        std::fprintf(err, "Output folder not found: %s\n", options.OutputFolder.c_str());
+        return std::nullopt;
+    }
+    if (const auto problem = DestinationProblem(*outputFolder, options.Volume, MountPointOf(options.Volume))) {
+        std::fprintf(err, "Refused: %s. Choose a folder on another drive.\n", problem->c_str());
+        return std::nullopt;
+    }
+    return outputFolder;
+}
+
+// The files to restore, and whether a name asked for is not listed.
+struct ItemList {
+    std::vector<RestoreItem> Items;
+    bool Missing = false;
+};
+
+// The files of the folder --folder names: all of them, or those --name names (every
+// version of each); nothing, with the reason on `err`, when the scan listed no such folder.
+std::optional<ItemList> FolderItems(const ScanState& state, const RestoreOptions& options, std::FILE* err)
+{
+    ItemList found;
+    // A folder's files go straight into the output folder.
+    RestoreItemList list(FromUtf8(state.ScannedVolume.DriveName), RestoreLayout::Flat);
+    std::u16string section = FromUtf8(*options.Folder);
+    if (section.empty() || section.back() != u'\\') section += u'\\';
+    if (!state.Results.HasSection(section)) {
+        std::fprintf(err, "Folder not found: %s\n", ToUtf8(section).c_str());
+        return std::nullopt;
+    }
+    const auto rows = FileListRows(state.Results, section);
+    const auto add = [&](std::size_t row) { list.Add(section, rows[row], static_cast<std::int64_t>(row)); };
+    if (options.Names.empty())
+        for (std::size_t row = 0; row < rows.size(); ++row) add(row);
+    for (const auto& name : options.Names) {
+        const std::u16string wanted = FromUtf8(name);
+        bool listed = false;
+        for (std::size_t row = 0; row < rows.size(); ++row) // every version of the name
+            if (NamesEqual(rows[row].Name, wanted)) add(row), listed = true;
+        if (!listed) {
+            std::fprintf(err, "Not found in %s: %s\n", ToUtf8(section).c_str(), name.c_str());
+            found.Missing = true;
+        }
+    }
+    found.Items = list.Take();
+    return found;
+}
+
+// Every listed file, each keeping its folders unless --flat.
+ItemList AllItems(const ScanState& state, const RestoreOptions& options)
+{
+    RestoreItemList list(FromUtf8(state.ScannedVolume.DriveName), options.Flat ? RestoreLayout::Flat : RestoreLayout::KeepFolders);
+    for (const auto& section : state.Results.SectionNames()) {
+        const auto rows = FileListRows(state.Results, section);
+        for (std::size_t row = 0; row < rows.size(); ++row) list.Add(section, rows[row], static_cast<std::int64_t>(row));
+    }
+    return {list.Take(), false};
+}
+
+RestoreResult RestoreWithProgress(ScanState& state, const std::string& outputFolder, const std::vector<RestoreItem>& items,
+                                  const RestoreOptions& options, std::FILE* err)
+{
+    ProgressLine line("Restoring", err);
+    HeadlessHost host;
+    host.ShowGaugeWith([&](int percent) { line.Show(percent); });
+    velmora::RestoreOptions restoreOptions;
+    restoreOptions.Hash = options.Report.has_value();
+    restoreOptions.Streams = options.Streams;
+    RestoreResult result = RestoreFiles(state, host, outputFolder, items, restoreOptions);
+    line.Show(100);
+    line.Hide();
+    return result;
+}
+
+// What was said of the items one by one.
+struct ItemsTold {
+    std::size_t NotReached = 0;
+    std::size_t Overwritten = 0; // written, but their verdicts say they are not what was deleted
+    std::string Report;          // with --report
+};
+
+// A line on `err` for each file that is not restored exactly as what was deleted, and
+// the report's lines.
+ItemsTold TellItems(const std::vector<RestoreItem>& items, const RestoreResult& result, const RestoreOptions& options,
+                    const std::string& outputFolder, std::FILE* err)
+{
+    ItemsTold told;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ItemReport& item = result.Reports[i];
+        const std::string name = ToUtf8(items[i].Folder + items[i].Name);
+        if (const std::string but = RestoredBut(item); !but.empty()) {
+            ++told.Overwritten;
+            std::fprintf(err, "%s: %s\n", name.c_str(), but.c_str());
+        }
+        if (item.Outcome == ItemOutcome::NotReached) ++told.NotReached;
+        else if (item.Outcome == ItemOutcome::Partial)
+            for (const ZeroRange& zeros : item.Zeros)
+                std::fprintf(err, "Partial: %s: bytes %lld-%lld are zeros: %s\n", name.c_str(),
+                             static_cast<long long>(zeros.Offset), static_cast<long long>(zeros.Offset + zeros.Length - 1),
+                             ZeroReasonText(zeros.Why));
+        else if (item.Outcome != ItemOutcome::Exact)
+            std::fprintf(err, "Not restored: %s: %s%s%s\n", name.c_str(), OutcomeText(item.Outcome),
+                         item.Error ? ": " : "", item.Error ? std::strerror(item.Error) : "");
+        if (options.Report) told.Report += ReportLine(items[i], item, result, outputFolder);
+    }
+    return told;
+}
+
+// What stopped the restore and what could not be judged, on `err`; the counts on `out`.
+void TellTotals(const RestoreResult& result, const ItemsTold& told, const std::string& outputFolder, std::FILE* out,
+                std::FILE* err)
+{
+    if (!result.Problem.empty()) std::fprintf(err, "%s\n", result.Problem.c_str());
+    if (told.NotReached > 0) std::fprintf(err, "%zu more files were not restored.\n", told.NotReached);
+    if (result.Unjudged > 0) std::fprintf(err, "%s\n", UnjudgedWarning(result).c_str());
+    std::fprintf(out, "%d files restored exactly, %d partly, %d not restored, into %s\n", result.Restored,
+                 result.Partial, result.NotRestored, outputFolder.c_str());
+    if (told.Overwritten > 0)
+        std::fprintf(out, "%zu of the restored files were overwritten before the scan, in part or whole, or hold "
+                          "other content than their names say.\n", told.Overwritten);
+}
+
+bool WriteReport(const std::string& path, const std::string& report, std::FILE* err)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << report;
+    file.close();
+    if (file) return true;
+    std::fprintf(err, "Cannot write the report %s\n", path.c_str());
+    return false;
 }
 
 } // namespace
@@ -172,15 +298,8 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
 
 int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
 {
-    const auto outputFolder = ExistingFolder(options.OutputFolder);
-    if (!outputFolder) {
-        std::fprintf(err, "Output folder not found: %s\n", options.OutputFolder.c_str());
-        return 2;
-    }
-    if (const auto problem = DestinationProblem(*outputFolder, options.Volume, MountPointOf(options.Volume))) {
-        std::fprintf(err, "Refused: %s. Choose a folder on another drive.\n", problem->c_str());
-        return 2;
-    }
+    const auto outputFolder = OutputFolderFor(options, err);
+    if (!outputFolder) return 2;
 
     auto opened = OpenVolumeToRead(options.Volume, options.Partition, err);
     if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
@@ -188,93 +307,18 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
 
     ScanState state;
     if (!FindOnVolume(state, chosen, err)) return 2;
+    const std::optional<ItemList> list = options.Folder ? FolderItems(state, options, err) : AllItems(state, options);
+    if (!list) return 3;
 
-    bool missing = false;
-    std::vector<RestoreItem> items;
-    if (options.Folder) {
-        std::u16string section = FromUtf8(*options.Folder);
-        if (section.empty() || section.back() != u'\\') section += u'\\';
-        if (!state.Results.HasSection(section)) {
-            std::fprintf(err, "Folder not found: %s\n", ToUtf8(section).c_str());
-            return 3;
-        }
-        const auto rows = FileListRows(state.Results, section);
-        const auto add = [&](std::size_t row) {
-            items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row), {}, rows[row].RecordOffset});
-        };
-        if (options.Names.empty())
-            for (std::size_t row = 0; row < rows.size(); ++row) add(row);
-        for (const auto& name : options.Names) {
-            const std::u16string wanted = FromUtf8(name);
-            bool found = false;
-            for (std::size_t row = 0; row < rows.size(); ++row) // every version of the name
-                if (NamesEqual(rows[row].Name, wanted)) add(row), found = true;
-            if (!found) {
-                std::fprintf(err, "Not found in %s: %s\n", ToUtf8(section).c_str(), name.c_str());
-                missing = true;
-            }
-        }
-    } else {
-        const std::u16string drive = FromUtf8(state.ScannedVolume.DriveName);
-        for (const auto& section : state.Results.SectionNames()) {
-            const auto folders = SectionFolders(section, drive);
-            const auto rows = FileListRows(state.Results, section);
-            for (std::size_t row = 0; row < rows.size(); ++row)
-                items.push_back({section, rows[row].Name, static_cast<std::int64_t>(row),
-                                 options.Flat ? std::vector<std::u16string>{} : folders, rows[row].RecordOffset});
-        }
-    }
+    const RestoreResult result = RestoreWithProgress(state, *outputFolder, list->Items, options, err);
+    const ItemsTold told = TellItems(list->Items, result, options, *outputFolder, err);
+    TellTotals(result, told, *outputFolder, out, err);
+    const bool reportWritten = !options.Report || WriteReport(*options.Report, told.Report, err);
 
-    CliRestoreHost host(err);
-    velmora::RestoreOptions restoreOptions;
-    restoreOptions.Hash = options.Report.has_value();
-    restoreOptions.Streams = options.Streams;
-    const RestoreResult result = RestoreFiles(state, host, *outputFolder, items, restoreOptions);
-    host.SetGauge(100);
-    host.HideGauge();
-
-    std::string report;
-    std::size_t notReached = 0;
-    std::size_t overwritten = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const ItemReport& item = result.Reports[i];
-        const std::string name = ToUtf8(items[i].Section + items[i].Key);
-        if (const std::string but = RestoredBut(item); !but.empty()) {
-            ++overwritten;
-            std::fprintf(err, "%s: %s\n", name.c_str(), but.c_str());
-        }
-        if (item.Outcome == ItemOutcome::NotReached) ++notReached;
-        else if (item.Outcome == ItemOutcome::Partial)
-            for (const ZeroRange& zeros : item.Zeros)
-                std::fprintf(err, "Partial: %s: bytes %lld-%lld are zeros: %s\n", name.c_str(),
-                             static_cast<long long>(zeros.Offset), static_cast<long long>(zeros.Offset + zeros.Length - 1),
-                             ZeroReasonText(zeros.Why));
-        else if (item.Outcome != ItemOutcome::Exact)
-            std::fprintf(err, "Not restored: %s: %s%s%s\n", name.c_str(), OutcomeText(item.Outcome),
-                         item.Error ? ": " : "", item.Error ? std::strerror(item.Error) : "");
-        if (options.Report) report += ReportLine(items[i], item, result, *outputFolder);
-    }
-    if (!result.Problem.empty()) std::fprintf(err, "%s\n", result.Problem.c_str());
-    if (notReached > 0) std::fprintf(err, "%zu more files were not restored.\n", notReached);
-    if (result.Unjudged > 0) std::fprintf(err, "%s\n", UnjudgedWarning(result).c_str());
-    std::fprintf(out, "%d files restored exactly, %d partly, %d not restored, into %s\n", result.Restored,
-                 result.Partial, result.NotRestored, outputFolder->c_str());
-    if (overwritten > 0)
-        std::fprintf(out, "%zu of the restored files were overwritten before the scan, in part or whole, or hold "
-                          "other content than their names say.\n", overwritten);
-
-    bool reportWritten = true;
-    if (options.Report) {
-        std::ofstream file(*options.Report, std::ios::binary | std::ios::trunc);
-        file << report;
-        file.close();
-        reportWritten = static_cast<bool>(file);
-        if (!reportWritten) std::fprintf(err, "Cannot write the report %s\n", options.Report->c_str());
-    }
     // A scan that left part of the MFT out (stderr said so) may have missed files asked for.
     const bool wholeListing = !state.MFT.WasCut() && state.MFT.Unreadable.Empty();
-    const bool allExact = !missing && wholeListing && !result.WriteFailed && reportWritten && overwritten == 0 &&
-                          result.Unjudged == 0 && static_cast<std::size_t>(result.Restored) == items.size();
+    const bool allExact = !list->Missing && wholeListing && !result.WriteFailed && reportWritten && told.Overwritten == 0 &&
+                          result.Unjudged == 0 && static_cast<std::size_t>(result.Restored) == list->Items.size();
     if (std::fflush(out) != 0) return 3;
     return allExact ? 0 : 3;
 }

@@ -1,5 +1,7 @@
 #include "platform/BytesProbe.h"
 
+#include "platform/BlkidProbe.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DriveList.h"
+#include "platform/VolumeProbe.h"
 
 #include <cstddef>
 #include <span>

@@ -1,9 +1,9 @@
 #include "platform/FileVolumeDevice.h"
 
+#include "platform/DescriptorRead.h"
 #include "volume/PageMemory.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -42,23 +42,9 @@ DeviceRead FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byt
         return DeviceRead::Whole(buffer.size());
     }
 
-    bool ok = true;
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const auto offset = static_cast<off_t>(byteOffset + done);
-        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, offset);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        if (got == 0) break; // past the end
-        done += static_cast<std::size_t>(got);
-    }
+    const DeviceRead read = ReadDescriptorAt(fd, byteOffset, buffer);
     ::close(fd);
-    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::byte{0});
-    if (!ok) return DeviceRead::FailsAfter(done);
-    return done == buffer.size() ? DeviceRead::Whole(done) : DeviceRead::EndsAfter(done);
+    return read;
 }
 
 } // namespace velmora

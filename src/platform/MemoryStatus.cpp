@@ -1,6 +1,7 @@
 #include "platform/MemoryStatus.h"
 
-#include <fstream>
+#include "text/TextFileReader.h"
+
 #include <sstream>
 #include <unistd.h>
 
@@ -8,11 +9,9 @@ namespace velmora {
 
 std::optional<std::uint64_t> ParseMemAvailable(const std::string& meminfo)
 {
-    std::istringstream lines(meminfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("MemAvailable:", 0) != 0) continue;
-        std::istringstream fields(line.substr(13));
+    for (const std::string_view line : SplitLines(meminfo)) {
+        if (!line.starts_with("MemAvailable:")) continue;
+        std::istringstream fields{std::string(line.substr(13))};
         std::uint64_t kib = 0;
         if (fields >> kib) return kib * 1024;
         return std::nullopt;
@@ -22,10 +21,7 @@ std::optional<std::uint64_t> ParseMemAvailable(const std::string& meminfo)
 
 std::uint64_t AvailablePhysicalMemory()
 {
-    std::ifstream in("/proc/meminfo");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (auto available = ParseMemAvailable(text.str())) return *available;
+    if (auto available = ParseMemAvailable(ReadWholeTextFile("/proc/meminfo").value_or(std::string()))) return *available;
     // Kernels without MemAvailable: free pages are the nearest figure.
     const long pages = ::sysconf(_SC_AVPHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);

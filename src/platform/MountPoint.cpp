@@ -1,7 +1,8 @@
 #include "platform/MountPoint.h"
 
+#include "text/TextFileReader.h"
+
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -17,14 +18,6 @@ std::string Canonical(const std::string& path)
     std::error_code error;
     const auto canonical = std::filesystem::canonical(path, error);
     return error ? path : canonical.string();
-}
-
-std::string ReadLine(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
 }
 
 } // namespace
@@ -65,18 +58,16 @@ std::optional<VolumeMount> MountOf(const std::string& volumePath, const std::str
             for (const auto& entry : std::filesystem::directory_iterator(sysBlock, error)) {
                 const std::string name = entry.path().filename().string();
                 if (name.rfind("loop", 0) != 0) continue;
-                const std::string backing = ReadLine(entry.path() / "loop" / "backing_file");
+                const std::string backing = ReadFirstLine(entry.path() / "loop" / "backing_file");
                 if (backing.empty() || Canonical(backing) != *sources.begin()) continue;
                 sources.insert("/dev/" + name);
-                devices.insert(ReadLine(entry.path() / "dev"));
+                devices.insert(ReadFirstLine(entry.path() / "dev"));
             }
         }
     }
 
-    std::istringstream lines(mountinfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
+    for (const std::string_view line : SplitLines(mountinfo)) {
+        std::istringstream fields{std::string(line)};
         std::vector<std::string> field;
         for (std::string f; fields >> f;) field.push_back(f);
         std::size_t dash = 6;
@@ -96,13 +87,7 @@ std::optional<VolumeMount> MountOf(const std::string& volumePath, const std::str
 
 namespace {
 
-std::string SelfMountinfo()
-{
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string SelfMountinfo() { return ReadWholeTextFile("/proc/self/mountinfo").value_or(std::string()); }
 
 } // namespace
 
@@ -122,7 +107,7 @@ std::optional<std::string> PartitionDevicePath(const std::string& diskPath, int 
     const std::string disk = std::filesystem::path(Canonical(diskPath)).filename().string();
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(sysClassBlock) / disk, error)) {
-        if (ReadLine(entry.path() / "partition") == std::to_string(number))
+        if (ReadFirstLine(entry.path() / "partition") == std::to_string(number))
             return "/dev/" + entry.path().filename().string();
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "recovery/FileListRows.h"
 
+#include "scan/ResultEntry.h"
 #include "text/Decimal.h"
 
 namespace velmora {
@@ -10,13 +11,10 @@ std::vector<FileRow> FileListRows(const ResultStore& results, std::u16string_vie
     for (auto& line : results.Lines(currentFolder)) {
         if (line.Value.empty()) continue;
         FileRow row{std::move(line.Key), {}, {}};
-        const std::string_view value = line.Value;
-        if (const auto first = value.find('#'); first != std::string_view::npos) {
-            row.RecordOffset = ParseDecimal<decltype(row.RecordOffset)>(value.substr(0, first)).value_or(0);
-            const std::string_view rest = value.substr(first + 1);
-            const auto second = rest.find('#');
-            row.SizeText = rest.substr(0, second);
-            if (second != std::string_view::npos) row.DateTimeText = rest.substr(second + 1);
+        if (const auto texts = SplitEntryValue(line.Value)) {
+            row.RecordOffset = ParseDecimal<decltype(row.RecordOffset)>(texts->RecordOffset).value_or(0);
+            row.SizeText = texts->Size;
+            row.DateTimeText = texts->DateTime;
         }
         rows.push_back(std::move(row));
     }

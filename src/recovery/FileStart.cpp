@@ -1,12 +1,11 @@
 #include "recovery/FileStart.h"
 
+#include "platform/DescriptorRead.h"
 #include "recovery/ListedStream.h"
 #include "recovery/OutputFolder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace velmora {
 
@@ -19,7 +18,7 @@ FileStart ReadFileStart(const ScanState& state, std::u16string_view section, std
         start.Problem = listed.Problem;
         return start;
     }
-    StreamLayout& layout = listed.Layout;
+    StreamLayout& layout = listed.Record.Layout;
     const auto cut = std::max<std::int64_t>(maxBytes, 0);
     if (layout.Resident) {
         start.FileSize = static_cast<std::int64_t>(layout.ResidentBytes.size());
@@ -45,15 +44,7 @@ FileStart ReadFileStart(const ScanState& state, std::u16string_view section, std
         return start;
     }
     start.Bytes.resize(static_cast<std::size_t>(written.Bytes));
-    std::size_t done = 0;
-    while (done < start.Bytes.size()) {
-        const ssize_t got = ::pread(memory.Get(), start.Bytes.data() + done, start.Bytes.size() - done,
-                                    static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    start.Bytes.resize(done);
+    start.Bytes.resize(ReadDescriptorAt(memory.Get(), 0, start.Bytes).Bytes);
     start.Zeros = written.Zeros;
     if (start.Bytes.empty()) start.Problem = ItemOutcome::NoData;
     return start;

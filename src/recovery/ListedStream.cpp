@@ -1,6 +1,5 @@
 #include "recovery/ListedStream.h"
 
-#include "scan/LoadedRecords.h"
 #include "scan/ResultEntry.h"
 
 namespace velmora {
@@ -17,35 +16,17 @@ ListedStream DecodeListedStream(const ScanState& state, std::u16string_view sect
         listed.Problem = ItemOutcome::NoEntry;
         return listed;
     }
-    const auto size = static_cast<std::int64_t>(state.MFT.MFTRecordSize);
-    if (size <= 0 || entry->RecordOffset < 0 || entry->RecordOffset % size != 0 ||
-        LoadedRecord(state.MFT, static_cast<std::uint64_t>(entry->RecordOffset / size)).empty()) {
-        listed.Problem = ItemOutcome::Unreadable;
-        return listed;
+    listed.Record = ReadListedRecord(state, entry->RecordOffset);
+    switch (listed.Record.Problem) {
+    case ListedRecordProblem::NotLoaded:
+    case ListedRecordProblem::Lost:
+    case ListedRecordProblem::Damaged: listed.Problem = ItemOutcome::Unreadable; return listed;
+    case ListedRecordProblem::Changed: listed.Problem = ItemOutcome::ChangedSinceScan; return listed;
+    case ListedRecordProblem::NoData: listed.Problem = ItemOutcome::NoData; return listed;
+    case ListedRecordProblem::ExtensionReused: listed.Problem = ItemOutcome::ExtensionReused; return listed;
+    case ListedRecordProblem::None: break;
     }
-    listed.RecordOffset = entry->RecordOffset;
-    listed.RecordNumber = static_cast<std::uint64_t>(entry->RecordOffset / size);
-    // A copy: the MFT may be mapped from the volume, and what is checked must be what
-    // is decoded.
-    const auto loaded = LoadedRecord(state.MFT, listed.RecordNumber);
-    listed.Record.assign(loaded.begin(), loaded.end());
-    const auto seen = state.Fingerprints.Find(entry->RecordOffset);
-    if (!seen || *seen != RecordFingerprint(listed.Record)) {
-        // Bytes that could not be read since are zeros, not a change on the volume.
-        listed.Problem = LoadedRecordLost(state.MFT, listed.RecordNumber) ? ItemOutcome::Unreadable
-                                                                           : ItemOutcome::ChangedSinceScan;
-        return listed;
-    }
-
-    LayoutResult decoded = DecodeStreamLayout(listed.Record, listed.RecordNumber, {}, LoadedRecordSource(state));
-    switch (decoded.Problem) {
-    case LayoutProblem::Unusable: listed.Problem = ItemOutcome::Unreadable; return listed;
-    case LayoutProblem::NoData: listed.Problem = ItemOutcome::NoData; return listed;
-    case LayoutProblem::ExtensionMismatch: listed.Problem = ItemOutcome::ExtensionReused; return listed;
-    case LayoutProblem::None: break;
-    }
-    listed.Layout = std::move(decoded.Layout);
-    const StreamLayout& layout = listed.Layout;
+    const StreamLayout& layout = listed.Record.Layout;
     if (layout.Encrypted) listed.Problem = ItemOutcome::Encrypted;
     else if (!layout.Resident && (layout.Size <= 0 || layout.Runs.empty())) listed.Problem = ItemOutcome::NoData;
     return listed;

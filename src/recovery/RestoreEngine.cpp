@@ -5,6 +5,7 @@
 #include "recovery/OutputFolder.h"
 #include "recovery/OutputNames.h"
 #include "scan/ContentTypeCheck.h"
+#include "scan/FileTime.h"
 #include "scan/FileVerdict.h"
 #include "scan/LoadedRecords.h"
 #include "scan/ResultEntry.h"
@@ -24,17 +25,13 @@ namespace {
 
 // Names tried for one output before the folder counts as unable to take it.
 constexpr int MaxNumberedNames = 1000;
-// FILETIME counts 100 ns ticks from 1601; Unix time seconds from 1970.
-constexpr std::int64_t FileTimeTicksPerSecond = 10'000'000;
-constexpr std::int64_t FileTimeUnixEpochSeconds = 11'644'473'600;
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
 timespec FromFileTime(std::uint64_t fileTime)
 {
-    const auto ticks = static_cast<std::int64_t>(fileTime & INT64_MAX);
-    return {static_cast<time_t>(ticks / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds),
-            static_cast<long>(ticks % FileTimeTicksPerSecond * 100)};
+    const UnixTime time = UnixTimeOfFileTime(fileTime);
+    return {static_cast<time_t>(time.Seconds), static_cast<long>(time.Nanoseconds)};
 }
 
 // The folder the last item went into, kept open for the items after it.
@@ -105,13 +102,17 @@ private:
     std::map<std::pair<std::string, std::u16string>, std::string> substitutes_;
 };
 
-// Counts the files handled and the bytes written for the host's progress display.
+// Counts the files handled and the bytes written for the host's progress display; the
+// stream writer's pumps go through the restore's one Progress.
 class ProgressCounter final : public RestoreHost {
 public:
-    ProgressCounter(RestoreHost& host, const RestoreProgress& total) : host_(host), progress_(total) {}
+    ProgressCounter(RestoreHost& host, Progress& steps, const RestoreProgress& total)
+        : host_(host), steps_(steps), progress_(total)
+    {
+    }
 
-    void PumpEvents() override { host_.PumpEvents(); }
-    void SetGauge(int percent) override { host_.SetGauge(percent); }
+    void PumpEvents() override { steps_.Pump(); }
+    void SetGauge(int percent) override { steps_.SetGauge(percent); }
     void BytesWritten(std::int64_t bytes) override
     {
         progress_.BytesDone += bytes;
@@ -125,6 +126,7 @@ public:
 
 private:
     RestoreHost& host_;
+    Progress& steps_;
     RestoreProgress progress_;
 };
 
@@ -134,7 +136,7 @@ RestoreProgress ListedTotal(const ScanState& state, const std::vector<RestoreIte
     RestoreProgress total;
     total.FilesTotal = static_cast<std::int64_t>(items.size());
     for (const RestoreItem& item : items) {
-        const auto value = state.Results.Read(item.Section, item.Key);
+        const auto value = state.Results.Read(item.Folder, item.Name);
         const auto entry = value ? ParseEntryValue(*value) : std::nullopt;
         if (entry && entry->Size > 0 && entry->Size <= INT64_MAX - total.BytesTotal) total.BytesTotal += entry->Size;
     }
@@ -186,9 +188,9 @@ UniqueFd Restore::CreateFree(int folder, const std::string& name, std::string& u
 UniqueFd Restore::CreateOutput(int folder, const RestoreItem& item, std::string& used)
 {
     UniqueFd out = UniqueFd::Failure(EINVAL);
-    if (auto name = OutputName(item.Key)) out = CreateFree(folder, *name, used);
+    if (auto name = OutputName(item.Name)) out = CreateFree(folder, *name, used);
     if (!out && !FolderCannotTakeFiles(out.Error()))
-        out = CreateFree(folder, SubstituteFileName(item.RowPosition, item.Key), used);
+        out = CreateFree(folder, SubstituteFileName(item.RowPosition, item.Name), used);
     return out;
 }
 
@@ -252,10 +254,10 @@ void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
 void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,
                            ItemReport& report)
 {
-    for (const NamedStream& stream : listed.Layout.NamedStreams) {
+    for (const NamedStream& stream : listed.Record.Layout.NamedStreams) {
         const auto streamName = OutputName(stream.Name);
         const LayoutResult decoded =
-            DecodeStreamLayout(listed.Record, listed.RecordNumber, stream.Name, LoadedRecordSource(state_));
+            DecodeStreamLayout(listed.Record.Bytes, listed.Record.Number, stream.Name, LoadedRecordSource(state_));
         if (!streamName || decoded.Problem != LayoutProblem::None || decoded.Layout.Encrypted) continue;
         std::string used;
         UniqueFd out = CreateFree(folder, fileName + ":" + *streamName, used);
@@ -273,12 +275,12 @@ void Restore::WriteStreams(int folder, const std::string& fileName, const Listed
 ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
 {
     ItemReport report;
-    const ListedStream listed = DecodeListedStream(state_, item.Section, item.Key, item.RecordOffset);
+    const ListedStream listed = DecodeListedStream(state_, item.Folder, item.Name, item.RecordOffset);
     if (listed.Problem != ItemOutcome::Exact) {
         report.Outcome = listed.Problem;
         return report;
     }
-    const StreamLayout& layout = listed.Layout;
+    const StreamLayout& layout = listed.Record.Layout;
 
     int error = 0;
     std::string folderPath, name;
@@ -290,7 +292,7 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
             report.Outcome = ItemOutcome::NoName;
             return report;
         }
-        problem_ = "Cannot create " + ToUtf8(item.Key) + ": " + ErrorText(out.Error());
+        problem_ = "Cannot create " + ToUtf8(item.Name) + ": " + ErrorText(out.Error());
         report.Outcome = ItemOutcome::WriteFailed;
         return report;
     }
@@ -300,9 +302,10 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
         problem_ = "Writing " + report.Path + " failed: " + ErrorText(report.Error);
     if (report.Outcome != ItemOutcome::Exact && report.Outcome != ItemOutcome::Partial) return report;
     if (options_.Streams) WriteStreams(folder, name, listed, report);
-    // Judged without the content check, which looks at the bytes just written instead.
-    const std::string keyName = ToUtf8(item.Key);
-    const Recoverability judged = JudgeListedFile(state_, listed.RecordOffset, keyName);
+    // Judged from the record just written from, without the content check, which looks
+    // at the bytes just written instead.
+    const std::string keyName = ToUtf8(item.Name);
+    const Recoverability judged = JudgeListedRecord(state_, listed.Record, keyName);
     report.Judgement = judged.verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
     report.JudgementReason = judged.reason;
@@ -335,21 +338,16 @@ RestoreResult RestoreFiles(ScanState& state, RestoreHost& host, const std::strin
     state.ScanActive = true;
     const RestoreProgress total = ListedTotal(state, items);
     host.ShowProgress(total);
-    ProgressCounter progress(host, total);
+    Progress steps(host, state.ScanActive);
+    ProgressCounter progress(host, steps, total);
     Restore restore(state, progress, root.Get(), options);
-    int shown = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        host.PumpEvents();
-        if (!state.ScanActive) {
+        if (!steps.Continue()) {
             result.Stopped = true;
             result.Reports[i].Outcome = ItemOutcome::Stopped;
             continue;
         }
-        const auto percent = static_cast<int>(static_cast<std::uint64_t>(i) * 100 / items.size());
-        if (percent != shown) {
-            shown = percent;
-            host.SetGauge(percent);
-        }
+        steps.SetGauge(static_cast<int>(static_cast<std::uint64_t>(i) * 100 / items.size()));
         result.Reports[i] = restore.Item(items[i], i);
         progress.FileDone();
         const ItemOutcome outcome = result.Reports[i].Outcome;

@@ -11,18 +11,18 @@
 
 namespace velmora {
 
-// One file to restore: its line of the results (section and key), the position of its
-// row in the file list (from 0; it names the file when its own name cannot be used),
-// and where it goes: directly into the restore folder when SubFolders is empty, else
-// into those folders below it, one component each (for C:\Users\Public\ that is
-// {"Users", "Public"}; for a lost folder {"Folder 1"}).
+// One file to restore: the listed folder (such as C:\Users\) and the file's name in it,
+// the position of its row in the file list (from 0; it names the file when its own name
+// cannot be used), and where it goes: directly into the restore folder when SubFolders is
+// empty, else into those folders below it, one component each (for C:\Users\Public\ that
+// is {"Users", "Public"}; for a lost folder {"Folder 1"}). RestoreItemList makes them.
 struct RestoreItem {
-    std::u16string Section;
-    std::u16string Key;
+    std::u16string Folder;
+    std::u16string Name;
     std::int64_t RowPosition = 0;
     std::vector<std::u16string> SubFolders;
     // The record the row stands for (FileRow::RecordOffset): of several versions of one
-    // name it picks the right one. 0: the first line of Key.
+    // name it picks the right one. 0: the first line of Name.
     std::int64_t RecordOffset = 0;
 };
 

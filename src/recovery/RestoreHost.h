@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/ProgressHost.h"
+
 #include <cstdint>
 
 namespace velmora {
@@ -13,15 +15,11 @@ struct RestoreProgress {
     std::int64_t BytesTotal = 0;
 };
 
-// What a restore asks of the program that hosts it: the window, the command-line tool
-// or a test. A host without a window need not answer at all.
-class RestoreHost {
+// What a restore asks of the program that hosts it, beyond the pump and the gauge of
+// every long operation: the window, the command-line tool or a test. A host without a
+// window need not answer at all.
+class RestoreHost : public virtual ProgressHost {
 public:
-    virtual ~RestoreHost() = default;
-
-    // Lets pending events run; a confirmed Stop lowers ScanActive from in here.
-    virtual void PumpEvents() {}
-    virtual void SetGauge(int /*percent*/) {}
     // After each file and each piece written; often, so a host shows it when it likes.
     virtual void ShowProgress(const RestoreProgress& /*progress*/) {}
     // The stream writer's count of the bytes it just wrote (holes included); the restore

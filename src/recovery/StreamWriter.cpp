@@ -2,10 +2,10 @@
 
 #include "recovery/Lznt1.h"
 #include "recovery/OutputFolder.h"
+#include "recovery/RunCursor.h"
+#include "recovery/Sha256Digest.h"
 #include "volume/ReadAround.h"
 #include "volume/SectorReader.h"
-
-#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <array>
@@ -23,30 +23,6 @@ std::span<const std::byte> ZeroBlock()
     return zeros;
 }
 
-class Sha256 {
-public:
-    Sha256() { sha256_init(&context_); }
-    void Add(std::span<const std::byte> bytes)
-    {
-        sha256_update(&context_, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-    }
-    std::string Hex()
-    {
-        std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
-        sha256_digest(&context_, digest.size(), digest.data());
-        static constexpr char Digits[] = "0123456789abcdef";
-        std::string hex;
-        for (const std::uint8_t byte : digest) {
-            hex += Digits[byte >> 4];
-            hex += Digits[byte & 0x0f];
-        }
-        return hex;
-    }
-
-private:
-    sha256_ctx context_{};
-};
-
 ZeroReason ReasonFor(SectorReadProblem problem)
 {
     switch (problem) {
@@ -55,38 +31,6 @@ ZeroReason ReasonFor(SectorReadProblem problem)
     default: return ZeroReason::UnreadableSectors;
     }
 }
-
-// A stretch of the stream's clusters: stored from LCN on, or a hole.
-struct Segment {
-    std::int64_t LCN = DataRun::Hole;
-    std::int64_t Count = 0;
-};
-
-// Walks the runs in file order, handing out the clusters of one piece at a time.
-class RunCursor {
-public:
-    explicit RunCursor(const std::vector<DataRun>& runs) : runs_(runs) {}
-
-    // The segments of the next `clusters` clusters; fewer when the runs end.
-    std::vector<Segment> Take(std::int64_t clusters)
-    {
-        std::vector<Segment> segments;
-        while (clusters > 0 && index_ < runs_.size()) {
-            const DataRun& run = runs_[index_];
-            const std::int64_t count = std::min(clusters, run.Count - used_);
-            segments.push_back({run.IsHole() ? DataRun::Hole : run.LCN + used_, count});
-            used_ += count;
-            clusters -= count;
-            if (used_ == run.Count) ++index_, used_ = 0;
-        }
-        return segments;
-    }
-
-private:
-    const std::vector<DataRun>& runs_;
-    std::size_t index_ = 0;
-    std::int64_t used_ = 0;
-};
 
 class Writer {
 public:
@@ -118,6 +62,15 @@ private:
     void ClearPastValid(std::span<std::byte> bytes, std::int64_t fileOffset) const;
     bool WritePlain(std::int64_t total);
     bool WriteCompressed(std::int64_t total);
+    // Reads the compression unit at `offset` (`length` bytes of the file) into `unit`,
+    // through `packed` when it is compressed; false, with the zeros noted, when it holds
+    // no data to write.
+    bool ReadUnit(const std::vector<Segment>& segments, std::int64_t offset, std::int64_t length, std::span<std::byte> unit,
+                  std::span<std::byte> packed);
+    void ReadStoredUnit(const std::vector<Segment>& segments, std::int64_t offset, std::int64_t length,
+                        std::span<std::byte> unit);
+    bool ReadPackedUnit(const std::vector<Segment>& segments, std::int64_t offset, std::int64_t length,
+                        std::span<std::byte> unit, std::span<std::byte> packed);
 
     const StreamLayout& layout_;
     const Volume& volume_;
@@ -125,7 +78,7 @@ private:
     RestoreHost& host_;
     const std::function<bool()>& active_;
     ByteBuffer& buffer_;
-    std::optional<Sha256> sha_;
+    std::optional<Sha256Digest> sha_;
     std::int32_t sectorBytes_ = 0;
     std::int64_t clusterBytes_ = 0;
     std::int64_t volumeBytes_ = 0;
@@ -276,49 +229,68 @@ bool Writer::WriteCompressed(std::int64_t total)
     for (std::int64_t offset = 0; offset < total; offset += unitBytes) {
         if (!Continue()) return false;
         const std::int64_t length = std::min(unitBytes, total - offset);
-        const auto segments = cursor.Take(unitClusters);
-        std::int64_t covered = 0, stored = 0;
-        for (const Segment& segment : segments) {
-            covered += segment.Count;
-            if (segment.LCN != DataRun::Hole) stored += segment.Count;
-        }
-        bool data = false;
-        if (covered < unitClusters && covered * clusterBytes_ < length) {
-            NoteZeros(offset, length, ZeroReason::MissingRuns);
-        } else if (stored == unitClusters) {
-            data = true;
-            // a unit NTFS could not shrink is stored as it is
-            std::int64_t at = 0;
-            for (const Segment& segment : segments) {
-                const auto bytes = unit.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
-                ReadClusters(segment.LCN, bytes, offset + at, std::min(bytes.size(), static_cast<std::size_t>(std::max<std::int64_t>(length - at, 0))));
-                at += segment.Count * clusterBytes_;
-            }
-        } else if (stored > 0) {
-            std::int64_t at = 0;
-            // One sector missing spoils the unit's decompression, so no sector is retried.
-            std::optional<ZeroReason> missed;
-            for (const Segment& segment : segments) {
-                if (segment.LCN == DataRun::Hole) continue;
-                const auto bytes = packed.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
-                const auto why = ReadClusters(segment.LCN, bytes, offset, 0, false);
-                if (!missed) missed = why;
-                at += segment.Count * clusterBytes_;
-            }
-            if (missed) {
-                NoteZeros(offset, length, *missed);
-            } else if (!DecompressLznt1Unit(packed.first(static_cast<std::size_t>(at)), unit)) {
-                NoteZeros(offset, length, ZeroReason::BadCompressionUnit);
-            } else {
-                data = true;
-            }
-        }
-        if (!data) {
+        if (!ReadUnit(cursor.Take(unitClusters), offset, length, unit, packed)) {
             if (!EmitZeros(length)) return false;
             continue;
         }
         ClearPastValid(unit.first(static_cast<std::size_t>(length)), offset);
         if (!Emit(unit.first(static_cast<std::size_t>(length)))) return false;
+    }
+    return true;
+}
+
+bool Writer::ReadUnit(const std::vector<Segment>& segments, std::int64_t offset, std::int64_t length,
+                      std::span<std::byte> unit, std::span<std::byte> packed)
+{
+    const std::int64_t unitClusters = layout_.CompressionUnitClusters;
+    std::int64_t covered = 0, stored = 0;
+    for (const Segment& segment : segments) {
+        covered += segment.Count;
+        if (segment.LCN != DataRun::Hole) stored += segment.Count;
+    }
+    if (covered < unitClusters && covered * clusterBytes_ < length) {
+        NoteZeros(offset, length, ZeroReason::MissingRuns);
+        return false;
+    }
+    if (stored == unitClusters) {
+        // a unit NTFS could not shrink is stored as it is
+        ReadStoredUnit(segments, offset, length, unit);
+        return true;
+    }
+    return stored > 0 && ReadPackedUnit(segments, offset, length, unit, packed);
+}
+
+void Writer::ReadStoredUnit(const std::vector<Segment>& segments, std::int64_t offset, std::int64_t length,
+                            std::span<std::byte> unit)
+{
+    std::int64_t at = 0;
+    for (const Segment& segment : segments) {
+        const auto bytes = unit.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
+        ReadClusters(segment.LCN, bytes, offset + at, std::min(bytes.size(), static_cast<std::size_t>(std::max<std::int64_t>(length - at, 0))));
+        at += segment.Count * clusterBytes_;
+    }
+}
+
+bool Writer::ReadPackedUnit(const std::vector<Segment>& segments, std::int64_t offset, std::int64_t length,
+                            std::span<std::byte> unit, std::span<std::byte> packed)
+{
+    std::int64_t at = 0;
+    // One sector missing spoils the unit's decompression, so no sector is retried.
+    std::optional<ZeroReason> missed;
+    for (const Segment& segment : segments) {
+        if (segment.LCN == DataRun::Hole) continue;
+        const auto bytes = packed.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(segment.Count * clusterBytes_));
+        const auto why = ReadClusters(segment.LCN, bytes, offset, 0, false);
+        if (!missed) missed = why;
+        at += segment.Count * clusterBytes_;
+    }
+    if (missed) {
+        NoteZeros(offset, length, *missed);
+        return false;
+    }
+    if (!DecompressLznt1Unit(packed.first(static_cast<std::size_t>(at)), unit)) {
+        NoteZeros(offset, length, ZeroReason::BadCompressionUnit);
+        return false;
     }
     return true;
 }

@@ -79,12 +79,11 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     using Outcome = DeletedRecord::Outcome;
     DeletedRecord found;
     if (!HasRecordSignature(loaded) || IsRecordInUse(LittleEndianReader(loaded))) return found;
-    scratch.assign(loaded.begin(), loaded.end());
-    const std::span<std::byte> record(scratch);
-    const LittleEndianReader header(record);
     // The fixups go first, so the walk reads attribute headers that cross a stride end
     // as they were written.
-    const bool sound = static_cast<bool>(ApplyUpdateSequence(record));
+    const bool sound = static_cast<bool>(CopyWithFixups(loaded, scratch));
+    const std::span<std::byte> record(scratch);
+    const LittleEndianReader header(record);
     if (sound) fixed(std::span<const std::byte>(record));
     // An extension record holds attributes of the file its base record describes.
     if (header.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) return found;

@@ -29,11 +29,10 @@ enum class PathResult { Built, Lost, Skip, Stopped };
 
 class DeletedRecordScan {
 public:
-    DeletedRecordScan(ScanState& state, ScanHost& host, Gauge& gauge)
-        : state_(state), host_(host), gauge_(gauge), mft_(state.MFT),
+    DeletedRecordScan(ScanState& state, ScanEnvironment& environment, Progress& progress)
+        : state_(state), environment_(environment), progress_(progress), mft_(state.MFT),
           recordSize_(static_cast<std::size_t>(state.MFT.MFTRecordSize)),
-          loadSize_(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(state.MFT.MFTLoadSize, 0)),
-                                            state.MFT.MFTBuffer.size())),
+          loadSize_(state.MFT.LoadedBytes()),
           drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end()),
           volumeClusters_(state.ScannedVolume.Geometry.ClusterCount()),
           freedExtensions_(std::span<const std::byte>(state.MFT.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
@@ -44,11 +43,7 @@ public:
     ScanCounts Run();
 
 private:
-    bool Continue()
-    {
-        host_.PumpEvents();
-        return state_.ScanActive;
-    }
+    bool Continue() { return progress_.Continue(); }
 
     std::span<std::byte> RecordAt(std::uint64_t offset)
     {
@@ -68,8 +63,8 @@ private:
     std::u16string LostFolder(std::uint64_t parentReference);
 
     ScanState& state_;
-    ScanHost& host_;
-    Gauge& gauge_;
+    ScanEnvironment& environment_;
+    Progress& progress_;
     MFTLayout& mft_;
     const std::size_t recordSize_;
     const std::uint64_t loadSize_;
@@ -97,7 +92,7 @@ private:
 
 ScanCounts DeletedRecordScan::Run()
 {
-    gauge_.Set(0);
+    progress_.SetGauge(0);
     if (recordSize_ == 0 || loadSize_ == 0) return counts_;
     // One fingerprint at most per record: its list is never moved while it grows.
     state_.Fingerprints.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
@@ -113,14 +108,9 @@ ScanCounts DeletedRecordScan::Run()
     }
     std::uint64_t offset = recordSize_;
     try {
-        int shown = 0;
         if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, volumeClusters_, ownerScratch_, state_.Ownership); // $MFT's clusters
         for (; offset + recordSize_ <= loadSize_; offset += recordSize_) {
-            const int percent = static_cast<int>(offset * 100 / loadSize_);
-            if (percent != shown) {
-                shown = percent;
-                gauge_.Set(percent);
-            }
+            progress_.SetGauge(static_cast<int>(offset * 100 / loadSize_));
             if (!Continue()) break;
             // Zeros where the volume could not be read: counted with the load, never scanned.
             if (mft_.Unreadable.Contains(static_cast<std::int64_t>(offset / recordSize_))) continue;
@@ -148,7 +138,7 @@ ScanCounts DeletedRecordScan::Run()
 DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
 {
     const std::uint64_t number = recordOffset / recordSize_;
-    if (number < static_cast<std::uint64_t>(FirstUserRecord)) {
+    if (number < FirstUserRecord) {
         NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
         return Examined::Skipped;
     }
@@ -187,7 +177,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     if (found.SizeRead) file.FSize = found.Size;
     if (found.Result != Outcome::Listed) return Examined::Skipped;
     std::string dateTime;
-    if (found.Created) dateTime = host_.FormatDateTime(*found.Created);
+    if (found.Created) dateTime = environment_.FormatDateTime(*found.Created);
 
     switch (BuildFolderPath(found.Name, file.FPath)) {
     case PathResult::Stopped: return Examined::Stopped;
@@ -197,8 +187,8 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     }
 
     if (!state_.Results.HasSection(file.FPath))
-        AddToTreeView(host_.Tree(), file.FPath, drive_, [this](const std::u16string& folder) { return host_.FolderExists(folder); });
-    host_.Tree().ExpandFirstNode();
+        AddToTreeView(environment_.Tree(), file.FPath, drive_,
+                      [this](const std::u16string& folder) { return environment_.FolderExists(folder); });
     // The fingerprint first: should memory run out between the two, no line lacks one.
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
     state_.Results.Append(file.FPath, file.FName,
@@ -210,11 +200,10 @@ void DeletedRecordScan::LookInExtensions(std::uint64_t recordOffset, DeletedReco
 {
     const auto loaded = RecordAt(recordOffset);
     const std::uint64_t number = recordOffset / recordSize_;
-    // A copy with the fixups, which InspectDeletedRecord found sound.
-    extensionScratch_.assign(loaded.begin(), loaded.end());
-    ApplyUpdateSequence(extensionScratch_);
+    // InspectDeletedRecord found the fixups sound, or it would not look further.
+    const bool fixed = static_cast<bool>(CopyWithFixups(loaded, extensionScratch_));
     const RecordSource source = LoadedRecordSource(state_);
-    if (!found.NameRead) {
+    if (!found.NameRead && fixed) {
         auto name = FileNameThroughList(extensionScratch_, number, source);
         if (!name) name = NameInFreedExtensions(extensionScratch_, number);
         if (name) {
@@ -239,9 +228,7 @@ std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span
     const std::uint16_t sequence = LittleEndianReader(record).U16(RecordField::SequenceNumber).value_or(0);
     std::vector<std::byte> extension;
     for (const std::uint64_t at : freedExtensions_.Of(number, sequence)) {
-        const auto loaded = RecordAt(at * recordSize_);
-        extension.assign(loaded.begin(), loaded.end());
-        if (!ApplyUpdateSequence(extension)) continue;
+        if (!CopyWithFixups(RecordAt(at * recordSize_), extension)) continue;
         if (auto name = ExtensionFileName(extension)) return name;
     }
     return std::nullopt;
@@ -249,7 +236,7 @@ std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span
 
 PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u16string& path)
 {
-    const std::uint64_t reference = file.ParentRecord | (std::uint64_t{file.ParentSequence} << 48);
+    const std::uint64_t reference = FileReference(file.ParentRecord, file.ParentSequence);
     if (cached_ && reference == cachedParent_) {
         path = cachedPath_;
         return PathResult::Built;
@@ -281,12 +268,10 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
     for (;;) {
         if (!Continue()) return PathResult::Stopped;
         if (parent >= loadSize_ / recordSize_) return PathResult::Lost;
-        // A copy, as for the files: the fixups must not be written into MFTBuffer.
-        const auto loaded = RecordAt(parent * recordSize_);
-        folderScratch_.assign(loaded.begin(), loaded.end());
+        // Fixups that fail leave the copy as it was loaded, to be read all the same.
+        CopyWithFixups(RecordAt(parent * recordSize_), folderScratch_);
         const std::span<std::byte> record(folderScratch_);
         const LittleEndianReader header(record);
-        ApplyUpdateSequence(record);
 
         RecordAttributes attributes;
         switch (FindRecordAttributes(record, attributes, [this] { return Continue(); })) {
@@ -303,15 +288,11 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
             return PathResult::Lost;
         }
 
-        // The record still describes the folder the reference meant when its sequence
-        // number matches, or is one higher on a record freed since (NTFS raises it then).
-        const std::uint16_t current = header.U16(RecordField::SequenceNumber).value_or(0);
-        const bool inUse = IsRecordInUse(header);
-        const bool sameFolder = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
+        const bool sameFolder = MatchesReferenceSequence(header, sequence);
         length += folder.Name.size() + 1;
         if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) return PathResult::Lost;
         names.push_back(folder.Name);
-        if (folder.ParentRecord <= static_cast<std::uint64_t>(RootFolderRecord) || folder.Name.empty() ||
+        if (folder.ParentRecord <= RootFolderRecord || folder.Name.empty() ||
             folder.Name == u".")
             return PathResult::Built;
         parent = folder.ParentRecord;
@@ -343,9 +324,9 @@ bool DeletedRecordScan::Normalise(std::u16string& path) const
 
 } // namespace
 
-ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge)
+ScanCounts ScanDeletedRecords(ScanState& state, ScanEnvironment& environment, Progress& progress)
 {
-    return DeletedRecordScan(state, host, gauge).Run();
+    return DeletedRecordScan(state, environment, progress).Run();
 }
 
 } // namespace velmora

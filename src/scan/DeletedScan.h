@@ -9,10 +9,6 @@
 
 namespace velmora {
 
-// Records below this number describe the file system itself and are never examined.
-inline constexpr std::int64_t FirstUserRecord = 28;
-// The root folder's record number.
-inline constexpr std::int64_t RootFolderRecord = 5;
 // From this many loaded records on, a second thread reads records ahead of the scan.
 inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
 // A file whose folder chain cannot be followed goes under the drive in "Folder 1",
@@ -45,6 +41,6 @@ struct ScanCounts {
 // could not be read are skipped. Should memory run out, the walk ends there and the MFT
 // counts as cut at that record. Returns the counts reached, also when a Stop ended the
 // walk early.
-ScanCounts ScanDeletedRecords(ScanState& state, ScanHost& host, Gauge& gauge);
+ScanCounts ScanDeletedRecords(ScanState& state, ScanEnvironment& environment, Progress& progress);
 
 } // namespace velmora

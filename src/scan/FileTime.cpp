@@ -8,8 +8,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::int64_t TicksPerSecond = 10'000'000;
-constexpr std::int64_t SecondsFrom1601To1970 = 11'644'473'600;
 constexpr std::int64_t SecondsPerDay = 86'400;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
@@ -37,9 +35,9 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
 
 std::uint64_t FileTimeOfUnixMilliseconds(std::int64_t milliseconds)
 {
-    constexpr std::int64_t TicksPerMillisecond = TicksPerSecond / 1000;
-    constexpr std::int64_t Earliest = -SecondsFrom1601To1970 * 1000;
-    constexpr std::int64_t Latest = (INT64_MAX / TicksPerSecond - SecondsFrom1601To1970) * 1000;
+    constexpr std::int64_t TicksPerMillisecond = FileTimeTicksPerSecond / 1000;
+    constexpr std::int64_t Earliest = -FileTimeSecondsBefore1970 * 1000;
+    constexpr std::int64_t Latest = (INT64_MAX / FileTimeTicksPerSecond - FileTimeSecondsBefore1970) * 1000;
     if (milliseconds < Earliest) return 0;
     milliseconds = std::min(milliseconds, Latest);
     return static_cast<std::uint64_t>((milliseconds - Earliest) * TicksPerMillisecond);
@@ -59,9 +57,8 @@ long LocalTimeConverter::OffsetSeconds(std::int64_t unixSeconds)
 std::optional<LocalDateTime> LocalTimeConverter::Convert(std::uint64_t fileTime)
 {
     if (fileTime >> 63) return std::nullopt;
-    const auto ticks = static_cast<std::int64_t>(fileTime);
-    const std::int64_t unixSeconds = ticks / TicksPerSecond - SecondsFrom1601To1970;
-    const std::int64_t localSeconds = unixSeconds + OffsetSeconds(unixSeconds);
+    const UnixTime unix = UnixTimeOfFileTime(fileTime);
+    const std::int64_t localSeconds = unix.Seconds + OffsetSeconds(unix.Seconds);
 
     LocalDateTime local;
     const std::int64_t days = FloorDiv(localSeconds, SecondsPerDay);
@@ -70,7 +67,7 @@ std::optional<LocalDateTime> LocalTimeConverter::Convert(std::uint64_t fileTime)
     local.Hour = static_cast<int>(secondOfDay / 3600);
     local.Minute = static_cast<int>(secondOfDay / 60 % 60);
     local.Second = static_cast<int>(secondOfDay % 60);
-    local.Millisecond = static_cast<int>(ticks % TicksPerSecond / 10'000);
+    local.Millisecond = static_cast<int>(unix.Nanoseconds / 1'000'000);
     return local;
 }
 

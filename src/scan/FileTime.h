@@ -14,6 +14,23 @@ struct LocalDateTime {
     bool operator==(const LocalDateTime&) const = default;
 };
 
+// FILETIME counts 100 ns ticks from 1601-01-01 UTC; Unix time counts seconds from 1970.
+inline constexpr std::int64_t FileTimeTicksPerSecond = 10'000'000;
+inline constexpr std::int64_t FileTimeSecondsBefore1970 = 11'644'473'600;
+
+// A moment as Unix time: whole seconds and the nanoseconds past them.
+struct UnixTime {
+    std::int64_t Seconds = 0;
+    std::int64_t Nanoseconds = 0;
+};
+
+// The Unix time of a FILETIME; its top bit, which no valid time has, is ignored.
+inline UnixTime UnixTimeOfFileTime(std::uint64_t fileTime)
+{
+    const auto ticks = static_cast<std::int64_t>(fileTime & INT64_MAX);
+    return {ticks / FileTimeTicksPerSecond - FileTimeSecondsBefore1970, ticks % FileTimeTicksPerSecond * 100};
+}
+
 // The FILETIME of a moment given in milliseconds since 1970 UTC; 0 for a moment before 1601.
 std::uint64_t FileTimeOfUnixMilliseconds(std::int64_t milliseconds);
 

@@ -1,12 +1,10 @@
 #include "scan/FileVerdict.h"
 
 #include "scan/LoadedRecords.h"
-#include "scan/RecordFingerprints.h"
 #include "scan/RecordTimes.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
-#include "volume/StreamLayout.h"
 
 #include <algorithm>
 
@@ -97,27 +95,31 @@ private:
 Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
                                const VerdictOptions& options)
 {
-    if (options.NamedStreams) options.NamedStreams->clear();
-    const auto recordSize = std::max<std::int64_t>(state.MFT.MFTRecordSize, 1);
-    if (recordOffset < 0 || recordOffset % recordSize != 0) return UnknownBecause("the file's record is not in the loaded MFT");
-    const auto number = static_cast<std::uint64_t>(recordOffset / recordSize);
-    const auto record = LoadedRecord(state.MFT, number);
-    if (record.empty()) return UnknownBecause("the file's record is not in the loaded MFT");
-    const auto seen = state.Fingerprints.Find(recordOffset);
-    if (seen && *seen != RecordFingerprint(record)) return UnknownBecause("the file's record changed since the scan");
+    return JudgeListedRecord(state, ReadListedRecord(state, recordOffset), name, options);
+}
 
-    LayoutResult decoded = DecodeStreamLayout(record, number, u"", LoadedRecordSource(state));
-    if (decoded.Problem == LayoutProblem::NoData) return UnknownBecause("the file has no data");
-    if (decoded.Problem != LayoutProblem::None) {
+Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& listed, std::string_view name,
+                                 const VerdictOptions& options)
+{
+    if (options.NamedStreams) options.NamedStreams->clear();
+    switch (listed.Problem) {
+    case ListedRecordProblem::NotLoaded: return UnknownBecause("the file's record is not in the loaded MFT");
+    case ListedRecordProblem::Lost:
+    case ListedRecordProblem::Changed: return UnknownBecause("the file's record changed since the scan");
+    case ListedRecordProblem::NoData: return UnknownBecause("the file has no data");
+    case ListedRecordProblem::Damaged:
+    case ListedRecordProblem::ExtensionReused: {
         Recoverability damaged;
         damaged.verdict = Verdict::Damaged;
-        damaged.reason = decoded.Problem == LayoutProblem::ExtensionMismatch
+        damaged.reason = listed.Problem == ListedRecordProblem::ExtensionReused
                              ? "an extension record of the file belongs to another file now"
                              : "the file's record is damaged";
         return damaged;
     }
-    const StreamLayout& layout = decoded.Layout;
-    if (options.NamedStreams) *options.NamedStreams = std::move(decoded.Layout.NamedStreams);
+    case ListedRecordProblem::None: break;
+    }
+    const StreamLayout& layout = listed.Layout;
+    if (options.NamedStreams) *options.NamedStreams = layout.NamedStreams;
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
     VolumeFacts facts;
     facts.clusterSize = geometry.ClusterBytes();
@@ -127,7 +129,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     facts.bitmapProblem = state.BitmapProblem;
     facts.deviceBytes = state.ScannedVolume.DeviceBytes;
     facts.deletedClaims = &state.DeletedClaims;
-    LaterClaims later(state, number);
+    LaterClaims later(state, listed.Number);
     facts.claimedLater = std::ref(later);
     FileLayout file;
     file.resident = layout.Resident;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ContentTypeCheck.h"
+#include "scan/ListedRecord.h"
 #include "scan/Recoverability.h"
 #include "scan/ScanState.h"
 #include "volume/StreamLayout.h"
@@ -21,9 +22,13 @@ struct VerdictOptions {
 };
 
 // The verdict of the listed file whose record lies at `recordOffset` of the loaded MFT,
-// judged from the record as the scan saw it, $Bitmap and the runs of the records in use.
-// `name` is the file's name in UTF-8 (its extension names the type the content check expects).
+// judged from the record as the scan saw it (ReadListedRecord), $Bitmap and the runs of
+// the records in use. `name` is the file's name in UTF-8 (its extension names the type
+// the content check expects).
 Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
                                const VerdictOptions& options = {});
+// The same for a record already read, as the restore has it.
+Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& listed, std::string_view name,
+                                 const VerdictOptions& options = {});
 
 } // namespace velmora

@@ -1,52 +1,42 @@
 #include "scan/FindCommand.h"
 
 #include "scan/MFTLoader.h"
+#include "scan/ResultsFile.h"
 #include "scan/VolumeBitmapReader.h"
 
 namespace velmora {
 
-namespace {
-
-void FinishScan(ScanState& state, ScanHost& host, const ScanCounts& counts)
-{
-    state.ScanActive = false;
-    host.HideGauge();
-    host.RefreshStatusBar();
-    host.PumpEvents();
-    host.ShowScanCounts(counts.DeletedCount, counts.LostFolderCount);
-    host.LeaveScanningState();
-    host.ShowNewHint();
-}
-
-} // namespace
-
-FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
+FindResult CheckVolumeForScan(ScanState& state, Volume volume)
 {
     FindResult result;
     MFTLayout located;
-    result.Check = LocateMFT(volume, located, state.CurrentFile);
+    result.Check = LocateMFT(volume, located);
     result.Problem = volume.Problem;
     result.BootSectorFault = volume.BootSectorFault;
     if (result.Check != VolumeCheck::Passed) return result;
     state.ScannedVolume = std::move(volume);
     state.MFT = std::move(located);
+    return result;
+}
 
-    host.EnterScanningState();
-    Gauge gauge(host, 0);
+FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
+                             FindResult checked)
+{
+    FindResult result = std::move(checked);
+    // The host shows the gauge at 0 % as the scan starts.
+    Progress steps(progress, state.ScanActive, 0);
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
-    state.Results = ResultStore::LoadFrom(resultsFile).Store;
+    state.Results = LoadResultsFile(resultsFile).Store;
     state.Fingerprints.Clear();
     state.Bitmap = {};
     state.BitmapProblem.clear();
     state.Ownership = {};
     state.DeletedClaims = {};
-    host.ClearResultViews();
-    host.ShowNewHint();
     state.ScanActive = true;
 
-    if (LoadMFT(state, host, gauge)) {
+    if (LoadMFT(state, progress, environment, steps)) {
         LoadVolumeBitmap(state);
-        result.Counts = ScanDeletedRecords(state, host, gauge);
+        result.Counts = ScanDeletedRecords(state, environment, steps);
         // Pages of a mapped image that went away while the scan read them were zeros to it.
         NoteLostMFTPages(state.MFT, state.ScannedVolume.Geometry);
         result.Counts.UnreadableCount = state.MFT.Unreadable.Count();
@@ -55,8 +45,15 @@ FindResult RunFind(ScanState& state, ScanHost& host, Volume volume)
         state.DeletedClaims.KeepOverlapping();
     }
     result.Stopped = !state.ScanActive;
-    FinishScan(state, host, result.Counts);
+    state.ScanActive = false;
     return result;
+}
+
+FindResult RunFind(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume)
+{
+    FindResult result = CheckVolumeForScan(state, std::move(volume));
+    if (result.Check != VolumeCheck::Passed) return result;
+    return ScanCheckedVolume(state, progress, environment, std::move(result));
 }
 
 } // namespace velmora

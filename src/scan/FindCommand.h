@@ -15,11 +15,23 @@ struct FindResult {
     bool Stopped = false;
 };
 
-// The Find command: checks `volume`, loads its MFT and scans it. Only a volume that
-// passes every check replaces the state of the previous scan, so its results stay
-// readable until then. Runs on the caller's thread; a Stop arrives through the host's
-// PumpEvents and lowers state.ScanActive.
-FindResult RunFind(ScanState& state, ScanHost& host, Volume volume);
+// The checks of the Find command: `volume` is read as NTFS and its MFT located. Only a
+// volume that passes every check replaces the volume and the MFT of the previous scan,
+// so its results stay readable until then. The counts and Stopped are the scan's to fill.
+FindResult CheckVolumeForScan(ScanState& state, Volume volume);
+
+// The scan of the volume that passed CheckVolumeForScan: the results file beside the
+// program loaded, the MFT loaded and its deleted records listed. Returns `checked` with
+// the counts and whether a Stop ended the scan. Runs on the caller's thread with
+// state.ScanActive raised; a Stop arrives through the host's PumpEvents and lowers it.
+// ScanActive is lowered at the end, whatever happened; what the host shows before and
+// after is its own affair.
+FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
+                             FindResult checked);
+
+// The Find command where nothing is shown between the checks and the scan: the two above,
+// the scan only when the checks passed.
+FindResult RunFind(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume);
 
 // The name of the results file beside the executable that every scan starts from.
 inline constexpr const char* ResultsFileName = "find.ini";

@@ -46,7 +46,7 @@ void AddToTreeView(FolderTree& tree, const std::u16string& pathName, const std::
 
 FolderTree::Node MemoryFolderTree::Add(Node parent, const std::u16string& text, int image)
 {
-    entries_.push_back(Entry{text, image, parent, None, None, None, false});
+    entries_.push_back(Entry{text, image, parent, None, None, None});
     const Node node = entries_.size();
     Node& first = parent == None ? firstTop_ : entries_[parent - 1].firstChild;
     Node& last = parent == None ? lastTop_ : entries_[parent - 1].lastChild;
@@ -64,11 +64,6 @@ FolderTree::Node MemoryFolderTree::AddTopNode(const std::u16string& text) { retu
 FolderTree::Node MemoryFolderTree::AddChild(Node parent, const std::u16string& text, int imageIndex)
 {
     return Add(parent, text, imageIndex);
-}
-
-void MemoryFolderTree::ExpandFirstNode()
-{
-    if (firstTop_ != None) entries_[firstTop_ - 1].expanded = true;
 }
 
 void MemoryFolderTree::Clear()

@@ -28,8 +28,6 @@ public:
     virtual Node AddTopNode(const std::u16string& text) = 0;
     virtual Node AddChild(Node parent, const std::u16string& text, int imageIndex) = 0;
     virtual std::size_t NodeCount() const = 0;
-    // Expands the first top node by one level, when there is one.
-    virtual void ExpandFirstNode() = 0;
 };
 
 // Answers whether a folder such as C:\a\b\ still exists on the scanned volume.
@@ -51,7 +49,6 @@ public:
         Node firstChild = None;
         Node lastChild = None;
         Node nextSibling = None;
-        bool expanded = false;
     };
 
     Node FirstTopNode() const override;
@@ -61,7 +58,6 @@ public:
     Node AddTopNode(const std::u16string& text) override;
     Node AddChild(Node parent, const std::u16string& text, int imageIndex) override;
     std::size_t NodeCount() const override { return entries_.size(); }
-    void ExpandFirstNode() override;
 
     const Entry& At(Node node) const { return entries_.at(node - 1); }
     void Clear();

@@ -25,9 +25,8 @@ std::vector<std::uint64_t> FreedExtensions::Of(std::uint64_t base, std::uint16_t
 {
     if (!gathered_) Gather();
     std::vector<std::uint64_t> found;
-    const auto reference = [base](std::uint16_t of) { return (base & ReferenceRecordMask) | (std::uint64_t{of} << ReferenceSequenceShift); };
     for (const std::uint16_t of : {static_cast<std::uint16_t>(sequence - 1), sequence}) {
-        const auto key = reference(of);
+        const auto key = FileReference(base, of);
         auto it = std::lower_bound(byBase_.begin(), byBase_.end(), std::pair{key, std::uint64_t{0}});
         for (; it != byBase_.end() && it->first == key; ++it) found.push_back(it->second);
     }

@@ -38,9 +38,8 @@ void NoteInUseRuns(std::span<const std::byte> loaded, std::uint64_t number, std:
                    std::vector<std::byte>& scratch, ClusterOwnership& ownership)
 {
     if (!HasRecordSignature(loaded) || !IsRecordInUse(LittleEndianReader(loaded))) return;
-    scratch.assign(loaded.begin(), loaded.end());
     // The fixups first: a run list may cross the end of a stride.
-    if (ApplyUpdateSequence(scratch)) NoteRecordRuns(scratch, number, volumeClusters, ownership);
+    if (CopyWithFixups(loaded, scratch)) NoteRecordRuns(scratch, number, volumeClusters, ownership);
 }
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 #include "volume/RecordLayout.h"
 #include "volume/UpdateSequence.h"
 
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -29,9 +31,9 @@ void LiveFolders::Build()
 {
     built_ = true;
     const auto recordSize = static_cast<std::size_t>(mft_.MFTRecordSize);
-    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft_.MFTLoadSize, 0)),
-                                                mft_.MFTBuffer.size());
+    const std::uint64_t loaded = mft_.LoadedBytes();
     if (recordSize == 0) return;
+    std::vector<std::byte> fixedCopy;
     for (std::uint64_t offset = 0; offset + recordSize <= loaded; offset += recordSize) {
         // Bound by memory latency, like the scan: the header of a record well ahead is asked for now.
         if (offset + PrefetchBytes < loaded) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchBytes);
@@ -52,18 +54,22 @@ void LiveFolders::Build()
             return true;
         });
         if (!folder) continue;
-        // Names normally lie before the first stride's end; only then may the fixups be skipped.
+        // Names normally lie before the first stride's end; only then may the fixups be
+        // skipped. They go to a copy, as everywhere: MFTBuffer stays as it was loaded.
+        std::span<const std::byte> read = record;
         bool fixed = false;
         for (std::size_t i = 0; i < nameCount; ++i) {
             const std::size_t value = names[i] + ResidentValueStart;
             const std::size_t nameLengthAt = value + FileNameField::NameLength;
-            const std::size_t nameEnd = value + FileNameField::Name + 2 * std::size_t{header.U8(nameLengthAt).value_or(255)};
+            const std::size_t nameEnd =
+                value + FileNameField::Name + 2 * std::size_t{LittleEndianReader(read).U8(nameLengthAt).value_or(255)};
             if (!fixed && (nameLengthAt >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
-                if (!ApplyUpdateSequence(record)) break;
+                if (!CopyWithFixups(record, fixedCopy)) break;
+                read = fixedCopy;
                 fixed = true;
             }
             FileNameFields name;
-            if (ReadFileName(record, names[i], name))
+            if (ReadFileName(read, names[i], name))
                 folders_.emplace(Key(name.ParentRecord, name.Name), offset / recordSize);
         }
     }

@@ -8,10 +8,12 @@ namespace velmora {
 
 namespace {
 
-std::int64_t ClusterSum(const std::vector<ClusterRun>& extents)
+// A damaged record 0 can name more clusters than 64 bits hold.
+std::int64_t ClusterSum(const std::vector<DataRun>& extents)
 {
     std::int64_t sum = 0;
-    for (const auto& extent : extents) sum += std::max(extent.Count, 0);
+    for (const auto& extent : extents)
+        if (__builtin_add_overflow(sum, std::max<std::int64_t>(extent.Count, 0), &sum)) return INT64_MAX;
     return sum;
 }
 
@@ -32,10 +34,10 @@ std::int64_t MFTLoadLimit(std::int64_t mftBytes, std::uint64_t availableMemory)
     return limit < 0 ? MFTLoadFloor : limit;
 }
 
-MFTFit FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clusterBytes, std::uint64_t availableMemory,
+MFTFit FitMFTToMemory(std::vector<DataRun>& extents, std::int64_t clusterBytes, std::uint64_t availableMemory,
                       std::int64_t budget)
 {
-    for (auto& extent : extents) extent.Count = std::max(extent.Count, 0);
+    for (auto& extent : extents) extent.Count = std::max<std::int64_t>(extent.Count, 0);
     if (clusterBytes <= 0 || extents.empty()) return {};
 
     const std::int64_t whole = Bytes(ClusterSum(extents), clusterBytes);
@@ -47,8 +49,8 @@ MFTFit FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clusterByte
     const std::int64_t fitting = std::max<std::int64_t>(limit / clusterBytes, 1);
     std::size_t count = 0;
     while (count < extents.size() && kept < fitting) {
-        ClusterRun& extent = extents[count++];
-        extent.Count = static_cast<std::int32_t>(std::min<std::int64_t>(extent.Count, fitting - kept));
+        DataRun& extent = extents[count++];
+        extent.Count = std::min(extent.Count, fitting - kept);
         kept += extent.Count;
     }
     extents.resize(count);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "volume/ClusterList.h"
+#include "volume/DataRuns.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +25,7 @@ struct MFTFit {
     std::int64_t WholeBytes = 0; // what they held before
 };
 // `budget`, when above 0, lowers the limit further.
-MFTFit FitMFTToMemory(std::vector<ClusterRun>& extents, std::int64_t clusterBytes, std::uint64_t availableMemory,
+MFTFit FitMFTToMemory(std::vector<DataRun>& extents, std::int64_t clusterBytes, std::uint64_t availableMemory,
                       std::int64_t budget = 0);
 
 // 1 MiB blocks for the memory flush before a load: 70% of the available memory in MiB,

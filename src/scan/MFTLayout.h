@@ -2,8 +2,9 @@
 
 #include "scan/UnreadableRecords.h"
 #include "volume/ByteBuffer.h"
-#include "volume/ClusterList.h"
+#include "volume/DataRuns.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,11 +21,16 @@ struct MFTLayout {
     // What record 0's extents hold; more than MFTLoadSize when the MFT did not fit in memory
     // and its end was cut.
     std::int64_t MFTWholeSize = 0;
-    std::vector<ClusterRun> MFTExtents; // start cluster and length, in the MFT's own order
+    std::vector<DataRun> MFTExtents; // start cluster and length, in the MFT's own order; no holes
     // The loaded records that could not be read: they hold zeros and are never scanned.
     UnreadableRecords Unreadable;
 
     std::int32_t MFTExtentCount() const { return static_cast<std::int32_t>(MFTExtents.size()); }
+    // The bytes of MFTBuffer that hold loaded records.
+    std::uint64_t LoadedBytes() const
+    {
+        return std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(MFTLoadSize, 0)), MFTBuffer.size());
+    }
     bool WasCut() const { return MFTWholeSize > MFTLoadSize; }
     // Whole records in `bytes` of the MFT.
     std::int64_t RecordsIn(std::int64_t bytes) const { return MFTRecordSize > 0 ? bytes / MFTRecordSize : 0; }

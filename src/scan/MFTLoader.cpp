@@ -52,7 +52,7 @@ bool TrySizingBuffer(MFTLayout& mft)
 void SizeBufferForLoad(MFTLayout& mft, std::int64_t clusterBytes)
 {
     if (TrySizingBuffer(mft)) return;
-    const std::vector<ClusterRun> whole = mft.MFTExtents;
+    const std::vector<DataRun> whole = mft.MFTExtents;
     const auto cutTo = [&](std::int64_t bytes) {
         mft.MFTExtents = whole;
         mft.MFTLoadSize = FitMFTToMemory(mft.MFTExtents, clusterBytes, UINT64_MAX, std::max(bytes, clusterBytes)).LoadBytes;
@@ -95,13 +95,12 @@ void NoteUnreadMFTBytes(MFTLayout& mft, std::uint64_t begin, std::uint64_t end, 
 
 void NoteLostMFTPages(MFTLayout& mft, const VolumeGeometry& geometry)
 {
-    const auto loaded = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(mft.MFTLoadSize, 0)),
-                                                mft.MFTBuffer.size());
+    const std::uint64_t loaded = mft.LoadedBytes();
     const auto clusterBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(ClusterBytes(geometry), 0));
     for (const LostBytes& lost : LostPagesIn(std::span(mft.MFTBuffer).first(static_cast<std::size_t>(loaded)))) {
         // A lost stretch may cross from one extent into the next, far away on the volume.
         std::uint64_t extentStart = 0;
-        for (const ClusterRun& extent : mft.MFTExtents) {
+        for (const DataRun& extent : mft.MFTExtents) {
             const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(extent.Count) * clusterBytes;
             const std::uint64_t begin = std::max<std::uint64_t>(lost.Begin, extentStart);
             const std::uint64_t end = std::min<std::uint64_t>(lost.End, extentEnd);
@@ -114,12 +113,12 @@ void NoteLostMFTPages(MFTLayout& mft, const VolumeGeometry& geometry)
     }
 }
 
-bool LoadMFT(ScanState& state, ScanHost& host, Gauge& gauge)
+bool LoadMFT(ScanState& state, ScanProgressHost& host, ScanEnvironment& environment, Progress& progress)
 {
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
     MFTLayout& mft = state.MFT;
 
-    host.FlushMemory(MemoryFlushBlocks(host.AvailablePhysicalMemory()));
+    host.FlushMemory(MemoryFlushBlocks(environment.AvailablePhysicalMemory()), [&] { progress.Pump(); });
 
     const std::int64_t clusterBytes = ClusterBytes(geometry);
     // No MFT is larger than its volume: a damaged record 0 naming more is not loaded in
@@ -130,17 +129,14 @@ bool LoadMFT(ScanState& state, ScanHost& host, Gauge& gauge)
         budget = INT64_MAX;
     budget = std::max(budget, MFTSanityFloor);
     if (state.MFTLoadBudget > 0) budget = std::min(budget, state.MFTLoadBudget);
-    const MFTFit fit = FitMFTToMemory(mft.MFTExtents, clusterBytes, host.AvailablePhysicalMemory(), budget);
+    const MFTFit fit = FitMFTToMemory(mft.MFTExtents, clusterBytes, environment.AvailablePhysicalMemory(), budget);
     mft.MFTLoadSize = fit.LoadBytes;
     mft.MFTWholeSize = fit.WholeBytes;
     mft.Unreadable.Clear();
     SizeBufferForLoad(mft, clusterBytes);
     const std::size_t bufferSize = mft.MFTBuffer.size();
 
-    MFTPieceReader reader(state.ScannedVolume, [&] {
-        host.PumpEvents();
-        return state.ScanActive;
-    });
+    MFTPieceReader reader(state.ScannedVolume, [&] { return progress.Continue(); });
     std::size_t position = 0;
     const auto readInto = [&](std::int64_t cluster, std::int64_t clusters) {
         const auto bytes = static_cast<std::size_t>(clusters * clusterBytes);
@@ -153,28 +149,26 @@ bool LoadMFT(ScanState& state, ScanHost& host, Gauge& gauge)
     };
 
     bool stopped = false;
-    for (const ClusterRun& extent : mft.MFTExtents) {
-        host.PumpEvents();
-        gauge.Set(0);
-        if (!state.ScanActive) {
+    for (const DataRun& extent : mft.MFTExtents) {
+        const bool going = progress.Continue();
+        progress.SetGauge(0);
+        if (!going) {
             stopped = true;
             break;
         }
         const std::int64_t chunks = extent.Count / MFTChunkClusters;
         for (std::int64_t j = 0; j < chunks; ++j) {
-            host.PumpEvents();
-            if (!state.ScanActive) continue;
-            gauge.Set(static_cast<int>(std::nearbyint(static_cast<double>(j) * 100.0 / static_cast<double>(chunks))));
+            if (!progress.Continue()) continue;
+            progress.SetGauge(static_cast<int>(std::nearbyint(static_cast<double>(j) * 100.0 / static_cast<double>(chunks))));
             readInto(extent.LCN + j * MFTChunkClusters, MFTChunkClusters);
         }
         readInto(extent.LCN + chunks * MFTChunkClusters, extent.Count % MFTChunkClusters);
-        gauge.Set(100);
+        progress.SetGauge(100);
     }
     std::fill(mft.MFTBuffer.begin() + static_cast<std::ptrdiff_t>(position), mft.MFTBuffer.end(), std::byte{0});
     if (stopped) return false;
 
-    host.PumpEvents();
-    return state.ScanActive;
+    return progress.Continue();
 }
 
 } // namespace velmora

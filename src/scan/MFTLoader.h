@@ -8,29 +8,14 @@ namespace velmora {
 // MFT clusters read per request.
 inline constexpr std::int32_t MFTChunkClusters = 128;
 
-// Shows a percentage on the host's gauge only when it changes.
-class Gauge {
-public:
-    explicit Gauge(ScanHost& host, int shown = 0) : host_(host), shown_(shown) {}
-    void Set(int percent)
-    {
-        if (percent == shown_) return;
-        shown_ = percent;
-        host_.SetGauge(percent);
-    }
-
-private:
-    ScanHost& host_;
-    int shown_;
-};
-
 // Loads the MFT's extents (already in state.MFT.MFTExtents) into MFTBuffer within the
 // memory budget, in requests of 128 clusters plus one tail per extent, each into its
 // final place. An MFT that does not fit (in the budget, or in what the system grants)
 // is cut at its end. A request that fails is read again around the failure, a sector
 // at a time; whatever still could not be read is zeros, and its records go into
-// MFT.Unreadable. Returns false when a Stop ended the load.
-bool LoadMFT(ScanState& state, ScanHost& host, Gauge& gauge);
+// MFT.Unreadable. Memory is flushed first through `host`; the steps and the gauge go
+// through `progress`. Returns false when a Stop ended the load.
+bool LoadMFT(ScanState& state, ScanProgressHost& host, ScanEnvironment& environment, Progress& progress);
 
 // Notes bytes [begin, end) of MFTBuffer, read from the volume's bytes from `volumeByte`
 // on, as not read: every record they touch is unreadable.

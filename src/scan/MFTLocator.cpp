@@ -1,9 +1,11 @@
 #include "scan/MFTLocator.h"
 
+#include "scan/LoadedRecords.h"
+#include "volume/BootSector.h"
 #include "volume/LittleEndianReader.h"
-#include "volume/RecordDecoder.h"
 #include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
+#include "volume/StreamLayout.h"
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
@@ -14,10 +16,22 @@ namespace velmora {
 
 namespace {
 
-// Record 0 read from the cluster `cluster` (the MFT's or its mirror's) and decoded into
-// `currentFile`; the record size, or nothing when the record is unusable.
+// The MFT's extents as record 0 names them: the runs of its unnamed data up to the first
+// hole, which no MFT has. Record 0 is read before the MFT is loaded, so only its own
+// runs count, not those of extension records its attribute list may name.
+std::vector<DataRun> MFTExtentsOf(const Volume& volume, std::span<const std::byte> record)
+{
+    const LayoutResult decoded = DecodeStreamLayout(record, 0, u"", VolumeRecordSource(volume));
+    if (decoded.Problem != LayoutProblem::None || decoded.Layout.Resident) return {};
+    std::vector<DataRun> runs = decoded.Layout.Runs;
+    runs.erase(std::find_if(runs.begin(), runs.end(), [](const DataRun& run) { return run.IsHole(); }), runs.end());
+    return runs;
+}
+
+// Record 0 read from the cluster `cluster` (the MFT's or its mirror's) into `record`, and
+// the extents it names; the record size, or nothing when the record is unusable.
 std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cluster, ByteBuffer& record,
-                                           DecodedRecord& currentFile)
+                                           std::vector<DataRun>& extents)
 {
     const VolumeGeometry& geometry = volume.Geometry;
     const auto bytesPerSector = static_cast<std::size_t>(geometry.BytesPerSector);
@@ -41,24 +55,24 @@ std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cl
     }
     record.resize(recordSize, std::byte{0});
 
-    DecodeMFTRecord(record, 0, static_cast<std::int32_t>(recordSize), currentFile);
-    if (currentFile.ClusterList.Empty()) return std::nullopt;
+    extents = MFTExtentsOf(volume, record);
+    if (extents.empty()) return std::nullopt;
     return static_cast<std::int32_t>(recordSize);
 }
 
 } // namespace
 
-VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentFile)
+VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout)
 {
     volume.Problem = VolumeProblem::None;
     volume.UsedMFTMirror = false;
     if (!volume.Device || !volume.Device->Exists()) return VolumeCheck::DriveNotFound;
     if (!ReadBootSector(volume)) return VolumeCheck::BootSectorUnreadable;
 
-    auto recordSize = ReadRecordZero(volume, volume.Geometry.MFTCluster, layout.MFTBuffer, currentFile);
+    auto recordSize = ReadRecordZero(volume, volume.Geometry.MFTCluster, layout.MFTBuffer, layout.MFTExtents);
     // A damaged record 0 has a copy at the start of $MFTMirr.
     if (!recordSize && volume.Geometry.MFTMirrorCluster != 0 &&
-        (recordSize = ReadRecordZero(volume, volume.Geometry.MFTMirrorCluster, layout.MFTBuffer, currentFile)))
+        (recordSize = ReadRecordZero(volume, volume.Geometry.MFTMirrorCluster, layout.MFTBuffer, layout.MFTExtents)))
         volume.UsedMFTMirror = true;
     if (!recordSize) {
         volume.Problem = volume.ShorterThanItsVolume() ? VolumeProblem::ImageShorterThanVolume
@@ -66,7 +80,6 @@ VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentF
         return VolumeCheck::MFTUnreadable;
     }
     layout.MFTRecordSize = *recordSize;
-    layout.MFTExtents = currentFile.ClusterList.Runs();
     return VolumeCheck::Passed;
 }
 

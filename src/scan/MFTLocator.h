@@ -1,7 +1,6 @@
 #pragma once
 
 #include "scan/MFTLayout.h"
-#include "volume/DecodedRecord.h"
 #include "volume/Volume.h"
 
 namespace velmora {
@@ -19,7 +18,9 @@ inline constexpr std::int32_t MaxMFTRecordSize = 64 * 1024;
 
 // The checks that precede a scan: the volume exists, its boot sector gives a usable
 // geometry, and MFT record 0 names the MFT's extents. On success `layout` holds record 0
-// in MFTBuffer, MFTRecordSize and MFTExtents; MFTLoadSize is left for the loader.
-VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout, DecodedRecord& currentFile);
+// (raw, as read) in MFTBuffer, MFTRecordSize and MFTExtents; MFTLoadSize is left for the
+// loader. A record 0 that is no file record, fails its fixups or names no extents is
+// damaged, and its copy in $MFTMirr is read instead.
+VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout);
 
 } // namespace velmora

@@ -13,9 +13,8 @@ std::u16string RecordName(const MFTLayout& mft, std::uint64_t record)
 {
     const auto loaded = LoadedRecord(mft, record);
     if (!HasRecordSignature(loaded)) return {};
-    // A copy: the fixups must not be written into MFTBuffer.
-    std::vector<std::byte> copy(loaded.begin(), loaded.end());
-    if (!ApplyUpdateSequence(copy)) return {};
+    std::vector<std::byte> copy;
+    if (!CopyWithFixups(loaded, copy)) return {};
     RecordAttributes attributes;
     FileNameFields name;
     if (FindRecordAttributes(copy, attributes, [] { return true; }) != WalkOutcome::Ok ||

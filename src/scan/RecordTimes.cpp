@@ -11,14 +11,12 @@ namespace velmora {
 
 std::optional<RecordTimes> LoadedRecordTimes(const MFTLayout& mft, std::int64_t recordOffset)
 {
-    const std::int64_t recordSize = mft.MFTRecordSize;
-    if (recordOffset < 0 || recordSize <= 0 || recordOffset % recordSize != 0) return std::nullopt;
-    const auto loaded = LoadedRecord(mft, static_cast<std::uint64_t>(recordOffset / recordSize));
+    const auto number = LoadedRecordNumber(mft, recordOffset);
+    if (!number) return std::nullopt;
+    const auto loaded = LoadedRecord(mft, *number);
     if (!HasRecordSignature(loaded)) return std::nullopt;
-    // A copy: the fixups must not be written into MFTBuffer.
     thread_local std::vector<std::byte> copy;
-    copy.assign(loaded.begin(), loaded.end());
-    if (!ApplyUpdateSequence(copy)) return std::nullopt;
+    if (!CopyWithFixups(loaded, copy)) return std::nullopt;
     RecordAttributes attributes;
     if (FindRecordAttributes(copy, attributes, [] { return true; }) != WalkOutcome::Ok ||
         attributes.StandardInformation == NoAttribute)

@@ -21,20 +21,26 @@ std::string MakeEntryValue(std::int64_t recordOffset, std::int64_t size, std::st
     return value;
 }
 
-std::optional<ResultEntry> ParseEntryValue(std::string_view value)
+std::optional<EntryTexts> SplitEntryValue(std::string_view value)
 {
     const auto first = value.find('#');
     if (first == std::string_view::npos) return std::nullopt;
-    const auto second = value.find('#', first + 1);
-    const auto sizeEnd = second == std::string_view::npos ? value.size() : second;
+    EntryTexts texts{value.substr(0, first), value.substr(first + 1), {}};
+    if (const auto second = texts.Size.find('#'); second != std::string_view::npos) {
+        texts.DateTime = texts.Size.substr(second + 1);
+        texts.Size = texts.Size.substr(0, second);
+    }
+    return texts;
+}
 
-    auto offset = ParseDecimal<std::int64_t>(value.substr(0, first));
-    auto size = ParseDecimal<std::int64_t>(value.substr(first + 1, sizeEnd - first - 1));
+std::optional<ResultEntry> ParseEntryValue(std::string_view value)
+{
+    const auto texts = SplitEntryValue(value);
+    if (!texts) return std::nullopt;
+    auto offset = ParseDecimal<std::int64_t>(texts->RecordOffset);
+    auto size = ParseDecimal<std::int64_t>(texts->Size);
     if (!offset || !size) return std::nullopt;
-
-    ResultEntry entry{*offset, *size, {}};
-    if (second != std::string_view::npos) entry.DateTime = std::string(value.substr(second + 1));
-    return entry;
+    return ResultEntry{*offset, *size, std::string(texts->DateTime)};
 }
 
 } // namespace velmora

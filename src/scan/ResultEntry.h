@@ -18,6 +18,16 @@ struct ResultEntry {
 
 std::string MakeEntryValue(std::int64_t recordOffset, std::int64_t size, std::string_view dateTimeText);
 
+// The texts of a value, split at its first two "#": the offset's, the size's, and the
+// date and time (everything after the second "#", which may hold "#" itself; empty
+// without a second "#"). Nothing for a value without "#".
+struct EntryTexts {
+    std::string_view RecordOffset;
+    std::string_view Size;
+    std::string_view DateTime;
+};
+std::optional<EntryTexts> SplitEntryValue(std::string_view value);
+
 // Reads a value of that layout. The date and time is everything after the second "#"
 // (it may be empty or hold "#" itself); without a second "#" it is empty. Nothing when
 // the offset or the size is not a decimal integer (an optional "-" and digits only).

@@ -18,15 +18,6 @@ struct ResultLine {
     bool operator==(const ResultLine&) const = default;
 };
 
-enum class LoadStatus {
-    Loaded,     // the file was read to its end (it may have held nothing usable)
-    Missing,    // there is no file at that path
-    Unreadable, // something is there but it could not be read: a folder, a device or
-                // pipe, no permission, an I/O error
-};
-
-struct LoadedResults;
-
 // A scan's results, shaped like an INI file: named sections in the order they were
 // made, each an ordered list of "key=value" lines. Sections and keys are NTFS names,
 // kept as found (UTF-16, possibly with unpaired surrogates) and matched as NamesEqual
@@ -69,17 +60,6 @@ public:
     // Empties the store and gives its memory back.
     void Clear();
 
-    // Reads a results file once, from start to end; it is only ever opened for reading.
-    // The text is UTF-8 (a leading byte-order mark is skipped; ill-formed sequences in
-    // section names and keys become U+FFFD, values keep their bytes), its lines end in
-    // CR LF, LF or CR. A line that starts with "[" and holds a "]" starts a section
-    // named by the text between the first "[" and the last "]"; in a section, a line
-    // splits at its first "=" into key and value, each trimmed of spaces and tabs, and
-    // goes through Write. Lines before any section, blank lines and lines without "="
-    // are ignored, and so is a line over 1 MiB together with the lines after it up to
-    // the next section. The store is empty unless the status is Loaded.
-    static LoadedResults LoadFrom(const std::string& path);
-
 private:
     // A line's key length and value length (32 bits each), then the key's UTF-16 units,
     // then the value's bytes: one block per line instead of two strings.
@@ -112,11 +92,6 @@ private:
     std::vector<Slot> sectionSlots_;
     std::size_t entryCount_ = 0;
     std::uint32_t lastSection_ = EmptySlot; // the section written last
-};
-
-struct LoadedResults {
-    ResultStore Store;
-    LoadStatus Status = LoadStatus::Missing;
 };
 
 } // namespace velmora

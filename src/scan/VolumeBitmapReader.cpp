@@ -1,6 +1,7 @@
 #include "scan/VolumeBitmapReader.h"
 
 #include "scan/LoadedRecords.h"
+#include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
 #include "volume/StreamLayout.h"
 

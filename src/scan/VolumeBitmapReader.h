@@ -8,9 +8,6 @@
 
 namespace velmora {
 
-// The record that holds $Bitmap on every NTFS volume.
-inline constexpr std::uint64_t BitmapRecord = 6;
-
 enum class BitmapProblem : std::uint8_t {
     None,
     RecordDamaged, // record 6 was not loaded, fails its fixups, or its attribute list is broken

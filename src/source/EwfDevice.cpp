@@ -1,80 +1,60 @@
 #include "source/ContainerDevice.h"
 #include "source/EwfSegmentCheck.h"
-#include "source/LibraryError.h"
+#include "source/LibraryImage.h"
 
 #include <libewf.h>
 
-#include <optional>
 #include <vector>
 
 namespace velmora {
 
 namespace {
 
+using Ewf = LibraryFunctions<libewf_handle_initialize, libewf_handle_read_random, libewf_handle_get_media_size,
+                             libewf_handle_close, libewf_handle_free, libewf_error_sprint, libewf_error_free>;
+
+constexpr const char* LibraryRefused = "libewf could not read the image";
+
 constexpr const char* IncompleteSegments =
     "libewf finds its segment files incomplete: the image was cut short, or a segment file is missing";
 
-std::string ErrorText(libewf_error_t*& error)
-{
-    return TakeLibraryError(error, libewf_error_sprint, libewf_error_free, "libewf could not read the image");
-}
-
-class EwfDevice final : public ContainerDevice {
-public:
-    EwfDevice(std::string path, std::uint64_t mediaBytes, libewf_handle_t* handle)
-        : ContainerDevice(std::move(path), mediaBytes), handle_(handle) {}
-    ~EwfDevice() override
+// The segment files' names as libewf finds them from the first one (.E02, .E03, ...).
+struct SegmentNames {
+    char** Names = nullptr;
+    int Count = 0;
+    ~SegmentNames()
     {
-        libewf_handle_close(handle_, nullptr);
-        libewf_handle_free(&handle_, nullptr);
+        if (Names) libewf_glob_free(Names, Count, nullptr);
     }
-
-protected:
-    std::int64_t ReadFromLibrary(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
-    {
-        libewf_error_t* error = nullptr;
-        const ssize_t got = libewf_handle_read_random(handle_, buffer.data(), buffer.size(),
-                                                      static_cast<off64_t>(byteOffset), &error);
-        if (error) libewf_error_free(&error);
-        return got;
-    }
-
-private:
-    libewf_handle_t* handle_;
 };
+
+// Where a segment file is cut short says more than the reason libewf gives.
+std::string SegmentCutOr(const std::vector<std::string>& segmentPaths, std::string reason)
+{
+    return FindEwfSegmentCut(segmentPaths).value_or(std::move(reason));
+}
 
 } // namespace
 
 ContainerOpening OpenEwfImage(const std::string& path)
 {
-    libewf_error_t* error = nullptr;
-    char** segments = nullptr;
-    int segmentCount = 0;
-    // The first segment names the rest (.E02, .E03, ...).
-    if (libewf_glob(path.c_str(), path.size(), LIBEWF_FORMAT_UNKNOWN, &segments, &segmentCount, &error) != 1)
-        return ErrorText(error);
-
-    const std::vector<std::string> segmentPaths(segments, segments + segmentCount);
-    libewf_handle_t* handle = nullptr;
-    size64_t mediaBytes = 0;
-    const bool opened = libewf_handle_initialize(&handle, &error) == 1 &&
-                        libewf_handle_open(handle, segments, segmentCount, LIBEWF_OPEN_READ, &error) == 1 &&
-                        libewf_handle_get_media_size(handle, &mediaBytes, &error) == 1;
-    libewf_glob_free(segments, segmentCount, nullptr);
+    LibraryImage<Ewf> image;
+    std::vector<std::string> segmentPaths;
+    std::uint64_t mediaBytes = 0;
+    {
+        SegmentNames segments;
+        if (!image.Call(libewf_glob, path.c_str(), path.size(), LIBEWF_FORMAT_UNKNOWN, &segments.Names, &segments.Count))
+            return image.ErrorText(LibraryRefused);
+        segmentPaths.assign(segments.Names, segments.Names + segments.Count);
+        if (!image.Initialize() || !image.Run(libewf_handle_open, segments.Names, segments.Count, LIBEWF_OPEN_READ) ||
+            !image.ReadMediaSize(mediaBytes))
+            return SegmentCutOr(segmentPaths, image.ErrorText(LibraryRefused));
+    }
     // libewf opens a segment file cut short and reads what it lost as zeros, or refuses it
     // without saying why; such an image is refused, as a cut QCOW2 is, with where it ends.
-    const bool incomplete = opened && libewf_handle_segment_files_corrupted(handle, nullptr) == 1;
-    if (!opened || incomplete) {
-        std::optional<std::string> reason = FindEwfSegmentCut(segmentPaths);
-        if (!reason) reason = incomplete ? std::string(IncompleteSegments) : ErrorText(error);
-        if (error) libewf_error_free(&error);
-        if (handle) {
-            libewf_handle_close(handle, nullptr);
-            libewf_handle_free(&handle, nullptr);
-        }
-        return *reason;
-    }
-    return std::make_shared<EwfDevice>(path, mediaBytes, handle);
+    if (libewf_handle_segment_files_corrupted(image.Get(), nullptr) == 1)
+        return SegmentCutOr(segmentPaths, IncompleteSegments);
+    return image.MakeDevice(path, mediaBytes);
 }
 
 } // namespace velmora

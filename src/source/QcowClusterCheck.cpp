@@ -1,5 +1,7 @@
 #include "source/QcowClusterCheck.h"
 
+#include "platform/DescriptorRead.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,14 +81,7 @@ public:
 
     bool Read(std::uint64_t offset, std::vector<std::byte>& buffer) const
     {
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                                        static_cast<off_t>(offset + done));
-            if (got <= 0) return false;
-            done += static_cast<std::size_t>(got);
-        }
-        return true;
+        return static_cast<bool>(ReadDescriptorAt(fd_, offset, buffer));
     }
 
 private:

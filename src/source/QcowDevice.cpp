@@ -1,5 +1,5 @@
 #include "source/ContainerDevice.h"
-#include "source/LibraryError.h"
+#include "source/LibraryImage.h"
 #include "source/QcowClusterCheck.h"
 
 #include <libqcow.h>
@@ -10,20 +10,15 @@ namespace velmora {
 
 namespace {
 
-std::string ErrorText(libqcow_error_t*& error)
-{
-    return TakeLibraryError(error, libqcow_error_sprint, libqcow_error_free, "libqcow could not read the image");
-}
+using Qcow = LibraryFunctions<libqcow_file_initialize, libqcow_file_read_buffer_at_offset, libqcow_file_get_media_size,
+                              libqcow_file_close, libqcow_file_free, libqcow_error_sprint, libqcow_error_free>;
 
-class QcowDevice final : public ContainerDevice {
+constexpr const char* LibraryRefused = "libqcow could not read the image";
+
+class QcowDevice final : public LibraryDevice<Qcow> {
 public:
     QcowDevice(std::string path, std::uint64_t mediaBytes, libqcow_file_t* file, QcowZeroClusters zeros)
-        : ContainerDevice(std::move(path), mediaBytes), file_(file), zeros_(std::move(zeros)) {}
-    ~QcowDevice() override
-    {
-        libqcow_file_close(file_, nullptr);
-        libqcow_file_free(&file_, nullptr);
-    }
+        : LibraryDevice(std::move(path), mediaBytes, file), zeros_(std::move(zeros)) {}
 
 protected:
     // Zero clusters are served here, as zeros, and the library is asked only for the bytes up to
@@ -35,16 +30,10 @@ protected:
             std::fill_n(buffer.begin(), stretch.Bytes, std::byte{0});
             return static_cast<std::int64_t>(stretch.Bytes);
         }
-        buffer = buffer.first(stretch.Bytes);
-        libqcow_error_t* error = nullptr;
-        const ssize_t got = libqcow_file_read_buffer_at_offset(file_, buffer.data(), buffer.size(),
-                                                               static_cast<off64_t>(byteOffset), &error);
-        if (error) libqcow_error_free(&error);
-        return got;
+        return LibraryDevice::ReadFromLibrary(byteOffset, buffer.first(stretch.Bytes));
     }
 
 private:
-    libqcow_file_t* file_;
     QcowZeroClusters zeros_;
 };
 
@@ -52,31 +41,17 @@ private:
 
 ContainerOpening OpenQcowImage(const std::string& path)
 {
-    libqcow_error_t* error = nullptr;
-    libqcow_file_t* file = nullptr;
-    size64_t mediaBytes = 0;
+    LibraryImage<Qcow> image;
+    std::uint64_t mediaBytes = 0;
     size_t backingNameSize = 0;
-    const bool opened = libqcow_file_initialize(&file, &error) == 1 &&
-                        libqcow_file_open(file, path.c_str(), LIBQCOW_OPEN_READ, &error) == 1 &&
-                        libqcow_file_get_media_size(file, &mediaBytes, &error) == 1;
-    std::string reason;
-    QcowClusterMapCheck map;
-    if (!opened) reason = ErrorText(error);
-    else if (libqcow_file_get_utf8_backing_filename_size(file, &backingNameSize, nullptr) == 1 && backingNameSize > 1)
-        reason = "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
-                 "(qemu-img convert -O raw " + path + " disk.img)";
-    else {
-        map = CheckQcowClusterMap(path);
-        if (auto* fault = std::get_if<std::string>(&map)) reason = std::move(*fault);
-    }
-    if (!reason.empty()) {
-        if (file) {
-            libqcow_file_close(file, nullptr);
-            libqcow_file_free(&file, nullptr);
-        }
-        return reason;
-    }
-    return std::make_shared<QcowDevice>(path, mediaBytes, file, std::get<QcowZeroClusters>(std::move(map)));
+    if (!image.OpenFile(libqcow_file_open, path, LIBQCOW_OPEN_READ) || !image.ReadMediaSize(mediaBytes))
+        return image.ErrorText(LibraryRefused);
+    if (libqcow_file_get_utf8_backing_filename_size(image.Get(), &backingNameSize, nullptr) == 1 && backingNameSize > 1)
+        return "an overlay image holds only changes to its backing file: convert the chain to a raw image first "
+               "(qemu-img convert -O raw " + path + " disk.img)";
+    QcowClusterMapCheck map = CheckQcowClusterMap(path);
+    if (auto* fault = std::get_if<std::string>(&map)) return std::move(*fault);
+    return image.MakeDevice<QcowDevice>(path, mediaBytes, std::get<QcowZeroClusters>(std::move(map)));
 }
 
 } // namespace velmora

@@ -1,13 +1,14 @@
 #include "source/Source.h"
 
 #include "platform/BytesProbe.h"
+#include "platform/DescriptorRead.h"
 #include "platform/FileVolumeDevice.h"
 #include "source/ByteRangeDevice.h"
 #include "source/ContainerDevice.h"
 #include "source/SplitRawDevice.h"
 #include "text/Utf.h"
+#include "volume/BootSector.h"
 #include "volume/RecordLayout.h"
-#include "volume/SectorReader.h"
 #include "volume/VolumeLabel.h"
 
 #include <algorithm>
@@ -24,18 +25,6 @@ namespace {
 constexpr std::size_t HeadBytes = 4096;
 constexpr std::size_t TailBytes = 512;
 constexpr std::size_t FileSystemNameOffset = BootSectorField::OemId;
-
-bool ReadFully(int fd, std::uint64_t offset, std::span<std::byte> buffer)
-{
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got == 0;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 SourceError ErrorFromErrno(int error)
 {
@@ -150,7 +139,9 @@ SourceOpening OpenSource(const std::string& path, VolumeProbing probing)
     const auto sizeBytes = static_cast<std::uint64_t>(end);
     std::vector<std::byte> head(std::min<std::uint64_t>(HeadBytes, sizeBytes));
     std::vector<std::byte> tail(std::min<std::uint64_t>(TailBytes, sizeBytes));
-    const bool read = ReadFully(fd, 0, head) && ReadFully(fd, sizeBytes - tail.size(), tail);
+    // Only a failed read is an error: what lies past the end now reads as zeros.
+    const bool read = ReadDescriptorAt(fd, 0, head).Stop != DeviceReadStop::Failed &&
+                      ReadDescriptorAt(fd, sizeBytes - tail.size(), tail).Stop != DeviceReadStop::Failed;
     const int readError = errno;
     ::close(fd);
     if (!read) return ErrorFromErrno(readError);

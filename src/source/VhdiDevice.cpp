@@ -1,5 +1,5 @@
 #include "source/ContainerDevice.h"
-#include "source/LibraryError.h"
+#include "source/LibraryImage.h"
 
 #include <libvhdi.h>
 
@@ -7,60 +7,25 @@ namespace velmora {
 
 namespace {
 
-std::string ErrorText(libvhdi_error_t*& error)
-{
-    return TakeLibraryError(error, libvhdi_error_sprint, libvhdi_error_free, "libvhdi could not read the image");
-}
+using Vhdi = LibraryFunctions<libvhdi_file_initialize, libvhdi_file_read_buffer_at_offset, libvhdi_file_get_media_size,
+                              libvhdi_file_close, libvhdi_file_free, libvhdi_error_sprint, libvhdi_error_free>;
 
-class VhdiDevice final : public ContainerDevice {
-public:
-    VhdiDevice(std::string path, std::uint64_t mediaBytes, libvhdi_file_t* file)
-        : ContainerDevice(std::move(path), mediaBytes), file_(file) {}
-    ~VhdiDevice() override
-    {
-        libvhdi_file_close(file_, nullptr);
-        libvhdi_file_free(&file_, nullptr);
-    }
-
-protected:
-    std::int64_t ReadFromLibrary(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
-    {
-        libvhdi_error_t* error = nullptr;
-        const ssize_t got = libvhdi_file_read_buffer_at_offset(file_, buffer.data(), buffer.size(),
-                                                               static_cast<off64_t>(byteOffset), &error);
-        if (error) libvhdi_error_free(&error);
-        return got;
-    }
-
-private:
-    libvhdi_file_t* file_;
-};
+constexpr const char* LibraryRefused = "libvhdi could not read the image";
 
 } // namespace
 
 ContainerOpening OpenVhdiImage(const std::string& path)
 {
-    libvhdi_error_t* error = nullptr;
-    libvhdi_file_t* file = nullptr;
-    size64_t mediaBytes = 0;
+    LibraryImage<Vhdi> image;
+    std::uint64_t mediaBytes = 0;
     std::uint32_t diskType = 0;
-    const bool opened = libvhdi_file_initialize(&file, &error) == 1 &&
-                        libvhdi_file_open(file, path.c_str(), LIBVHDI_OPEN_READ, &error) == 1 &&
-                        libvhdi_file_get_media_size(file, &mediaBytes, &error) == 1 &&
-                        libvhdi_file_get_disk_type(file, &diskType, &error) == 1;
-    std::string reason;
-    if (!opened) reason = ErrorText(error);
-    else if (diskType == LIBVHDI_DISK_TYPE_DIFFERENTIAL)
-        reason = "a differencing image holds only changes to its parent: convert the chain to a raw image first "
-                 "(qemu-img convert -O raw " + path + " disk.img)";
-    if (!reason.empty()) {
-        if (file) {
-            libvhdi_file_close(file, nullptr);
-            libvhdi_file_free(&file, nullptr);
-        }
-        return reason;
-    }
-    return std::make_shared<VhdiDevice>(path, mediaBytes, file);
+    if (!image.OpenFile(libvhdi_file_open, path, LIBVHDI_OPEN_READ) || !image.ReadMediaSize(mediaBytes) ||
+        !image.Run(libvhdi_file_get_disk_type, &diskType))
+        return image.ErrorText(LibraryRefused);
+    if (diskType == LIBVHDI_DISK_TYPE_DIFFERENTIAL)
+        return "a differencing image holds only changes to its parent: convert the chain to a raw image first "
+               "(qemu-img convert -O raw " + path + " disk.img)";
+    return image.MakeDevice(path, mediaBytes);
 }
 
 } // namespace velmora

@@ -1,5 +1,5 @@
 #include "source/ContainerDevice.h"
-#include "source/LibraryError.h"
+#include "source/LibraryImage.h"
 
 #include <filesystem>
 #include <libvmdk.h>
@@ -8,59 +8,26 @@ namespace velmora {
 
 namespace {
 
-std::string ErrorText(libvmdk_error_t*& error)
-{
-    return TakeLibraryError(error, libvmdk_error_sprint, libvmdk_error_free, "libvmdk could not read the image");
-}
+using Vmdk = LibraryFunctions<libvmdk_handle_initialize, libvmdk_handle_read_buffer_at_offset,
+                              libvmdk_handle_get_media_size, libvmdk_handle_close, libvmdk_handle_free,
+                              libvmdk_error_sprint, libvmdk_error_free>;
 
-class VmdkDevice final : public ContainerDevice {
-public:
-    VmdkDevice(std::string path, std::uint64_t mediaBytes, libvmdk_handle_t* handle)
-        : ContainerDevice(std::move(path), mediaBytes), handle_(handle) {}
-    ~VmdkDevice() override
-    {
-        libvmdk_handle_close(handle_, nullptr);
-        libvmdk_handle_free(&handle_, nullptr);
-    }
-
-protected:
-    std::int64_t ReadFromLibrary(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
-    {
-        libvmdk_error_t* error = nullptr;
-        const ssize_t got = libvmdk_handle_read_buffer_at_offset(handle_, buffer.data(), buffer.size(),
-                                                                 static_cast<off64_t>(byteOffset), &error);
-        if (error) libvmdk_error_free(&error);
-        return got;
-    }
-
-private:
-    libvmdk_handle_t* handle_;
-};
+constexpr const char* LibraryRefused = "libvmdk could not read the image";
 
 } // namespace
 
 ContainerOpening OpenVmdkImage(const std::string& path)
 {
-    libvmdk_error_t* error = nullptr;
-    libvmdk_handle_t* handle = nullptr;
-    size64_t mediaBytes = 0;
+    LibraryImage<Vmdk> image;
+    std::uint64_t mediaBytes = 0;
     // A descriptor names its extent files relative to its own folder.
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
-    const bool opened = libvmdk_handle_initialize(&handle, &error) == 1 &&
-                        libvmdk_handle_open(handle, path.c_str(), LIBVMDK_OPEN_READ, &error) == 1 &&
-                        libvmdk_handle_set_extent_data_files_path(handle, folder.c_str(), folder.size(), &error) == 1 &&
-                        libvmdk_handle_open_extent_data_files(handle, &error) == 1 &&
-                        libvmdk_handle_get_media_size(handle, &mediaBytes, &error) == 1;
-    if (!opened) {
-        std::string reason = ErrorText(error);
-        if (handle) {
-            libvmdk_handle_close(handle, nullptr);
-            libvmdk_handle_free(&handle, nullptr);
-        }
-        return reason;
-    }
-    return std::make_shared<VmdkDevice>(path, mediaBytes, handle);
+    if (!image.OpenFile(libvmdk_handle_open, path, LIBVMDK_OPEN_READ) ||
+        !image.Run(libvmdk_handle_set_extent_data_files_path, folder.c_str(), folder.size()) ||
+        !image.Run(libvmdk_handle_open_extent_data_files) || !image.ReadMediaSize(mediaBytes))
+        return image.ErrorText(LibraryRefused);
+    return image.MakeDevice(path, mediaBytes);
 }
 
 } // namespace velmora

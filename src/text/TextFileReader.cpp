@@ -54,4 +54,37 @@ TextFileRead ReadTextFile(const std::string& path, const std::function<bool(std:
     return result;
 }
 
+std::optional<std::string> ReadWholeTextFile(const std::string& path)
+{
+    std::string text;
+    const TextFileRead read = ReadTextFile(path, [&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    if (read.Status != TextFileStatus::Read) return std::nullopt;
+    return text;
+}
+
+std::string ReadFirstLine(const std::string& path)
+{
+    std::string line;
+    ReadTextFile(path, [&](std::string_view piece) {
+        const auto end = piece.find('\n');
+        line.append(piece.substr(0, end));
+        return end == std::string_view::npos;
+    });
+    return line;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
 } // namespace velmora

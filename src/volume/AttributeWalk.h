@@ -112,8 +112,8 @@ inline bool ReadFileName(std::span<const std::byte> record, std::size_t attribut
     const auto parent = reader.U64(value + FileNameField::ParentReference);
     const auto length = reader.U8(value + FileNameField::NameLength);
     if (!parent || !length || !reader.Has(value + FileNameField::Name, 2 * std::size_t{*length})) return false;
-    fields.ParentRecord = *parent & ReferenceRecordMask;
-    fields.ParentSequence = static_cast<std::uint16_t>(*parent >> ReferenceSequenceShift);
+    fields.ParentRecord = ReferencedRecord(*parent);
+    fields.ParentSequence = ReferencedSequence(*parent);
     fields.Name.resize(*length);
     for (std::size_t i = 0; i < *length; ++i)
         fields.Name[i] = static_cast<char16_t>(*reader.U16(value + FileNameField::Name + 2 * i));

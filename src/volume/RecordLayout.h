@@ -59,6 +59,24 @@ inline constexpr std::uint16_t InUseFlag = 0x0001;
 inline constexpr std::uint64_t ReferenceRecordMask = 0xFFFF'FFFF'FFFFull;
 inline constexpr unsigned ReferenceSequenceShift = 48;
 
+inline constexpr std::uint64_t ReferencedRecord(std::uint64_t reference) { return reference & ReferenceRecordMask; }
+inline constexpr std::uint16_t ReferencedSequence(std::uint64_t reference)
+{
+    return static_cast<std::uint16_t>(reference >> ReferenceSequenceShift);
+}
+inline constexpr std::uint64_t FileReference(std::uint64_t record, std::uint16_t sequence)
+{
+    return ReferencedRecord(record) | (std::uint64_t{sequence} << ReferenceSequenceShift);
+}
+
+// Records NTFS gives fixed numbers.
+inline constexpr std::uint64_t VolumeRecordNumber = 3; // $Volume: the volume's name and version
+inline constexpr std::uint64_t RootFolderRecord = 5;
+inline constexpr std::uint64_t BitmapRecord = 6; // $Bitmap: which clusters are in use
+// Records below this one describe the file system itself, or are kept by NTFS for it;
+// the scan never examines them as files.
+inline constexpr std::uint64_t FirstUserRecord = 28;
+
 namespace AttributeField {
 inline constexpr std::size_t Type = 0x00;        // u32
 inline constexpr std::size_t Length = 0x04;      // u32, the whole attribute
@@ -155,6 +173,15 @@ inline bool HasRecordSignature(std::span<const std::byte> record)
 inline bool IsRecordInUse(const LittleEndianReader& record)
 {
     return record.U16(RecordField::Flags).value_or(InUseFlag) & InUseFlag;
+}
+
+// Whether `record` is still the one a file reference with `sequence` names: its sequence
+// number is the same, or one higher on a record not in use, since NTFS raises the number
+// when it frees a record. One that another file took since has yet another number.
+inline bool MatchesReferenceSequence(const LittleEndianReader& record, std::uint16_t sequence)
+{
+    const std::uint16_t current = record.U16(RecordField::SequenceNumber).value_or(0);
+    return current == sequence || (!IsRecordInUse(record) && current == static_cast<std::uint16_t>(sequence + 1));
 }
 
 } // namespace velmora

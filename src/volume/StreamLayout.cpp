@@ -169,8 +169,7 @@ std::vector<ListEntry> EntriesOf(std::span<const std::byte> list, std::uint32_t 
                                            *reader.U8(at + AttributeListField::NameLength));
             if (keep(std::u16string_view(name))) {
                 const std::uint64_t reference = *reader.U64(at + AttributeListField::Record);
-                entries.push_back({reference & ReferenceRecordMask,
-                                   static_cast<std::uint16_t>(reference >> ReferenceSequenceShift),
+                entries.push_back({ReferencedRecord(reference), ReferencedSequence(reference),
                                    *reader.U16(at + AttributeListField::Id), std::move(name)});
             }
         }
@@ -189,17 +188,14 @@ std::optional<std::int64_t> FirstPieceSize(std::span<const std::byte> record, co
 }
 
 // An extension record still holds part of this file when it names the base record and
-// carries the sequence number the list expects, or one more once it was freed: NTFS
-// raises a record's sequence number when it frees it, so a freed extension of a deleted
-// file is one ahead of its list, while one that was taken by another file since names
-// another base, or is in use with yet another number.
+// is still the record the list's reference names: a freed extension of a deleted file is
+// one ahead of its list, while one that was taken by another file since names another
+// base, or is in use with yet another number.
 bool BelongsTo(std::span<const std::byte> extension, std::uint64_t baseRecord, std::uint16_t sequence)
 {
     const LittleEndianReader reader(extension);
-    const std::uint16_t current = reader.U16(RecordField::SequenceNumber).value_or(0);
-    const bool inUse = IsRecordInUse(reader);
-    const bool sameRecord = current == sequence || (!inUse && current == static_cast<std::uint16_t>(sequence + 1));
-    return sameRecord && (reader.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) == baseRecord;
+    return MatchesReferenceSequence(reader, sequence) &&
+           ReferencedRecord(reader.U64(RecordField::BaseReference).value_or(0)) == baseRecord;
 }
 
 // Whether the runs reach the end of the data, without a gap on the way.
@@ -250,119 +246,175 @@ StreamLayout Assemble(std::vector<Piece>& pieces)
     return layout;
 }
 
-} // namespace
-
-LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t recordNumber,
-                                std::u16string_view streamName, const RecordSource& source)
+// The stream from its pieces. The pieces named behind the end of a cut list are taken
+// only when the runs stop short without them and reach the end of the data with them.
+StreamLayout AssembleWithTail(std::vector<Piece>& pieces, const std::vector<Piece>& behind, std::int64_t clusterBytes)
 {
-    LayoutResult result;
-    const auto base = FixedCopy(record);
-    if (!base) {
-        result.Problem = LayoutProblem::Unusable;
-        return result;
-    }
-    std::optional<Attribute> list, standardInformation, lastNamed;
-    std::vector<Piece> pieces;
-    std::vector<NamedStream> named;
-    std::vector<Piece> behind; // pieces named behind the end of a cut list
-    const bool walked = ForEachAttribute(*base, [&](const Attribute& attribute) {
-        if (attribute.Type == AttributeType::StandardInformation) standardInformation = attribute;
-        if (attribute.Type == AttributeType::AttributeList) list = attribute;
+    StreamLayout layout = Assemble(pieces);
+    if (behind.empty() || ReachesEnd(layout, clusterBytes)) return layout;
+    pieces.insert(pieces.end(), behind.begin(), behind.end());
+    StreamLayout longer = Assemble(pieces);
+    return ReachesEnd(longer, clusterBytes) ? longer : layout;
+}
+
+// What the base record (fixups applied) holds of the stream `streamName`: its own
+// pieces there, its attribute list and $STANDARD_INFORMATION, and for the unnamed stream
+// the named streams beside it and the last of them.
+struct BaseAttributes {
+    bool Walked = false; // the attribute chain was read to its end
+    std::optional<Attribute> List, StandardInformation, LastNamed;
+    std::vector<Piece> Pieces;
+    std::vector<NamedStream> Named;
+};
+
+BaseAttributes ReadBaseAttributes(std::span<const std::byte> base, std::u16string_view streamName)
+{
+    BaseAttributes found;
+    found.Walked = ForEachAttribute(base, [&](const Attribute& attribute) {
+        if (attribute.Type == AttributeType::StandardInformation) found.StandardInformation = attribute;
+        if (attribute.Type == AttributeType::AttributeList) found.List = attribute;
         if (attribute.Type != AttributeType::Data) return;
-        if (attribute.Name == streamName) pieces.push_back(ReadPiece(*base, attribute));
+        if (attribute.Name == streamName) found.Pieces.push_back(ReadPiece(base, attribute));
         else if (streamName.empty()) {
-            lastNamed = attribute;
-            if (const auto size = FirstPieceSize(*base, attribute)) named.push_back({attribute.Name, *size});
+            found.LastNamed = attribute;
+            if (const auto size = FirstPieceSize(base, attribute)) found.Named.push_back({attribute.Name, *size});
         }
     });
-    if (!walked && pieces.empty()) {
-        result.Problem = LayoutProblem::Unusable;
-        return result;
+    return found;
+}
+
+// The pieces of a stream that the entries of its attribute list name, in the base record
+// and in the extension records that still belong to the file. Each extension record is
+// copied with its fixups once.
+class ListedPieces {
+public:
+    ListedPieces(std::span<const std::byte> base, std::uint64_t recordNumber, std::u16string_view streamName,
+                 const RecordSource& source)
+        : base_(base), recordNumber_(recordNumber), streamName_(streamName), source_(source)
+    {
     }
 
-    if (list) {
-        pieces.clear();
-        const auto listBytes = AttributeListBytes(*base, *list, source);
-        if (!listBytes) {
-            result.Problem = LayoutProblem::Unusable;
-            return result;
-        }
-        // Each extension record is copied with its fixups once. Null: not loaded, or it
-        // belongs to another file now (`foreign`).
-        std::map<std::uint64_t, std::optional<std::vector<std::byte>>> extensions;
-        const auto extensionFor = [&](const ListEntry& entry, bool& foreign) -> const std::vector<std::byte>* {
-            auto [found, added] = extensions.try_emplace(entry.Segment);
-            if (added) {
-                const auto raw = source.RecordAt ? source.RecordAt(entry.Segment) : std::span<const std::byte>{};
-                found->second = raw.empty() ? std::nullopt : FixedCopy(raw);
+    // Adds the pieces the entries name to `into`; false when one lies in a record of
+    // another file. A piece whose record is not loaded leaves the runs incomplete.
+    bool Collect(const std::vector<ListEntry>& entries, std::vector<Piece>& into)
+    {
+        for (const ListEntry& entry : entries) {
+            std::span<const std::byte> holder = base_;
+            if (entry.Segment != recordNumber_) {
+                bool foreign = false;
+                const auto* extension = Extension(entry, foreign);
+                if (foreign) return false;
+                if (!extension) continue;
+                holder = *extension;
             }
-            foreign = found->second && !BelongsTo(*found->second, recordNumber, entry.Sequence);
-            return found->second && !foreign ? &*found->second : nullptr;
-        };
-        const auto wanted = [&](std::u16string_view name) { return name == streamName; };
-        // The pieces the entries name; false when one lies in a record of another file.
-        const auto collect = [&](const std::vector<ListEntry>& entries, std::vector<Piece>& into) {
-            for (const ListEntry& entry : entries) {
-                std::span<const std::byte> holder = *base;
-                if (entry.Segment != recordNumber) {
-                    bool foreign = false;
-                    const auto* extension = extensionFor(entry, foreign);
-                    if (foreign) return false;
-                    if (!extension) continue; // a missing piece leaves the runs incomplete
-                    holder = *extension;
-                }
-                ForEachAttribute(holder, [&](const Attribute& attribute) {
-                    if (attribute.Type == AttributeType::Data && attribute.Id == entry.Id && attribute.Name == streamName)
-                        into.push_back(ReadPiece(holder, attribute));
-                });
-            }
-            return true;
-        };
-        if (!collect(EntriesOf(listBytes->Value(), AttributeType::Data, wanted), pieces)) {
-            result.Problem = LayoutProblem::ExtensionMismatch;
-            return result;
+            ForEachAttribute(holder, [&](const Attribute& attribute) {
+                if (attribute.Type == AttributeType::Data && attribute.Id == entry.Id && attribute.Name == streamName_)
+                    into.push_back(ReadPiece(holder, attribute));
+            });
         }
-        // ntfs-3g, when it takes a name out of a file it deletes, cuts the list's size by
-        // that name's entry but leaves the list's clusters as they were: the entries
-        // behind the new end still say where the last pieces of the data lie. They are
-        // taken only for a deleted file whose runs stop short without them, and only
-        // when with them the runs reach the end of the data.
-        if (!IsRecordInUse(LittleEndianReader(*base)) && !listBytes->Behind().empty())
-            collect(EntriesOf(listBytes->Behind(), AttributeType::Data, wanted), behind);
-        // Named streams whose attributes sit in extension records.
-        const auto anyNamed = [](std::u16string_view name) { return !name.empty(); };
-        const auto namedEntries = streamName.empty() ? EntriesOf(listBytes->Value(), AttributeType::Data, anyNamed)
-                                                     : std::vector<ListEntry>();
-        for (const ListEntry& entry : namedEntries) {
+        return true;
+    }
+
+    // Adds the named streams whose first pieces the entries name in extension records.
+    void AddNamedStreams(const std::vector<ListEntry>& entries, std::vector<NamedStream>& named)
+    {
+        for (const ListEntry& entry : entries) {
             bool foreign = false;
-            const auto* extension = entry.Segment != recordNumber ? extensionFor(entry, foreign) : nullptr;
+            const auto* extension = entry.Segment != recordNumber_ ? Extension(entry, foreign) : nullptr;
             if (!extension) continue;
             ForEachAttribute(*extension, [&](const Attribute& attribute) {
                 if (attribute.Type != AttributeType::Data || attribute.Id != entry.Id || attribute.Name != entry.Name) return;
                 if (const auto size = FirstPieceSize(*extension, attribute)) named.push_back({attribute.Name, *size});
             });
         }
-    } else if (pieces.empty() && lastNamed) {
-        pieces.push_back(ReadPiece(*base, *lastNamed));
     }
 
-    if (pieces.empty() || std::none_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.LowestVCN == 0; })) {
-        result.Problem = LayoutProblem::NoData;
+private:
+    // The extension record the entry names; null when it is not loaded, or (`foreign`)
+    // when it belongs to another file now.
+    const std::vector<std::byte>* Extension(const ListEntry& entry, bool& foreign)
+    {
+        auto [found, added] = extensions_.try_emplace(entry.Segment);
+        if (added) {
+            const auto raw = source_.RecordAt ? source_.RecordAt(entry.Segment) : std::span<const std::byte>{};
+            found->second = raw.empty() ? std::nullopt : FixedCopy(raw);
+        }
+        foreign = found->second && !BelongsTo(*found->second, recordNumber_, entry.Sequence);
+        return found->second && !foreign ? &*found->second : nullptr;
+    }
+
+    std::span<const std::byte> base_;
+    std::uint64_t recordNumber_;
+    std::u16string_view streamName_;
+    const RecordSource& source_;
+    std::map<std::uint64_t, std::optional<std::vector<std::byte>>> extensions_;
+};
+
+// Replaces the base record's pieces of the stream by those its attribute list names,
+// gathers the pieces named behind the end of a cut list into `behind`, and adds the named
+// streams kept in extension records.
+LayoutProblem ReadThroughList(std::span<const std::byte> base, std::uint64_t recordNumber, std::u16string_view streamName,
+                              const RecordSource& source, BaseAttributes& found, std::vector<Piece>& behind)
+{
+    found.Pieces.clear();
+    const auto listBytes = AttributeListBytes(base, *found.List, source);
+    if (!listBytes) return LayoutProblem::Unusable;
+    ListedPieces listed(base, recordNumber, streamName, source);
+    const auto wanted = [&](std::u16string_view name) { return name == streamName; };
+    if (!listed.Collect(EntriesOf(listBytes->Value(), AttributeType::Data, wanted), found.Pieces))
+        return LayoutProblem::ExtensionMismatch;
+    // ntfs-3g, when it takes a name out of a file it deletes, cuts the list's size by
+    // that name's entry but leaves the list's clusters as they were: the entries
+    // behind the new end still say where the last pieces of the data lie. They are
+    // taken only for a deleted file whose runs stop short without them.
+    if (!IsRecordInUse(LittleEndianReader(base)) && !listBytes->Behind().empty())
+        listed.Collect(EntriesOf(listBytes->Behind(), AttributeType::Data, wanted), behind);
+    if (streamName.empty())
+        listed.AddNamedStreams(
+            EntriesOf(listBytes->Value(), AttributeType::Data, [](std::u16string_view name) { return !name.empty(); }),
+            found.Named);
+    return LayoutProblem::None;
+}
+
+// The times and the encryption flag of $STANDARD_INFORMATION, when it is resident.
+void ReadStandardInformation(std::span<const std::byte> base, const Attribute& attribute, StreamLayout& layout)
+{
+    if (attribute.NonResident) return;
+    const LittleEndianReader value(ResidentValue(base, attribute));
+    layout.Modified = value.U64(StandardInformationField::Modified);
+    layout.Accessed = value.U64(StandardInformationField::Accessed);
+    if (value.U32(StandardInformationField::FileAttributes).value_or(0) & EncryptedFileAttribute) layout.Encrypted = true;
+}
+
+} // namespace
+
+LayoutResult DecodeStreamLayout(std::span<const std::byte> record, std::uint64_t recordNumber,
+                                std::u16string_view streamName, const RecordSource& source)
+{
+    LayoutResult result;
+    const auto failed = [&](LayoutProblem problem) {
+        result.Problem = problem;
         return result;
+    };
+    const auto base = FixedCopy(record);
+    if (!base) return failed(LayoutProblem::Unusable);
+    BaseAttributes found = ReadBaseAttributes(*base, streamName);
+    if (!found.Walked && found.Pieces.empty()) return failed(LayoutProblem::Unusable);
+
+    std::vector<Piece> behind; // pieces named behind the end of a cut list
+    if (found.List) {
+        if (const LayoutProblem problem = ReadThroughList(*base, recordNumber, streamName, source, found, behind);
+            problem != LayoutProblem::None)
+            return failed(problem);
+    } else if (found.Pieces.empty() && found.LastNamed) {
+        found.Pieces.push_back(ReadPiece(*base, *found.LastNamed));
     }
-    result.Layout = Assemble(pieces);
-    if (!behind.empty() && !ReachesEnd(result.Layout, source.ClusterBytes)) {
-        pieces.insert(pieces.end(), behind.begin(), behind.end());
-        StreamLayout longer = Assemble(pieces);
-        if (ReachesEnd(longer, source.ClusterBytes)) result.Layout = std::move(longer);
-    }
-    result.Layout.NamedStreams = std::move(named);
-    if (standardInformation && !standardInformation->NonResident) {
-        const LittleEndianReader value(ResidentValue(*base, *standardInformation));
-        result.Layout.Modified = value.U64(StandardInformationField::Modified);
-        result.Layout.Accessed = value.U64(StandardInformationField::Accessed);
-        if (value.U32(StandardInformationField::FileAttributes).value_or(0) & EncryptedFileAttribute) result.Layout.Encrypted = true;
-    }
+    if (std::none_of(found.Pieces.begin(), found.Pieces.end(), [](const Piece& p) { return p.LowestVCN == 0; }))
+        return failed(LayoutProblem::NoData);
+
+    result.Layout = AssembleWithTail(found.Pieces, behind, source.ClusterBytes);
+    result.Layout.NamedStreams = std::move(found.Named);
+    if (found.StandardInformation) ReadStandardInformation(*base, *found.StandardInformation, result.Layout);
     return result;
 }
 

@@ -34,6 +34,12 @@ FixupOutcome ApplyUpdateSequence(std::span<std::byte> record)
     return {};
 }
 
+FixupOutcome CopyWithFixups(std::span<const std::byte> record, std::vector<std::byte>& copy)
+{
+    copy.assign(record.begin(), record.end());
+    return ApplyUpdateSequence(copy);
+}
+
 std::size_t RecordSizeFromUpdateSequence(std::size_t count)
 {
     return count < 2 ? 0 : (count - 1) * UpdateSequenceStride;

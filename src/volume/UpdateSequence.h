@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace velmora {
 
@@ -16,6 +17,12 @@ inline constexpr std::size_t UpdateSequenceStride = 512;
 // the array or a stride would reach outside the record, or the array lies over a stride
 // end that it restores; the outcome gives the offset in the record where that shows.
 FixupOutcome ApplyUpdateSequence(std::span<std::byte> record);
+
+// A copy of `record` in `copy` (whose room is used again) with the fixups applied to it,
+// never to `record`: the loaded MFT may be the volume's pages mapped privately, which a
+// write would copy, and what a restore checks against the scan must stay as loaded. When
+// the fixups fail, `copy` holds the record as it stands and the outcome says why.
+FixupOutcome CopyWithFixups(std::span<const std::byte> record, std::vector<std::byte>& copy);
 
 // Record size that an update sequence of `count` entries describes: (count - 1) strides.
 // Zero when the count is below 2.

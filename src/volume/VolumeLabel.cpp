@@ -16,7 +16,7 @@ std::optional<std::u16string> ReadVolumeLabel(const Volume& volume)
     // NTFS keeps records 0 to 15 together at the MFT's start, so record 3 needs no run list.
     const std::uint64_t start =
         SectorByteOffset(static_cast<std::uint64_t>(ClusterToSector(geometry, geometry.MFTCluster)), geometry.BytesPerSector) +
-        static_cast<std::uint64_t>(VolumeRecordNumber) * recordBytes;
+        VolumeRecordNumber * recordBytes;
     const std::uint64_t skip = start % sectorBytes;
     ByteBuffer sectors(static_cast<std::size_t>((skip + recordBytes + sectorBytes - 1) / sectorBytes * sectorBytes));
     if (!ReadSectors(volume, start / sectorBytes, sectors)) return std::nullopt;

@@ -8,9 +8,6 @@
 
 namespace velmora {
 
-// The record every NTFS volume keeps its name and version in.
-inline constexpr std::int64_t VolumeRecordNumber = 3;
-
 // The label of `volume`, whose geometry ReadBootSector has read: the $VOLUME_NAME of
 // record 3 ($Volume), found through the MFT's first cluster and the boot sector's file
 // record size, its fixups applied and its attributes walked. Empty when the volume has

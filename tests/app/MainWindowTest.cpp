@@ -276,6 +276,32 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
     }
 }
 
+// A Find whose checks fail leaves the previous scan on screen: its folders, its files and
+// its counts stay, since only a volume that passes replaces them.
+TEST(MainWindow, AFailedCheckKeepsThePreviousScanOnScreen)
+{
+    const auto fixture = test::Fixture("basic");
+    Window window(fixture.ImagePath());
+    window.Click("findButton");
+    ASSERT_EQ(window.FolderTree()->topLevelItemCount(), 1);
+    const int folders = window.FolderTree()->topLevelItem(0)->childCount();
+    const QString counts = StatusCounts(window);
+    window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0));
+    const int files = window.FileCount();
+    ASSERT_GT(files, 0);
+
+    window.form->AddSources({"/nonexistent/volume.img"});
+    InformationBox::AnswerNextWithOk();
+    window.Click("findButton");
+    ASSERT_TRUE(InformationBox::Answered()) << "no warning came";
+    EXPECT_EQ(InformationBox::Answered()->Text.section('\n', 0, 0), "Drive not found!");
+    ASSERT_EQ(window.FolderTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window.FolderTree()->topLevelItem(0)->childCount(), folders);
+    EXPECT_EQ(StatusCounts(window), counts);
+    EXPECT_EQ(window.FileCount(), files);
+    ExpectIdle(window);
+}
+
 // At every size the panels meet, reach the window's edges, and what is gained goes to the
 // list: the file column widens by as much as the window.
 TEST(MainWindow, EverySizeIsFilledAndTheFileColumnTakesTheGain)

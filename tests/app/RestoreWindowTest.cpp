@@ -195,7 +195,7 @@ TEST(RestoreWindow, ResultBoxTellsWhatWasOverwrittenBeforeTheScan)
 struct NoBitmapImage {
     QTemporaryDir folder;
     std::string path = (folder.path() + "/no-bitmap.img").toStdString();
-    NoBitmapImage() { test::Fixture("verdict").WriteCopyWithBadRecord(6, path); }
+    NoBitmapImage() { test::Fixture("verdict").WriteCopyWithSignature(6, test::BadRecordSignature, path); }
 };
 
 // Without $Bitmap the result box says that the files it restored could not be judged.

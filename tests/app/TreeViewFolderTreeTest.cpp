@@ -62,5 +62,23 @@ TEST(TreeViewFolderTree, SortsEveryLevelInNaturalOrderWithLostFoldersLast)
     }
 }
 
+// The scan's folders show as they are found: the drive opens with its first folder. What
+// lies deeper, and a second top node, stay closed.
+TEST(TreeViewFolderTree, TheFirstDriveOpensWithItsFirstFolder)
+{
+    QTreeWidget view;
+    TreeViewFolderTree tree(view, QIcon(), QIcon());
+    const FolderTree::Node drive = tree.AddTopNode(u"C:");
+    EXPECT_FALSE(view.topLevelItem(0)->isExpanded());
+    const FolderTree::Node first = tree.AddChild(drive, u"Users", 0);
+    tree.AddChild(first, u"Public", 1);
+    tree.AddChild(drive, u"Data", 0);
+    EXPECT_TRUE(view.topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(view.topLevelItem(0)->child(0)->isExpanded());
+
+    tree.AddChild(tree.AddTopNode(u"D:"), u"Other", 0);
+    EXPECT_FALSE(view.topLevelItem(1)->isExpanded());
+}
+
 } // namespace
 } // namespace velmora

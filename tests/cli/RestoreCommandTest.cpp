@@ -292,7 +292,7 @@ TEST_F(VelmoraCliRestore, ARestoreWithoutABitmapSaysItsFilesCouldNotBeJudged)
 {
     const auto fixture = test::Fixture("verdict");
     const std::string image = (out / "no-bitmap.img").string();
-    fixture.WriteCopyWithBadRecord(6, image);
+    fixture.WriteCopyWithSignature(6, test::BadRecordSignature, image);
     const std::string report = (out / "report.jsonl").string();
     std::filesystem::create_directory(out / "files");
     const auto result = RunCommand(Cli, {"restore", image, "--out", (out / "files").string(), "--report", report});

@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "scan/MFTLocator.h"
+#include "volume/BootSector.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
 #include "volume/SectorReader.h"
@@ -49,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volume.DriveName = "C:";
     volume.Device = std::make_shared<MemoryVolumeDevice>(VolumeImage(data, size));
     MFTLayout layout;
-    DecodedRecord currentFile;
-    const VolumeCheck check = LocateMFT(volume, layout, currentFile);
+    const VolumeCheck check = LocateMFT(volume, layout);
 
     if (check != VolumeCheck::Passed) return 0;
     // A volume that passes has a usable geometry and names the MFT's extents from a
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                layout.MFTRecordSize % 512 == 0);
     FUZZ_CHECK(layout.MFTBuffer.size() == static_cast<std::size_t>(layout.MFTRecordSize));
     FUZZ_CHECK(!layout.MFTExtents.empty());
-    FUZZ_CHECK(layout.MFTExtents == currentFile.ClusterList.Runs());
+    for (const DataRun& extent : layout.MFTExtents) FUZZ_CHECK(!extent.IsHole() && extent.LCN >= 0 && extent.Count > 0);
     // No more runs than a record has room for: each takes at least two bytes.
     FUZZ_CHECK(layout.MFTExtents.size() <= static_cast<std::size_t>(layout.MFTRecordSize) / 2);
     return 0;

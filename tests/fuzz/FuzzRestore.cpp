@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::FaultPlan faults(in);
     fuzz::RecordScene scene(in);
     const Scratch scratch;
-    fuzz::QuietRestoreHost host;
+    HeadlessHost host = fuzz::QuietHost();
 
     // The file twice: the second output takes the name "... (2)".
     const std::vector<RestoreItem> items{{scene.Section, scene.Key, 1, scene.SubFolders},

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "text/NameCase.h"
-#include "scan/ResultStore.h"
+#include "scan/ResultsFile.h"
 #include "text/Utf.h"
 
 #include <fstream>
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto path = fuzz::ScratchFolder() / "find.ini";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
-    const LoadedResults loaded = ResultStore::LoadFrom(path.string());
+    const LoadedResults loaded = LoadResultsFile(path.string());
     FUZZ_CHECK(loaded.Status == LoadStatus::Loaded);
     const ResultStore& store = loaded.Store;
 

@@ -1,7 +1,7 @@
 // The whole Find over an arbitrary MFT: the load, the deleted-record scan, the folder
-// paths, the live-folder probes and the results. The scan applies fixups in the loaded
-// MFT, and restore and preview decode the listed records from that same buffer later: each
-// listed record must decode there exactly as it does from a fresh load of the volume.
+// paths, the live-folder probes and the results. Restore and preview decode the listed
+// records from the buffer the scan read later: the scan must leave it as it was loaded, so
+// each listed record decodes there exactly as it does from a fresh load of the volume.
 //
 // Input: one layout byte, then the MFT's bytes. The volume is a boot sector and the MFT
 // at cluster 4 (SyntheticVolume), with the layout's geometry:
@@ -19,10 +19,12 @@
 #include "FuzzSupport.h"
 #include "SyntheticVolume.h"
 #include "scan/FindCommand.h"
+#include "scan/LoadedRecords.h"
 #include "scan/MFTLoader.h"
 #include "text/Utf.h"
-#include "volume/RecordDecoder.h"
+#include "volume/StreamLayout.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace velmora;
@@ -62,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-fuzz"; // no find.ini
-    fuzz::QuietScanHost host(state.MFT);
+    HeadlessHost host = fuzz::QuietHost(&state.MFT);
     const std::shared_ptr<const VolumeDevice> sound = volume.Device();
     Volume target;
     target.DriveName = "C:";
     target.Device = faults ? faults->Over(sound, static_cast<std::uint64_t>(geometry.bytesPerSector)) : sound;
-    const FindResult result = RunFind(state, host, std::move(target));
+    const FindResult result = RunFind(state, host, host, std::move(target));
     if (result.Check != VolumeCheck::Passed) return 0;
 
     FUZZ_CHECK(!result.Stopped && !state.ScanActive);
@@ -114,22 +116,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScanState fresh;
     fresh.ScannedVolume = state.ScannedVolume;
     fresh.ScannedVolume.Device = sound;
-    FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT, fresh.CurrentFile) == VolumeCheck::Passed);
+    FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT) == VolumeCheck::Passed);
     fresh.ScanActive = true;
-    fuzz::QuietScanHost freshHost(fresh.MFT);
-    Gauge gauge(freshHost);
-    FUZZ_CHECK(LoadMFT(fresh, freshHost, gauge));
+    HeadlessHost freshHost = fuzz::QuietHost(&fresh.MFT);
+    Progress steps(freshHost, fresh.ScanActive);
+    FUZZ_CHECK(LoadMFT(fresh, freshHost, freshHost, steps));
     FUZZ_CHECK(fresh.MFT.MFTLoadSize == state.MFT.MFTLoadSize);
     for (const auto& section : state.Results.SectionNames())
         for (const auto& line : state.Results.Lines(section)) {
-            const std::int64_t offset = ParseEntryValue(line.Value)->RecordOffset;
-            DecodedRecord afterScan, afterLoad;
-            const auto scanned = DecodeMFTRecord(state.MFT.MFTBuffer, offset, state.MFT.MFTRecordSize, afterScan);
-            const auto loaded = DecodeMFTRecord(fresh.MFT.MFTBuffer, offset, fresh.MFT.MFTRecordSize, afterLoad);
-            FUZZ_CHECK(scanned == loaded);
-            FUZZ_CHECK(afterScan.FSize == afterLoad.FSize && afterScan.Resident == afterLoad.Resident);
-            FUZZ_CHECK(afterScan.ClusterList.Runs() == afterLoad.ClusterList.Runs());
-            FUZZ_CHECK(!afterScan.Resident || afterScan.ResidentBuf == afterLoad.ResidentBuf);
+            const auto number = static_cast<std::uint64_t>(ParseEntryValue(line.Value)->RecordOffset / state.MFT.MFTRecordSize);
+            const auto scannedRecord = LoadedRecord(state.MFT, number);
+            const auto loadedRecord = LoadedRecord(fresh.MFT, number);
+            FUZZ_CHECK(!scannedRecord.empty() && std::equal(scannedRecord.begin(), scannedRecord.end(),
+                                                            loadedRecord.begin(), loadedRecord.end()));
+            const LayoutResult scanned = DecodeStreamLayout(scannedRecord, number, u"", LoadedRecordSource(state));
+            const LayoutResult loaded = DecodeStreamLayout(loadedRecord, number, u"", LoadedRecordSource(fresh));
+            FUZZ_CHECK(scanned.Problem == loaded.Problem);
+            FUZZ_CHECK(scanned.Layout.Size == loaded.Layout.Size && scanned.Layout.Resident == loaded.Layout.Resident);
+            FUZZ_CHECK(scanned.Layout.Runs == loaded.Layout.Runs && scanned.Layout.ResidentBytes == loaded.Layout.ResidentBytes);
         }
     return 0;
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-// What the fuzz targets share: a reader over the fuzz input, hosts that do nothing but
-// answer, a scratch folder per process, the scene a restore or a preview runs in, and the
-// faults its device may show.
+// What the fuzz targets share: a reader over the fuzz input, the host they run in, a
+// scratch folder per process, the scene a restore or a preview runs in, and the faults
+// its device may show.
 
 #include "FakeDevices.h"
-#include "recovery/RestoreHost.h"
-#include "scan/LiveFolders.h"
+#include "recovery/HeadlessHost.h"
 #include "scan/RecordFingerprints.h"
 #include "scan/ResultEntry.h"
-#include "scan/ScanHost.h"
 #include "scan/ScanState.h"
 #include "volume/MemoryVolumeDevice.h"
 
@@ -68,29 +66,16 @@ private:
     std::size_t position_ = 0;
 };
 
-// A scan host with no window. Folder probes go to the loaded MFT, as the window's do.
-class QuietScanHost final : public ScanHost {
-public:
-    explicit QuietScanHost(MFTLayout& mft) : folders_(mft) {}
-
-    FolderTree& Tree() override { return tree_; }
-    bool FolderExists(const std::u16string& folderPath) override { return folders_.Exists(folderPath); }
-    // No memory to spare: a damaged record 0 is cut to the smallest load budget.
-    std::uint64_t AvailablePhysicalMemory() override { return 0; }
-    void SetGauge(int percent) override { FUZZ_CHECK(percent >= 0 && percent <= 100); }
-    void ClearResultViews() override { tree_.Clear(); }
-
-    MemoryFolderTree& MemoryTree() { return tree_; }
-
-private:
-    LiveFolders folders_;
-    MemoryFolderTree tree_;
-};
-
-class QuietRestoreHost final : public RestoreHost {
-public:
-    void SetGauge(int percent) override { FUZZ_CHECK(percent >= 0 && percent <= 100); }
-};
+// The host of a scan or a restore under the fuzzer: the gauge must stay within 0 to 100 %.
+// There is no memory to spare, so a damaged record 0 is cut to the smallest load budget;
+// folder probes go to the loaded MFT `probed`, as the window's do.
+inline HeadlessHost QuietHost(MFTLayout* probed = nullptr)
+{
+    HeadlessHost host;
+    if (probed) host.ProbeFoldersIn(*probed);
+    host.ShowGaugeWith([](int percent) { FUZZ_CHECK(percent >= 0 && percent <= 100); });
+    return host;
+}
 
 // A folder of this process, removed at exit: under TMPDIR when it is set, else in memory
 // (/dev/shm) when that can be written, since the restore target makes and removes files
@@ -140,7 +125,6 @@ struct RecordScene {
     ScanState state;
     std::u16string Section = u"C:\\";
     std::u16string Key;
-    std::string SizeText;
     std::vector<std::u16string> SubFolders;
     std::size_t VolumeBytes = 0;
 
@@ -158,7 +142,6 @@ struct RecordScene {
         Key = PickName(in);
         for (int i = 0, n = (layout >> 4) & 3; i < n; ++i) SubFolders.push_back(PickName(in));
         const std::int64_t size = static_cast<std::int64_t>(in.Bytes(4));
-        SizeText = (layout & 0x40) ? std::to_string(size) : std::string(1, static_cast<char>(in.Byte()));
 
         auto record = in.Take(static_cast<std::size_t>(recordSize));
         record.resize(static_cast<std::size_t>(recordSize));

@@ -100,7 +100,7 @@ def record_scene_seeds(out, name, fx):
     records = {1024: 0, 4096: 1, 512: 2, 2048: 3}
     if volume.bytes_per_sector not in sizes or volume.record_size not in records:
         return
-    layout = sizes[volume.bytes_per_sector] | records[volume.record_size] << 2 | 0x40
+    layout = sizes[volume.bytes_per_sector] | records[volume.record_size] << 2
     for entry in fx.files:
         if entry["size"] == 0 or "sparse" in entry["flags"]:
             continue

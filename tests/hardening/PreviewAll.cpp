@@ -9,8 +9,8 @@
 #include "platform/MemoryStatus.h"
 #include "recovery/FileListRows.h"
 #include "recovery/FileStart.h"
+#include "recovery/HeadlessHost.h"
 #include "scan/FindCommand.h"
-#include "scan/LiveFolders.h"
 #include "scan/ResultEntry.h"
 
 #include <cstdio>
@@ -21,19 +21,6 @@
 namespace {
 
 using namespace velmora;
-
-class PreviewScanHost final : public ScanHost {
-public:
-    explicit PreviewScanHost(MFTLayout& mft) : folders_(mft) {}
-
-    FolderTree& Tree() override { return tree_; }
-    bool FolderExists(const std::u16string& folderPath) override { return folders_.Exists(folderPath); }
-    std::uint64_t AvailablePhysicalMemory() override { return velmora::AvailablePhysicalMemory(); }
-
-private:
-    LiveFolders folders_;
-    MemoryFolderTree tree_;
-};
 
 // As much as the window's preview reads of a file.
 constexpr std::int64_t PreviewBytes = 64 * 1024;
@@ -55,7 +42,9 @@ int main(int argc, char** argv)
     }
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-preview-all";
-    PreviewScanHost host(state.MFT);
+    HeadlessHost host;
+    host.ProbeFoldersIn(state.MFT);
+    host.CountMemoryWith(AvailablePhysicalMemory);
     Volume volume;
     volume.DriveName = "C:";
     volume.Device = std::make_shared<FileVolumeDevice>(argv[1]);
@@ -63,7 +52,7 @@ int main(int argc, char** argv)
     std::error_code noSize;
     volume.DeviceBytes = std::filesystem::file_size(argv[1], noSize);
     if (noSize) volume.DeviceBytes = 0;
-    if (RunFind(state, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
+    if (RunFind(state, host, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
 
     const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);
     for (const auto& section : state.Results.SectionNames()) {

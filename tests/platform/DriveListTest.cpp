@@ -1,5 +1,7 @@
 #include "platform/DriveList.h"
 
+#include "platform/BlkidProbe.h"
+
 #include "FixtureManifest.h"
 
 #include <gtest/gtest.h>
@@ -165,29 +167,6 @@ TEST(DriveListTest, DesignatorsEndAtZ)
     EXPECT_EQ(drives[20].DevicePath, images[0]);
     EXPECT_EQ(drives[23].Designator, "Z:");
     EXPECT_EQ(drives[23].DevicePath, images[3]);
-}
-
-TEST(DriveListTest, HumanSizeUsesDecimalUnits)
-{
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "0 bytes"},
-        {1, "1 byte"},
-        {999, "999 bytes"},
-        {1'000, "1.0 kB"},
-        {1'549, "1.5 kB"},
-        {1'550, "1.6 kB"},
-        {9'949, "9.9 kB"},
-        {9'950, "10 kB"},         // no "10.0"
-        {999'499, "999 kB"},
-        {999'500, "1.0 MB"},      // rounding up reaches the next unit
-        {33'554'432, "34 MB"},
-        {237'000'000'000, "237 GB"},
-        {237'499'999'999, "237 GB"},
-        {4'700'000'000, "4.7 GB"},
-        {2'000'000'000'000, "2.0 TB"},
-        {UINT64_MAX, "18 EB"},
-    };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(HumanSize(bytes), text) << bytes;
 }
 
 TEST(DriveListTest, BlkidReadsTheFileSystemOfAVolume)

@@ -1,6 +1,6 @@
 #include "RestoreFixture.h"
 #include "recovery/Destination.h"
-#include "recovery/FolderRestoreItems.h"
+#include "recovery/RestoreItems.h"
 #include "recovery/SectionFolders.h"
 #include "text/Utf.h"
 
@@ -95,15 +95,60 @@ TEST(FolderRestoreItems, AreTheFilesOfTheFolderAndEveryFolderBeneathIt)
         EXPECT_EQ(FolderHasRestoreItems(results, c.folder), !c.files.empty());
         ASSERT_EQ(items.size(), c.files.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(items[i].Key, c.files[i].first);
+            EXPECT_EQ(items[i].Name, c.files[i].first);
             EXPECT_EQ(items[i].RecordOffset, c.files[i].second);
             EXPECT_EQ(items[i].RowPosition, static_cast<std::int64_t>(i));
-            EXPECT_EQ(items[i].SubFolders, SectionFolders(items[i].Section, u"C:"));
+            EXPECT_EQ(items[i].SubFolders, SectionFolders(items[i].Folder, u"C:"));
         }
     }
     const std::vector<RestoreItem> deep = FolderRestoreItems(results, u"C:\\Docs\\Old\\", u"C:");
     ASSERT_EQ(deep.size(), 1u);
     EXPECT_EQ(deep[0].SubFolders, (std::vector<std::u16string>{u"DOCS", u"Old"})) << "the folders as the scan named them";
+}
+
+// A restore's list keeps each file's folder, name, record and position as given, and
+// places it as the layout says: flat, or in the folders below the drive of its own folder,
+// also when the files of one folder do not all come together.
+TEST(RestoreItemList, EachFileKeepsWhatItWasChosenAsAndGoesWhereTheLayoutSays)
+{
+    struct Added {
+        std::u16string folder;
+        std::u16string name;
+        std::int64_t recordOffset;
+        std::int64_t position;
+    };
+    const std::vector<Added> added = {
+        {u"C:\\Docs\\", u"a.txt", 2048, 7},
+        {u"C:\\Docs\\", u"a.txt", 4096, 3}, // a second version of the name
+        {u"C:\\Docs\\Old\\", u"b.txt", 6144, 0},
+        {u"C:\\Folder 1\\", u"lost.txt", 7168, 0},
+        {u"C:\\Docs\\", u"c.txt", 8192, 12}, // its folder again, after others
+        {u"C:\\", u"top.txt", 1024, 1},
+    };
+    const struct {
+        RestoreLayout layout;
+        std::vector<std::vector<std::u16string>> subFolders; // of each item
+    } cases[] = {
+        {RestoreLayout::Flat, {{}, {}, {}, {}, {}, {}}},
+        {RestoreLayout::KeepFolders,
+         {{u"Docs"}, {u"Docs"}, {u"Docs", u"Old"}, {u"Folder 1"}, {u"Docs"}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout == RestoreLayout::Flat ? "flat" : "keeping folders");
+        RestoreItemList list(u"C:", c.layout);
+        for (const Added& file : added) list.Add(file.folder, file.name, file.recordOffset, file.position);
+        EXPECT_EQ(list.Size(), added.size());
+        const std::vector<RestoreItem> items = list.Take();
+        ASSERT_EQ(items.size(), added.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(ToUtf8(items[i].Folder + items[i].Name));
+            EXPECT_EQ(items[i].Folder, added[i].folder);
+            EXPECT_EQ(items[i].Name, added[i].name);
+            EXPECT_EQ(items[i].RecordOffset, added[i].recordOffset);
+            EXPECT_EQ(items[i].RowPosition, added[i].position);
+            EXPECT_EQ(items[i].SubFolders, c.subFolders[i]);
+        }
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ std::string Text(const std::vector<std::byte>& bytes)
 // The file as a sound device gives it, checked against what the driver wrote.
 std::string SoundBytes(const FaultyFixture& f, const RestoreItem& item, const test::ManifestFile& file)
 {
-    const FileStart sound = ReadFileStart(f.run.state, item.Section, item.Key, item.RecordOffset, INT64_MAX);
+    const FileStart sound = ReadFileStart(f.run.state, item.Folder, item.Name, item.RecordOffset, INT64_MAX);
     EXPECT_EQ(test::Sha256Hex(sound.Bytes), file.sha256);
     return Text(sound.Bytes);
 }
@@ -76,7 +76,7 @@ TEST(FaultyRestore, ABadSectorZeroesOnlyItsOwnBytes)
         EXPECT_EQ(result.Reports[0].Zeros, c.zeros);
         EXPECT_TRUE(test::ReadWholeFile(out / result.Reports[0].Path) == expected) << "the other bytes are the file's";
 
-        const FileStart start = ReadFileStart(f.run.state, item.Section, item.Key, item.RecordOffset, INT64_MAX);
+        const FileStart start = ReadFileStart(f.run.state, item.Folder, item.Name, item.RecordOffset, INT64_MAX);
         EXPECT_EQ(start.Problem, ItemOutcome::Exact);
         EXPECT_EQ(start.Zeros, c.zeros) << "the preview knows which bytes it was not given";
         EXPECT_TRUE(Text(start.Bytes) == expected);
@@ -112,7 +112,7 @@ TEST(FaultyRestore, AnImageCutShortGivesPartialFilesAndUnreadableVerdicts)
         const ItemReport& report = result.Reports[i];
         const std::int64_t record = items[i].RecordOffset / f.fixture.mftRecordSize;
         SCOPED_TRACE(report.Path);
-        const Recoverability verdict = JudgeListedFile(f.run.state, items[i].RecordOffset, ToUtf8(items[i].Key));
+        const Recoverability verdict = JudgeListedFile(f.run.state, items[i].RecordOffset, ToUtf8(items[i].Name));
         if (report.Outcome == ItemOutcome::Exact) {
             ++exact;
             EXPECT_NE(verdict.verdict, Verdict::Unreadable) << verdict.reason;

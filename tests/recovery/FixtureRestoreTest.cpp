@@ -128,7 +128,7 @@ TEST(FixtureRestore, AnUnreadableBitmapLeavesTheWrittenFilesUnjudged)
     std::int32_t unknown = 0;
     std::map<std::string, Verdict> verdicts;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        verdicts[ToUtf8(items[i].Key)] = result.Reports[i].Judgement;
+        verdicts[ToUtf8(items[i].Name)] = result.Reports[i].Judgement;
         if (result.Reports[i].Judgement == Verdict::Unknown) ++unknown;
     }
     EXPECT_EQ(result.Unjudged, unknown);

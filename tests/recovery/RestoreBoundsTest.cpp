@@ -16,7 +16,7 @@ TEST(RestoreEngine, NoFileComesOutLargerThanTheVolume)
     constexpr std::uint64_t VolumeBytes = (LastSector + 1) * 512;
     struct Case {
         const char* what;
-        std::vector<ClusterRun> runs;
+        std::vector<DataRun> runs;
         std::function<std::string(const RestoreScene&)> expected;
         std::vector<ZeroRange> zeros;
     };

@@ -31,13 +31,31 @@ TEST(RestoreEngine, TheGaugeStepsByItemsHandled)
     EXPECT_EQ(test::FolderNames(scene.out.Path()), (std::vector<std::string>{"file2.txt", "file5.txt", "file9.txt"}));
 }
 
+// Every pump of a restore goes through its one Progress, the stream writer's too: under an
+// interval that never passes, a restore of files in several pieces pumps not once.
+TEST(RestoreEngine, PumpsOnlyThroughItsProgress)
+{
+    using namespace std::chrono_literals;
+    for (const std::chrono::milliseconds interval : {0ms, std::chrono::milliseconds(1h)}) {
+        SCOPED_TRACE(interval.count());
+        RestoreScene scene;
+        scene.host.pumpInterval = interval;
+        scene.ListResident(39, u"small.txt", "small");
+        scene.ListRuns(40, u"pieces.bin", 3 * RestorePieceBytes, {{10, 3 * RestorePieceBytes / Cluster}});
+        const auto result = scene.Restore({RestoreScene::Item(u"small.txt", 1), RestoreScene::Item(u"pieces.bin", 2)});
+        EXPECT_EQ(result.Restored, 2);
+        if (interval == 1h) EXPECT_EQ(scene.host.pumps, 0u);
+        else EXPECT_GE(scene.host.pumps, 2u + 3u) << "a pump per item and per piece";
+    }
+}
+
 // How the runs of a non-resident file become its output.
 TEST(RestoreEngine, WritesTheRunsUpToTheFileSize)
 {
     struct Case {
         const char* what;
         std::uint64_t size;
-        std::vector<ClusterRun> runs;
+        std::vector<DataRun> runs;
         std::uint64_t refusedByte; // 0: every read succeeds; else every read that covers it fails
         std::function<std::string(const RestoreScene&)> expected;
         std::vector<ZeroRange> zeros = {}; // none: the output is exact

@@ -99,7 +99,7 @@ public:
 };
 
 // A run list of absolute runs, each written with a 4-byte length and a 4-byte offset.
-inline std::vector<std::byte> RunListBytes(const std::vector<ClusterRun>& runs)
+inline std::vector<std::byte> RunListBytes(const std::vector<DataRun>& runs)
 {
     std::vector<std::byte> bytes;
     std::int64_t previous = 0;
@@ -120,6 +120,7 @@ public:
     std::vector<int> gauge;
     std::size_t pumps = 0;
     std::function<void()> onPump;
+    std::chrono::milliseconds pumpInterval{0};
 
     void PumpEvents() override
     {
@@ -127,6 +128,7 @@ public:
         if (onPump) onPump();
     }
     void SetGauge(int percent) override { gauge.push_back(percent); }
+    std::chrono::milliseconds PumpInterval() const override { return pumpInterval; }
 };
 
 // The state a scan of a 512-byte-sector, 4 KiB-cluster volume leaves, with 1 KiB
@@ -166,7 +168,7 @@ struct RestoreScene {
         for (const char c : data) value.push_back(static_cast<std::byte>(c));
         List(record, key, RecordBuilder(RecordSize).Resident(0x80, value), static_cast<std::int64_t>(data.size()));
     }
-    void ListRuns(std::int64_t record, const std::u16string& key, std::uint64_t size, const std::vector<ClusterRun>& runs)
+    void ListRuns(std::int64_t record, const std::u16string& key, std::uint64_t size, const std::vector<DataRun>& runs)
     {
         List(record, key, RecordBuilder(RecordSize).NonResident(0x80, size, RunListBytes(runs)),
              static_cast<std::int64_t>(size));

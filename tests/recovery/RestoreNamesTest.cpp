@@ -82,7 +82,7 @@ TEST(RestoreNames, AHostileNameGetsASubstituteInsideTheFolder)
     std::map<std::string, std::size_t> expected; // output name -> size
     std::vector<std::string> names{"notes.txt"};  // the link stays
     for (const auto& item : items) {
-        const auto size = static_cast<std::size_t>(ParseEntryValue(*scene.run.state.Results.Read(u"C:\\", item.Key))->Size);
+        const auto size = static_cast<std::size_t>(ParseEntryValue(*scene.run.state.Results.Read(u"C:\\", item.Name))->Size);
         const std::string row = std::to_string(item.RowPosition);
         const std::map<std::u16string, std::string> substitutes{
             {u"plain.txt", "plain.txt"},
@@ -93,9 +93,9 @@ TEST(RestoreNames, AHostileNameGetsASubstituteInsideTheFolder)
             {u"notes.txt", "notes (2).txt"},
             {u".", "Restored file " + row},
             {u"../../escape", "Restored file " + row}};
-        ASSERT_EQ(substitutes.count(item.Key), 1u) << ToUtf8(item.Key);
-        expected[substitutes.at(item.Key)] = size;
-        names.push_back(substitutes.at(item.Key));
+        ASSERT_EQ(substitutes.count(item.Name), 1u) << ToUtf8(item.Name);
+        expected[substitutes.at(item.Name)] = size;
+        names.push_back(substitutes.at(item.Name));
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(FolderNames(scene.out), names);
@@ -124,7 +124,7 @@ TEST(RestoreNames, AHostileFolderGetsASubstituteInsideTheFolder)
         std::filesystem::create_directory_symlink(scene.outside, scene.out / "link");
         auto items = scene.Items(c.folders);
         items.resize(1); // plain.txt
-        ASSERT_EQ(items[0].Key, u"plain.txt");
+        ASSERT_EQ(items[0].Name, u"plain.txt");
 
         const auto result = RestoreFiles(scene.run.state, scene.host, scene.out.string(), items);
         EXPECT_EQ(result.Restored, 1);
@@ -191,7 +191,7 @@ TEST(RestoreNames, EachFolderWhoseNameIsTakenGetsItsOwnSubstitute)
         std::vector<RestoreItem> items;
         for (const Placed& placed : c.items)
             for (RestoreItem item : rows)
-                if (item.Key == placed.key) {
+                if (item.Name == placed.key) {
                     item.SubFolders = placed.folders;
                     items.push_back(std::move(item));
                 }

@@ -43,12 +43,11 @@ TEST_F(DeletedScan, ListsADeletedFileInItsFolder)
     EXPECT_EQ(run.result.Counts.DeletedCount, 1);
     EXPECT_EQ(run.result.Counts.LostFolderCount, 0);
 
-    // The tree: C: > Users (exists, image 0) > Public (gone, image 1), first node expanded.
+    // The tree: C: > Users (exists, image 0) > Public (gone, image 1).
     const auto& tree = run.host.tree;
     const auto drive = tree.FirstTopNode();
     ASSERT_NE(drive, FolderTree::None);
     EXPECT_EQ(tree.Text(drive), u"C:");
-    EXPECT_TRUE(tree.At(drive).expanded);
     const auto users = tree.FirstChild(drive);
     EXPECT_EQ(tree.Text(users), u"Users");
     EXPECT_EQ(tree.At(users).image, ExistingFolderImage);
@@ -57,15 +56,18 @@ TEST_F(DeletedScan, ListsADeletedFileInItsFolder)
     EXPECT_EQ(tree.At(pub).image, MissingFolderImage);
 }
 
-TEST_F(DeletedScan, HostCallsComeInTheWindowsOrder)
+// A Stop can only be seen while ScanActive is raised: it is at every pump, from the
+// memory flush on, and lowered once the scan is done.
+TEST_F(DeletedScan, ScanActiveIsRaisedAtEveryPumpAndLoweredAtTheEnd)
 {
     ScanRun run;
+    std::size_t pumpsWhileActive = 0;
+    run.host.onPump = [&] { pumpsWhileActive += run.state.ScanActive ? 1 : 0; };
     run.Find(PublicFolder().Device());
-    const std::vector<std::string> expected = {"EnterScanningState", "ClearResultViews", "ShowNewHint", "FlushMemory",
-                                               "HideGauge", "RefreshStatusBar", "ShowScanCounts", "LeaveScanningState",
-                                               "ShowNewHint"};
-    EXPECT_EQ(run.host.calls, expected);
-    EXPECT_EQ(run.host.shownDeleted, 1);
+    EXPECT_EQ(run.host.flushedBlocks.size(), 1u);
+    EXPECT_GT(run.host.pumps, 0u);
+    EXPECT_EQ(pumpsWhileActive, run.host.pumps);
+    EXPECT_FALSE(run.result.Stopped);
     EXPECT_FALSE(run.state.ScanActive);
 }
 
@@ -490,8 +492,8 @@ TEST_F(DeletedScan, StopDuringTheScanKeepsWhatWasFound)
     run.Find(volume.Device());
     EXPECT_TRUE(run.result.Stopped);
     EXPECT_EQ(run.Listing().size(), 5u);
-    EXPECT_EQ(run.host.shownDeleted, 5);
-    EXPECT_EQ(run.host.calls.back(), "ShowNewHint"); // the scan still comes to its end
+    EXPECT_EQ(run.result.Counts.DeletedCount, 5);
+    EXPECT_FALSE(run.state.ScanActive); // the scan still comes to its end
 }
 
 } // namespace

@@ -34,11 +34,11 @@ TEST(FitMFTToMemory, CutsTheEndOnly)
 {
     struct Case {
         const char* name;
-        std::vector<ClusterRun> extents;
+        std::vector<DataRun> extents;
         std::int64_t clusterBytes;
         std::int64_t available;
         std::int64_t budget;
-        std::vector<ClusterRun> fitted;
+        std::vector<DataRun> fitted;
         std::int64_t load;
     };
     constexpr std::int64_t c4k = 4096;
@@ -107,7 +107,7 @@ TEST(LoadMFT, ReadsInRequestsOf128ClustersWithGaugeSteps)
     test::ScanRun run;
     run.Find(device);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    ASSERT_EQ(run.state.MFT.MFTExtents, (std::vector<ClusterRun>{{4, 1000}}));
+    ASSERT_EQ(run.state.MFT.MFTExtents, (std::vector<DataRun>{{4, 1000}}));
     EXPECT_EQ(run.state.MFT.MFTLoadSize, 1000 * 512);
     EXPECT_EQ(run.state.MFT.MFTBuffer.size(), 1000u * 512 + 1024);
 
@@ -140,23 +140,22 @@ TEST(LoadMFT, StopDuringTheFlushEndsAtTheFirstExtent)
     test::ScanRun run;
     struct StoppingHost : test::ScanTestHost {
         ScanState* state = nullptr;
-        void FlushMemory(std::int32_t blocks) override
+        void FlushMemory(std::int32_t blocks, const std::function<void()>& pump) override
         {
-            ScanTestHost::FlushMemory(blocks);
+            ScanTestHost::FlushMemory(blocks, pump);
             state->ScanActive = false; // a Stop confirmed while the flush pumped
         }
     };
     StoppingHost host;
     host.state = &run.state;
     Volume volume{"C:", device, {}};
-    const auto result = RunFind(run.state, host, volume);
+    const auto result = RunFind(run.state, host, host, volume);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.Counts.DeletedCount, 0);
     const auto mftReads = std::count_if(device->reads.begin(), device->reads.end(),
                                         [](const auto& read) { return read.size >= 512 * 100; });
     EXPECT_EQ(mftReads, 0);
-    EXPECT_EQ(host.calls.back(), "ShowNewHint"); // the scan still comes to its end
-    EXPECT_FALSE(run.state.ScanActive);
+    EXPECT_FALSE(run.state.ScanActive); // the scan still comes to its end
 }
 
 TEST(LoadMFT, StopDuringTheChunksStillReadsTheTail)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 namespace velmora {
 namespace {
 
@@ -46,15 +49,29 @@ Volume VolumeOn(std::shared_ptr<VolumeDevice> device)
 
 TEST(LocateMFT, FindsTheExtentsOfRecord0)
 {
-    const auto record0 = RecordBuilder().NonResident(0x80, 16 * 1024, Bytes({0x11, 0x08, 0x10, 0x11, 0x08, 0x20, 0x00})).Build();
-    Volume volume = VolumeOn(Image(512, record0));
-    MFTLayout layout;
-    DecodedRecord file;
-    ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
-    EXPECT_EQ(layout.MFTRecordSize, 1024);
-    EXPECT_EQ(layout.MFTBuffer.size(), 1024u);
-    EXPECT_EQ(layout.MFTExtents, (std::vector<ClusterRun>{{16, 8}, {48, 8}}));
-    EXPECT_EQ(layout.MFTExtentCount(), 2);
+    constexpr std::int64_t FarCluster = 16 + (std::int64_t{1} << 31);
+    struct Case {
+        const char* what;
+        std::vector<std::byte> runList;
+        std::vector<DataRun> extents;
+    };
+    const Case cases[] = {
+        {"two runs", Bytes({0x11, 0x08, 0x10, 0x11, 0x08, 0x20, 0x00}), {{16, 8}, {48, 8}}},
+        {"a run past cluster 2^31", Bytes({0x11, 0x08, 0x10, 0x51, 0x08, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00}),
+         {{16, 8}, {FarCluster, 8}}},
+        {"a hole ends them", Bytes({0x11, 0x08, 0x10, 0x01, 0x08, 0x11, 0x08, 0x20, 0x00}), {{16, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto record0 = RecordBuilder().NonResident(0x80, 16 * 1024, c.runList).Build();
+        Volume volume = VolumeOn(Image(512, record0));
+        MFTLayout layout;
+        ASSERT_EQ(LocateMFT(volume, layout), VolumeCheck::Passed);
+        EXPECT_EQ(layout.MFTRecordSize, 1024);
+        EXPECT_EQ(layout.MFTBuffer.size(), 1024u);
+        EXPECT_EQ(layout.MFTExtents, c.extents);
+        EXPECT_EQ(layout.MFTExtentCount(), static_cast<std::int32_t>(c.extents.size()));
+    }
 }
 
 TEST(LocateMFT, RunListBeyondTheFirstSectorIsReadWhole)
@@ -74,10 +91,9 @@ TEST(LocateMFT, RunListBeyondTheFirstSectorIsReadWhole)
                              .Build();
     Volume volume = VolumeOn(Image(512, record0));
     MFTLayout layout;
-    DecodedRecord file;
-    ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+    ASSERT_EQ(LocateMFT(volume, layout), VolumeCheck::Passed);
     ASSERT_EQ(layout.MFTExtentCount(), 60);
-    EXPECT_EQ(layout.MFTExtents.back(), (ClusterRun{120, 1}));
+    EXPECT_EQ(layout.MFTExtents.back(), (DataRun{120, 1}));
 }
 
 TEST(LocateMFT, RecordSizeFollowsThe512ByteStridesOn4096ByteSectors)
@@ -85,11 +101,10 @@ TEST(LocateMFT, RecordSizeFollowsThe512ByteStridesOn4096ByteSectors)
     const auto record0 = RecordBuilder(4096).NonResident(0x80, 64 * 1024, Bytes({0x11, 0x10, 0x10, 0x00})).Build();
     Volume volume = VolumeOn(Image(4096, record0));
     MFTLayout layout;
-    DecodedRecord file;
-    ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+    ASSERT_EQ(LocateMFT(volume, layout), VolumeCheck::Passed);
     EXPECT_EQ(volume.Geometry.BytesPerSector, 4096);
     EXPECT_EQ(layout.MFTRecordSize, 4096);
-    EXPECT_EQ(layout.MFTExtents, (std::vector<ClusterRun>{{16, 16}}));
+    EXPECT_EQ(layout.MFTExtents, (std::vector<DataRun>{{16, 16}}));
 }
 
 TEST(LocateMFT, FailedChecksNameTheirWarning)
@@ -125,8 +140,7 @@ TEST(LocateMFT, FailedChecksNameTheirWarning)
         c.damage(*device);
         Volume volume = VolumeOn(device);
         MFTLayout layout;
-        DecodedRecord file;
-        EXPECT_EQ(LocateMFT(volume, layout, file), c.check);
+        EXPECT_EQ(LocateMFT(volume, layout), c.check);
     }
 }
 
@@ -136,17 +150,22 @@ TEST(LocateMFT, ADamagedRecord0IsReadFromItsMirror)
 {
     constexpr std::int64_t MirrorCluster = 40;
     const auto record0 = RecordBuilder().NonResident(0x80, 8192, Bytes({0x11, 0x08, 0x10, 0x00})).Build();
+    constexpr std::size_t Record0 = MFTClusterOfImage * 512;
+    const auto noUpdateSequence = [](std::vector<std::byte>& bytes) { PutLE(bytes, Record0 + RecordField::UpdateSequenceCount, 0, 2); };
+    const auto markedBad = [](std::vector<std::byte>& bytes) { std::memcpy(bytes.data() + Record0, "BAAD", 4); };
     struct Case {
         const char* name;
+        std::function<void(std::vector<std::byte>&)> damage;
         bool mirrorNamed;
         bool mirrorIntact;
         VolumeCheck check;
         VolumeProblem problem;
     };
     const Case cases[] = {
-        {"mirror intact", true, true, VolumeCheck::Passed, VolumeProblem::None},
-        {"mirror damaged as well", true, false, VolumeCheck::MFTUnreadable, VolumeProblem::MFTRecordDamaged},
-        {"no mirror named", false, true, VolumeCheck::MFTUnreadable, VolumeProblem::MFTRecordDamaged},
+        {"mirror intact", noUpdateSequence, true, true, VolumeCheck::Passed, VolumeProblem::None},
+        {"record 0 marked bad, mirror intact", markedBad, true, true, VolumeCheck::Passed, VolumeProblem::None},
+        {"mirror damaged as well", noUpdateSequence, true, false, VolumeCheck::MFTUnreadable, VolumeProblem::MFTRecordDamaged},
+        {"no mirror named", noUpdateSequence, false, true, VolumeCheck::MFTUnreadable, VolumeProblem::MFTRecordDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,15 +173,14 @@ TEST(LocateMFT, ADamagedRecord0IsReadFromItsMirror)
         auto& bytes = device->Bytes();
         if (c.mirrorNamed) PutLE(bytes, 0x38, MirrorCluster, 8);
         if (c.mirrorIntact) std::copy(record0.begin(), record0.end(), bytes.begin() + MirrorCluster * 512);
-        PutLE(bytes, MFTClusterOfImage * 512 + 6, 0, 2); // record 0's update sequence count
+        c.damage(bytes);
         Volume volume = VolumeOn(device);
         MFTLayout layout;
-        DecodedRecord file;
-        EXPECT_EQ(LocateMFT(volume, layout, file), c.check);
+        EXPECT_EQ(LocateMFT(volume, layout), c.check);
         EXPECT_EQ(volume.UsedMFTMirror, c.check == VolumeCheck::Passed);
         EXPECT_EQ(volume.Problem, c.problem);
         if (c.check == VolumeCheck::Passed) {
-            EXPECT_EQ(layout.MFTExtents, (std::vector<ClusterRun>{{16, 8}}));
+            EXPECT_EQ(layout.MFTExtents, (std::vector<DataRun>{{16, 8}}));
         }
     }
 }
@@ -175,8 +193,7 @@ TEST(LocateMFT, AnImageCutBeforeItsMFTSaysSo)
     Volume volume = VolumeOn(device);
     volume.DeviceBytes = device->Bytes().size();
     MFTLayout layout;
-    DecodedRecord file;
-    EXPECT_EQ(LocateMFT(volume, layout, file), VolumeCheck::MFTUnreadable);
+    EXPECT_EQ(LocateMFT(volume, layout), VolumeCheck::MFTUnreadable);
     EXPECT_EQ(volume.Problem, VolumeProblem::ImageShorterThanVolume);
 }
 
@@ -188,8 +205,7 @@ TEST(LocateMFT, AgreesWithTheReferenceToolsOnEveryFixture)
         SCOPED_TRACE(fixture.volume);
         Volume volume = VolumeOn(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
         MFTLayout layout;
-        DecodedRecord file;
-        ASSERT_EQ(LocateMFT(volume, layout, file), VolumeCheck::Passed);
+        ASSERT_EQ(LocateMFT(volume, layout), VolumeCheck::Passed);
         EXPECT_EQ(volume.Geometry.BytesPerSector, fixture.bytesPerSector);
         EXPECT_EQ(volume.Geometry.SectorsPerCluster, fixture.sectorsPerCluster);
         EXPECT_EQ(volume.Geometry.TotalSectors, fixture.totalSectors);

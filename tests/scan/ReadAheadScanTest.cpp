@@ -160,7 +160,7 @@ TEST_F(ReadAheadScan, StopKeepsExactlyWhatWasStored)
     run.Find(large.volume.Device());
     EXPECT_TRUE(run.result.Stopped);
     EXPECT_EQ(run.state.Results.EntryCount(), StopAt);
-    EXPECT_EQ(run.host.shownDeleted, run.result.Counts.DeletedCount);
+    EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(StopAt));
 }
 
 // What is listed when the records in `lost` are not: every other file as before. Its
@@ -229,7 +229,7 @@ TEST_F(ReadAheadScan, AnImageCutWhileMappedCountsTheRecordsItLost)
     Volume volume;
     volume.DriveName = "C:";
     volume.Device = std::make_shared<FileVolumeDevice>(image.string());
-    run.result = RunFind(run.state, host, std::move(volume));
+    run.result = RunFind(run.state, host, host, std::move(volume));
     std::filesystem::remove(image);
     ASSERT_TRUE(wasCut);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);

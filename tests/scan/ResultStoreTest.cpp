@@ -1,7 +1,8 @@
 #include "scan/ResultStore.h"
 
-#include "text/NameCase.h"
 #include "scan/ResultEntry.h"
+#include "scan/ResultsFile.h"
+#include "text/NameCase.h"
 
 #include <gtest/gtest.h>
 
@@ -228,7 +229,7 @@ TEST_F(ResultsFileTest, ReadsSectionsAndLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto [store, status] = ResultStore::LoadFrom(File(c.text));
+        auto [store, status] = LoadResultsFile(File(c.text));
         EXPECT_EQ(status, LoadStatus::Loaded);
         EXPECT_EQ(DumpOf(store), c.sections);
     }
@@ -251,7 +252,7 @@ TEST_F(ResultsFileTest, SaysWhyNothingWasLoaded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto [store, status] = ResultStore::LoadFrom(c.path);
+        auto [store, status] = LoadResultsFile(c.path);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(store.SectionCount(), 0u);
     }
@@ -261,7 +262,7 @@ TEST_F(ResultsFileTest, ReadErrorLeavesTheStoreEmpty)
 {
     // A regular file whose read fails: this process's memory at address 0.
     if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc";
-    auto [store, status] = ResultStore::LoadFrom("/proc/self/mem");
+    auto [store, status] = LoadResultsFile("/proc/self/mem");
     EXPECT_EQ(status, LoadStatus::Unreadable);
     EXPECT_EQ(store.SectionCount(), 0u);
 }
@@ -271,7 +272,7 @@ TEST_F(ResultsFileTest, LongLinesAcrossReadsAndOverlongLines)
     const std::string longValue(300 * 1024, 'v');
     const std::string overlong(2 * 1024 * 1024, 'z');
     const std::string text = "[A]\r\nlong=" + longValue + "\r\nx=1\r\n" + "y=" + overlong + "\r\nlost=1\r\n[B]\r\nv=3\r\n";
-    auto [store, status] = ResultStore::LoadFrom(File(text));
+    auto [store, status] = LoadResultsFile(File(text));
     EXPECT_EQ(status, LoadStatus::Loaded);
     EXPECT_EQ(DumpOf(store), (Dump{{u"A", {{u"long", longValue}, {u"x", "1"}}}, {u"B", {{u"v", "3"}}}}));
 }
@@ -284,7 +285,7 @@ TEST_F(ResultsFileTest, SurvivesABinaryFile)
         seed = seed * 1664525u + 1013904223u;
         bytes.push_back(static_cast<char>(seed >> 24));
     }
-    auto [store, status] = ResultStore::LoadFrom(File(bytes));
+    auto [store, status] = LoadResultsFile(File(bytes));
     EXPECT_EQ(status, LoadStatus::Loaded);
     EXPECT_TRUE(store.HasSection(u"S"));
 }

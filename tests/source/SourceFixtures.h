@@ -8,7 +8,7 @@
 namespace velmora::test {
 
 // The disk and container fixtures made at configure time by
-// tests/fixtures/make-source-fixtures.sh; a kind whose tool was missing is absent.
+// tools/make-source-fixtures.sh; a kind whose tool was missing is absent.
 inline std::string SourceFixture(const std::string& name)
 {
     return FixtureDir() + "/sources/" + name;

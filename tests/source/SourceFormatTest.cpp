@@ -1,13 +1,16 @@
 #include "RunCommand.h"
 #include "SourceFixtures.h"
+#include "WholeFile.h"
 #include "source/Source.h"
 #include "source/SourceMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdlib.h>
 
 namespace velmora {
@@ -192,6 +195,100 @@ TEST_F(ScratchFile, ABitLockerVolumeIsNamedWithTheWayToUnlockIt)
     EXPECT_EQ(source.Volumes[0].FileSystem, FileSystemKind::BitLocker);
     EXPECT_NE(NotNTFSReason(source, source.Volumes[0]).find("cryptsetup open --type bitlk"), std::string::npos);
 }
+
+const std::string QemuImg = "/usr/bin/qemu-img";
+const std::string EwfAcquire = "/usr/bin/ewfacquire";
+
+void Run(const std::string& program, const std::vector<std::string>& args)
+{
+    const auto result = test::RunCommand(program, args, std::chrono::minutes(1));
+    ASSERT_EQ(result.exitCode, 0) << program << ": " << result.err;
+}
+
+// A VHD footer (at the file's start and end of a dynamic image) with its disk type set to
+// "differencing" (4) and its checksum made again.
+void MarkDifferencing(std::string& image, std::size_t footer)
+{
+    constexpr std::size_t DiskType = 60, Checksum = 64;
+    ASSERT_EQ(image.compare(footer, 8, "conectix"), 0);
+    image.replace(footer + DiskType, 4, std::string("\0\0\0\x04", 4));
+    image.replace(footer + Checksum, 4, std::string(4, '\0'));
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < 512; ++i) sum += static_cast<unsigned char>(image[footer + i]);
+    sum = ~sum;
+    for (int i = 0; i < 4; ++i) image[footer + Checksum + i] = static_cast<char>(sum >> (24 - 8 * i));
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* fixture; // the source fixture it is made from
+    std::string tool;    // what makes it; the case skips without it
+    // Makes the image in `folder` and returns its path.
+    std::function<std::string(const fs::path& folder, const std::string& fixture)> make;
+    const char* reason; // a part of what the refusal says
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class ContainerRefusals : public ScratchFile, public ::testing::WithParamInterface<RefusalCase> {};
+
+// What a container library opens but Velmora cannot read as a disk is refused before any
+// read, with what to do about it, instead of being listed as a disk without NTFS.
+TEST_P(ContainerRefusals, SayWhatIsMissing)
+{
+    const RefusalCase& c = GetParam();
+    if (!test::HaveSourceFixture(c.fixture)) GTEST_SKIP() << c.fixture << " was not made";
+    if (!c.tool.empty() && !fs::exists(c.tool)) GTEST_SKIP() << "no " << c.tool;
+    const std::string path = c.make(folder, test::SourceFixture(c.fixture));
+    if (HasFatalFailure()) return;
+
+    const auto opening = OpenSource(path);
+    const auto* error = std::get_if<SourceError>(&opening);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->Failure, SourceFailure::ContainerDamaged);
+    const std::string reason = SourceErrorReason(*error, path);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ContainerRefusals,
+    ::testing::Values(
+        RefusalCase{"DifferencingVHD", "gpt-disk.vhd", "",
+                    [](const fs::path& folder, const std::string& fixture) {
+                        std::string image = test::ReadWholeFile(fixture);
+                        MarkDifferencing(image, 0);
+                        MarkDifferencing(image, image.size() - 512);
+                        const std::string path = (folder / "child.vhd").string();
+                        std::ofstream(path, std::ios::binary) << image;
+                        return path;
+                    },
+                    "a differencing image holds only changes to its parent: convert the chain to a raw image first"},
+        RefusalCase{"QCOW2Overlay", "gpt-disk.qcow2", QemuImg,
+                    [](const fs::path& folder, const std::string& fixture) {
+                        const std::string path = (folder / "overlay.qcow2").string();
+                        Run(QemuImg, {"create", "-q", "-f", "qcow2", "-b", fixture, "-F", "qcow2", path});
+                        return path;
+                    },
+                    "an overlay image holds only changes to its backing file: convert the chain to a raw image first"},
+        RefusalCase{"VMDKWithoutItsExtent", "gpt-disk.img", QemuImg,
+                    [](const fs::path& folder, const std::string& fixture) {
+                        const std::string path = (folder / "split.vmdk").string();
+                        Run(QemuImg, {"convert", "-f", "raw", "-O", "vmdk", "-o", "subformat=twoGbMaxExtentFlat",
+                                      fixture, path});
+                        fs::remove(folder / "split-f001.vmdk");
+                        return path;
+                    },
+                    "split-f001.vmdk"},
+        RefusalCase{"E01WithoutItsLaterSegments", "gpt-disk.img", EwfAcquire,
+                    [](const fs::path& folder, const std::string& fixture) {
+                        // Uncompressed 1 MiB segments: the disk takes dozens of them.
+                        Run(EwfAcquire, {"-u", "-q", "-t", (folder / "disk").string(), "-c", "none", "-f", "encase6",
+                                         "-S", "1M", fixture});
+                        for (const char* later : {"disk.E03", "disk.E04", "disk.E05"}) fs::remove(folder / later);
+                        return (folder / "disk.E01").string();
+                    },
+                    "segment file disk.E02 names one after it, and there is none: a segment file is missing"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmora

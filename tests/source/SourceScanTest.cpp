@@ -2,13 +2,13 @@
 #include "RunCommand.h"
 #include "Sha256.h"
 #include "SourceFixtures.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdlib.h>
 
 namespace velmora {
 namespace {
@@ -28,15 +28,7 @@ std::map<std::string, std::string> Tree(const fs::path& folder)
     return files;
 }
 
-struct TemporaryFolder {
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "velmora-source-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TemporaryFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using test::TemporaryFolder;
 
 struct SourceCase {
     const char* source;    // in the source fixtures

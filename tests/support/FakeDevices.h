@@ -1,5 +1,6 @@
 #pragma once
 
+#include "volume/Volume.h"
 #include "volume/VolumeDevice.h"
 
 #include <algorithm>
@@ -46,6 +47,21 @@ public:
 
 private:
     std::vector<std::byte> bytes_;
+};
+
+// A volume "C:" over a RecordingDevice of `bytes`, with `geometry` until a test reads its
+// boot sector.
+struct RecordedVolume {
+    std::shared_ptr<RecordingDevice> device;
+    Volume volume;
+
+    explicit RecordedVolume(std::vector<std::byte> bytes, VolumeGeometry geometry = {512, 8, 100, 4})
+        : device(std::make_shared<RecordingDevice>(std::move(bytes)))
+    {
+        volume.DriveName = "C:";
+        volume.Device = device;
+        volume.Geometry = geometry;
+    }
 };
 
 // A device that fails where a test says, in front of a sound one: byte ranges that cannot

@@ -22,17 +22,17 @@ namespace velmora::test {
 // them, lies on the volume.
 inline std::uint64_t VolumeByteOf(const ScanState& state, const RestoreItem& item, std::uint64_t streamByte)
 {
-    const ListedStream listed = DecodeListedStream(state, item.Section, item.Key, item.RecordOffset);
+    const ListedStream listed = DecodeListedStream(state, item.Folder, item.Name, item.RecordOffset);
     const std::uint64_t clusterBytes = state.ScannedVolume.Geometry.ClusterBytes();
     std::uint64_t vcn = streamByte / clusterBytes;
-    for (const DataRun& stored : listed.Layout.Runs) {
+    for (const DataRun& stored : listed.Record.Layout.Runs) {
         const auto count = static_cast<std::uint64_t>(stored.Count);
         if (vcn < count && !stored.IsHole())
             return (static_cast<std::uint64_t>(stored.LCN) + vcn) * clusterBytes + streamByte % clusterBytes;
         if (vcn < count) break;
         vcn -= count;
     }
-    throw std::runtime_error("no cluster holds that byte of " + ToUtf8(item.Key));
+    throw std::runtime_error("no cluster holds that byte of " + ToUtf8(item.Name));
 }
 
 struct FaultyFixture {

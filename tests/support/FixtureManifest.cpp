@@ -1,5 +1,7 @@
 #include "FixtureManifest.h"
 
+#include "text/TextFileReader.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -50,9 +52,9 @@ std::int64_t FixtureManifest::RecordOffset(std::int64_t record) const
 {
     const std::int64_t clusterBytes = bytesPerSector * sectorsPerCluster;
     std::int64_t byte = record * mftRecordSize;
-    for (const ClusterRun& run : mftExtents) {
-        const std::int64_t runBytes = std::int64_t{run.Count} * clusterBytes;
-        if (byte < runBytes) return std::int64_t{run.LCN} * clusterBytes + byte;
+    for (const DataRun& run : mftExtents) {
+        const std::int64_t runBytes = run.Count * clusterBytes;
+        if (byte < runBytes) return run.LCN * clusterBytes + byte;
         byte -= runBytes;
     }
     return -1;
@@ -61,30 +63,26 @@ std::int64_t FixtureManifest::RecordOffset(std::int64_t record) const
 std::string CopyWithRecordWiped(const FixtureManifest& fixture, std::int64_t record, const std::string& folder)
 {
     const std::string copy = folder + "/" + fixture.volume + "-without-" + std::to_string(record) + ".img";
-    std::filesystem::copy_file(fixture.ImagePath(), copy, std::filesystem::copy_options::overwrite_existing);
-    std::fstream image(copy, std::ios::in | std::ios::out | std::ios::binary);
-    image.seekp(fixture.RecordOffset(record));
-    image.write("\0\0\0\0", 4);
-    if (!image.flush()) throw std::runtime_error("cannot write " + copy);
+    fixture.WriteCopyWithSignature(record, WipedRecordSignature, copy);
     return copy;
 }
 
-void FixtureManifest::WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const
+void FixtureManifest::WriteCopyWithSignature(std::int64_t record, std::string_view signature, const std::string& path) const
 {
     std::filesystem::copy_file(ImagePath(), path, std::filesystem::copy_options::overwrite_existing);
     std::fstream image(path, std::ios::binary | std::ios::in | std::ios::out);
     image.seekp(RecordOffset(record));
-    image.write("BAAD", 4);
-    if (!image) throw std::runtime_error("cannot damage record " + std::to_string(record) + " of " + path);
+    image.write(signature.data(), static_cast<std::streamsize>(signature.size()));
+    if (!image.flush()) throw std::runtime_error("cannot write record " + std::to_string(record) + " of " + path);
 }
 
 FixtureManifest LoadManifest(const std::string& path)
 {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot open manifest " + path);
+    const auto text = ReadWholeTextFile(path);
+    if (!text) throw std::runtime_error("cannot open manifest " + path);
     FixtureManifest manifest;
-    std::string raw;
-    while (std::getline(in, raw)) {
+    for (const std::string_view rawLine : SplitLines(*text)) {
+        const std::string raw(rawLine);
         const std::string line = StripComment(raw);
         if (line.empty()) continue;
         const auto f = SplitTabs(line);
@@ -97,8 +95,7 @@ FixtureManifest LoadManifest(const std::string& path)
             else if (kind == "mft_cluster") manifest.mftCluster = std::stoll(f.at(1));
             else if (kind == "mft_record_size") manifest.mftRecordSize = std::stoll(f.at(1));
             else if (kind == "mft_extent")
-                manifest.mftExtents.push_back({static_cast<std::int32_t>(std::stoll(f.at(1))),
-                                               static_cast<std::int32_t>(std::stoll(f.at(2)))});
+                manifest.mftExtents.push_back({std::stoll(f.at(1)), std::stoll(f.at(2))});
             else if (kind == "file")
                 manifest.files.push_back({std::stoll(f.at(1)), std::stoll(f.at(2)), f.at(3), SplitFlags(f.at(4)), f.at(5)});
             else if (kind == "stream")

@@ -3,11 +3,12 @@
 // The manifests written beside the fixture volumes by tools/make-fixtures.sh: what the
 // real NTFS driver and the reference tools said about each volume and its deleted files.
 
-#include "volume/ClusterList.h"
+#include "volume/DataRuns.h"
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora::test {
@@ -55,7 +56,7 @@ struct FixtureManifest {
     std::int64_t totalSectors = 0;
     std::int64_t mftCluster = 0;
     std::int64_t mftRecordSize = 0;
-    std::vector<ClusterRun> mftExtents;
+    std::vector<DataRun> mftExtents;
     std::vector<ManifestFile> files;
     std::vector<ManifestStream> streams;
     std::vector<ManifestFolder> folders;
@@ -63,13 +64,17 @@ struct FixtureManifest {
     std::string ImagePath() const;
     // Where record `record` lies in the image, through the MFT's extents; -1 past them.
     std::int64_t RecordOffset(std::int64_t record) const;
-    // Writes a copy of the image to `path` with MFT record `record` marked as failed
-    // ("BAAD" over its "FILE"), as NTFS marks a record whose check failed.
-    void WriteCopyWithBadRecord(std::int64_t record, const std::string& path) const;
+    // Writes a copy of the image to `path` with the 4-byte `signature` over the "FILE" of
+    // MFT record `record`: "BAAD" as NTFS marks a record whose check failed, zeros as
+    // though the record had been wiped.
+    void WriteCopyWithSignature(std::int64_t record, std::string_view signature, const std::string& path) const;
 };
 
-// A copy of the fixture's image in `folder` with the signature of `record` zeroed, as
-// though that record had been wiped; returns the copy's path.
+inline constexpr std::string_view BadRecordSignature = "BAAD";
+inline constexpr std::string_view WipedRecordSignature{"\0\0\0\0", 4};
+
+// A copy of the fixture's image in `folder` with the signature of `record` zeroed;
+// returns the copy's path.
 std::string CopyWithRecordWiped(const FixtureManifest& fixture, std::int64_t record, const std::string& folder);
 
 // Reads one manifest; throws std::runtime_error with the line on a malformed one.

@@ -30,7 +30,7 @@ struct ScanRun {
         Volume volume;
         volume.DriveName = driveName;
         volume.Device = std::move(device);
-        result = RunFind(state, host, std::move(volume));
+        result = RunFind(state, host, host, std::move(volume));
     }
 
     std::vector<Listed> Listing() const

@@ -1,23 +1,18 @@
 #pragma once
 
+#include "text/TextFileReader.h"
+
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace velmora::test {
 
-// The bytes of a file, read in one piece; empty when it cannot be opened.
+// The bytes of a file; empty when it cannot be read.
 inline std::string ReadWholeFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    if (std::error_code error; in) bytes.resize(static_cast<std::size_t>(std::filesystem::file_size(path, error)));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return ReadWholeTextFile(path.string()).value_or(std::string());
 }
 
 // The same, as bytes: a disk image to patch in memory.

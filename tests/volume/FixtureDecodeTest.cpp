@@ -1,25 +1,27 @@
 #include "FixtureManifest.h"
 #include "platform/FileVolumeDevice.h"
 #include "scan/MFTLocator.h"
-#include "volume/RecordDecoder.h"
 #include "volume/SectorReader.h"
+#include "volume/StreamLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace velmora {
 namespace {
 
 // Reads a whole file record straight from the image, through the MFT's extents.
-std::vector<std::byte> RecordFromImage(const Volume& volume, const MFTLayout& mft, std::int64_t record)
+std::vector<std::byte> RecordFromImage(const Volume& volume, const MFTLayout& mft, std::uint64_t record)
 {
     const std::int64_t clusterBytes = std::int64_t{volume.Geometry.SectorsPerCluster} * volume.Geometry.BytesPerSector;
-    std::int64_t offset = record * mft.MFTRecordSize;
+    auto offset = static_cast<std::int64_t>(record) * mft.MFTRecordSize;
     for (const auto& extent : mft.MFTExtents) {
-        const std::int64_t extentBytes = std::int64_t{extent.Count} * clusterBytes;
+        const std::int64_t extentBytes = extent.Count * clusterBytes;
         if (offset < extentBytes) {
             std::vector<std::byte> bytes(static_cast<std::size_t>(mft.MFTRecordSize));
             const auto sector = ClusterToSector(volume.Geometry, extent.LCN) + offset / volume.Geometry.BytesPerSector;
-            EXPECT_TRUE(ReadSectors(volume, static_cast<std::uint32_t>(sector), bytes));
+            EXPECT_TRUE(ReadSectors(volume, static_cast<std::uint64_t>(sector), bytes));
             return bytes;
         }
         offset -= extentBytes;
@@ -35,25 +37,38 @@ TEST(FixtureDecode, EveryDeletedFileDecodesAsTheDriverWroteIt)
         SCOPED_TRACE(fixture.volume);
         Volume volume{"C:", std::make_shared<FileVolumeDevice>(fixture.ImagePath()), {}};
         MFTLayout mft;
-        DecodedRecord file;
-        ASSERT_EQ(LocateMFT(volume, mft, file), VolumeCheck::Passed);
+        ASSERT_EQ(LocateMFT(volume, mft), VolumeCheck::Passed);
+        // Other records straight from the image too, each read once.
+        std::map<std::uint64_t, std::vector<std::byte>> records;
+        RecordSource source;
+        source.ClusterBytes = std::int64_t{volume.Geometry.SectorsPerCluster} * volume.Geometry.BytesPerSector;
+        source.RecordAt = [&](std::uint64_t number) -> std::span<const std::byte> {
+            auto [at, added] = records.try_emplace(number);
+            if (added) at->second = RecordFromImage(volume, mft, number);
+            return at->second;
+        };
+        source.ReadClusters = [&](std::int64_t lcn, std::span<std::byte> bytes) {
+            return static_cast<bool>(
+                ReadSectors(volume, static_cast<std::uint64_t>(ClusterToSector(volume.Geometry, lcn)), bytes));
+        };
         for (const auto& entry : fixture.files) {
             SCOPED_TRACE(entry.path);
-            auto record = RecordFromImage(volume, mft, entry.record);
+            const auto record = RecordFromImage(volume, mft, static_cast<std::uint64_t>(entry.record));
             ASSERT_FALSE(record.empty());
-            const auto outcome = DecodeMFTRecord(record, 0, mft.MFTRecordSize, file);
+            const LayoutResult decoded = DecodeStreamLayout(record, static_cast<std::uint64_t>(entry.record), u"", source);
+            ASSERT_EQ(decoded.Problem, LayoutProblem::None);
+            const StreamLayout& layout = decoded.Layout;
             // The unnamed data, never the Zone.Identifier stream behind it.
-            EXPECT_EQ(file.FSize, entry.size);
-            EXPECT_EQ(file.Resident, entry.Has("resident"));
-            EXPECT_EQ(outcome, entry.Has("resident") ? DecodeOutcome::ResidentData : DecodeOutcome::NonResidentData);
+            EXPECT_EQ(layout.Size, entry.size);
+            EXPECT_EQ(layout.Resident, entry.Has("resident"));
             if (entry.Has("fragmented")) {
-                EXPECT_GT(file.ClusterList.Count(), 1u);
+                EXPECT_GT(layout.Runs.size(), 1u);
             }
-            // Holes end this decoder's runs; runs beyond the base record are not its to find.
-            if (entry.Has("nonresident") && !entry.Has("sparse") && !entry.Has("compressed") && !entry.Has("name-lost")) {
+            // Holes count: they stand for clusters of the file too.
+            if (entry.Has("nonresident") && !entry.Has("name-lost")) {
                 std::int64_t clusters = 0;
-                for (const auto& run : file.ClusterList.Runs()) clusters += run.Count;
-                EXPECT_GE(clusters * volume.Geometry.SectorsPerCluster * volume.Geometry.BytesPerSector, entry.size);
+                for (const DataRun& run : layout.Runs) clusters += run.Count;
+                EXPECT_GE(clusters * source.ClusterBytes, entry.size);
             }
         }
     }

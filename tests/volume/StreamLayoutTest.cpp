@@ -1,6 +1,8 @@
-// A file's named streams are listed from its base record and from the extension records
-// its attribute list names, but only from extension records that still belong to it; a
-// deleted file's runs are followed past the end of a list that was cut short.
+// One record's data stream: read after its fixups, the unnamed stream before named ones,
+// and damage that makes it unusable told apart from a record without data. A file's named
+// streams are listed from its base record and from the extension records its attribute
+// list names, but only from extension records that still belong to it; a deleted file's
+// runs are followed past the end of a list that was cut short.
 
 #include "volume/RecordLayout.h"
 #include "volume/StreamLayout.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace velmora {
@@ -46,6 +49,130 @@ std::vector<std::byte> Extension(std::uint64_t base, std::uint16_t sequence)
         .BaseRecord(base | std::uint64_t{1} << ReferenceSequenceShift)
         .Resident(AttributeType::Data, Bytes({1, 2, 3, 4, 5, 6, 7}), u"moved")
         .Build();
+}
+
+std::vector<std::byte> Pattern(std::size_t size)
+{
+    std::vector<std::byte> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::byte>(i * 7 + 3);
+    return bytes;
+}
+
+LayoutResult DecodeAlone(std::span<const std::byte> record) { return DecodeStreamLayout(record, BaseNumber, u"", {}); }
+
+TEST(StreamLayout, ResidentDataReadsAsWrittenAcrossStrideEnds)
+{
+    const auto content = Pattern(700);
+    const auto large = Pattern(3000);
+    struct Case {
+        const char* what;
+        std::vector<std::byte> record;
+        std::vector<std::byte> data;
+    };
+    // Without fixups to apply the stride ends read as they stand.
+    auto noFixups = RecordBuilder().Resident(AttributeType::StandardInformation, Pattern(0x48)).Resident(AttributeType::Data, content).BuildWithoutUpdateSequence();
+    PutLE(noFixups, RecordField::UpdateSequenceCount, 1, 2);
+    const Case cases[] = {
+        {"across the end of the first stride",
+         RecordBuilder().Resident(AttributeType::StandardInformation, Pattern(0x48)).Resident(AttributeType::Data, content).Build(),
+         content},
+        {"a 4 KiB record of eight strides", RecordBuilder(4096).Resident(AttributeType::Data, large).Build(), large},
+        {"an update sequence of one entry replaces nothing", noFixups, content},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto raw = c.record;
+        const LayoutResult decoded = DecodeAlone(c.record);
+        ASSERT_EQ(decoded.Problem, LayoutProblem::None);
+        EXPECT_TRUE(decoded.Layout.Resident);
+        EXPECT_EQ(decoded.Layout.Size, static_cast<std::int64_t>(c.data.size()));
+        EXPECT_EQ(decoded.Layout.ResidentBytes, c.data);
+        EXPECT_TRUE(decoded.Layout.Runs.empty());
+        EXPECT_EQ(c.record, raw); // the fixups go to a copy
+    }
+}
+
+TEST(StreamLayout, TheUnnamedStreamIsDecodedElseTheLastNamedOne)
+{
+    const auto unnamedRuns = Bytes({0x21, 0x10, 0xE8, 0x03, 0x00});
+    const auto zone = Bytes({'[', 'Z', 'o', 'n', 'e', ']'});
+    struct Case {
+        const char* what;
+        RecordBuilder record;
+        bool resident;
+        std::int64_t size;
+        std::vector<std::u16string> named;
+    };
+    const Case cases[] = {
+        {"named stream behind the unnamed data",
+         RecordBuilder().NonResident(AttributeType::Data, 60000, unnamedRuns).Resident(AttributeType::Data, zone, u"Zone.Identifier"),
+         false, 60000, {u"Zone.Identifier"}},
+        {"named stream before the unnamed data",
+         RecordBuilder().Resident(AttributeType::Data, zone, u"Zone.Identifier").NonResident(AttributeType::Data, 60000, unnamedRuns),
+         false, 60000, {u"Zone.Identifier"}},
+        {"only named streams: the last one",
+         RecordBuilder().Resident(AttributeType::Data, Pattern(10), u"one").Resident(AttributeType::Data, zone, u"two"),
+         true, static_cast<std::int64_t>(zone.size()), {u"one", u"two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto record = c.record.Build();
+        const LayoutResult decoded = DecodeAlone(record);
+        ASSERT_EQ(decoded.Problem, LayoutProblem::None);
+        EXPECT_EQ(decoded.Layout.Resident, c.resident);
+        EXPECT_EQ(decoded.Layout.Size, c.size);
+        if (!c.resident) {
+            EXPECT_EQ(decoded.Layout.Runs, (std::vector<DataRun>{{1000, 16}}));
+        }
+        std::vector<std::u16string> named;
+        for (const NamedStream& stream : decoded.Layout.NamedStreams) named.push_back(stream.Name);
+        EXPECT_EQ(named, c.named);
+    }
+}
+
+TEST(StreamLayout, DamageIsToldApartFromARecordWithoutData)
+{
+    const auto good = RecordBuilder().Resident(AttributeType::Data, Pattern(20)).Build();
+    const std::size_t first = RecordBuilder().FirstAttributeOffset();
+    using enum LayoutProblem;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::byte>&)> change;
+        LayoutProblem problem;
+        std::int64_t size = 0; // for a record that decodes
+    };
+    const Case cases[] = {
+        {"no data attribute",
+         [](auto& r) { r = RecordBuilder().StandardInformation(1).FileName(5, 5, u"a.txt").Build(); }, NoData},
+        {"resident data of 0 bytes", [](auto& r) { r = RecordBuilder().Resident(AttributeType::Data, {}).Build(); }, None, 0},
+        {"run list that ends at once",
+         [](auto& r) { r = RecordBuilder().NonResident(AttributeType::Data, 12345, Bytes({0x00})).Build(); }, None, 12345},
+        {"real size of 5,000,000,000",
+         [](auto& r) { r = RecordBuilder().NonResident(AttributeType::Data, 5'000'000'000, Bytes({0x00})).Build(); }, None,
+         5'000'000'000},
+        {"resident value past the record", [&](auto& r) { PutLE(r, first + AttributeField::ValueOffset, 1000, 2); }, None, 0},
+        {"marked bad", [](auto& r) { r = RecordBuilder().Signature("BAAD").Resident(AttributeType::Data, Pattern(20)).Build(); },
+         Unusable},
+        {"shorter than a record header", [](auto& r) { r.resize(RecordField::HeaderSize - 1); }, Unusable},
+        {"no bytes at all", [](auto& r) { r.clear(); }, Unusable},
+        {"update sequence array past the record", [](auto& r) { PutLE(r, RecordField::UpdateSequenceOffset, 1020, 2); }, Unusable},
+        {"update sequence strides past the record", [](auto& r) { PutLE(r, RecordField::UpdateSequenceCount, 4, 2); }, Unusable},
+        {"first attribute past the record", [](auto& r) { PutLE(r, RecordField::FirstAttribute, 0xFFF0, 2); }, Unusable},
+        {"zero attribute length", [&](auto& r) { PutLE(r, first + AttributeField::Length, 0, 4); }, Unusable},
+        {"attribute length past the record", [&](auto& r) { PutLE(r, first + AttributeField::Length, 0xFFFF, 2); }, Unusable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = good;
+        c.change(record);
+        const LayoutResult decoded = DecodeAlone(record);
+        EXPECT_EQ(decoded.Problem, c.problem);
+        if (c.problem == None) {
+            EXPECT_EQ(decoded.Layout.Size, c.size);
+            EXPECT_LE(decoded.Layout.ResidentBytes.size(), record.size());
+            EXPECT_TRUE(decoded.Layout.Runs.empty());
+        }
+    }
 }
 
 struct Case {

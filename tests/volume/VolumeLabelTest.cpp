@@ -8,7 +8,7 @@
 #include "platform/FileVolumeDevice.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
-#include "volume/SectorReader.h"
+#include "volume/BootSector.h"
 
 #include <gtest/gtest.h>
 
