@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config
+  cmake make ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libqt6svg6 qt6-translations-l10n
   libblkid-dev libmagic-dev libfwnt-dev libxxhash-dev nettle-dev zlib1g-dev
   libewf-dev libvhdi-dev libvmdk-dev libqcow-dev

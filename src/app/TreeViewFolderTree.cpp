@@ -102,7 +102,7 @@ void TreeViewFolderTree::SortByName()
         const auto [parent, driveLevel] = pending.back();
         pending.pop_back();
         QList<QTreeWidgetItem*> children = parent->takeChildren();
-        std::stable_sort(children.begin(), children.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        std::stable_sort(children.begin(), children.end(), [&, driveLevel = driveLevel](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
             const bool lostA = driveLevel && IsLostFolder(a->text(0));
             const bool lostB = driveLevel && IsLostFolder(b->text(0));
             if (lostA != lostB) return lostB;

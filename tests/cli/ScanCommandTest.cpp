@@ -343,6 +343,10 @@ TEST_F(VelmoraCliScan, UnderAMemoryLimitTheLoadIsCutNeverACrash)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than these limits leave";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang's way of saying the same
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than these limits leave";
+#endif
 #endif
     int start = 8 * 1024; // KiB
     while (start < 512 * 1024 && RunLimited(start, "--version").exitCode != 0) start += 2 * 1024;

@@ -81,7 +81,7 @@ TEST(FixtureScan, ListsWhatTheDriverDeleted)
             ASSERT_NE(found, byRecord.end()) << "not listed";
             EXPECT_EQ(found->second.name, e.name);
             const auto& file = *std::find_if(fixture.files.begin(), fixture.files.end(),
-                                             [&](const ManifestFile& f) { return f.record == record; });
+                                             [&, record = record](const ManifestFile& f) { return f.record == record; });
             EXPECT_EQ(found->second.entry.Size, file.size);
             if (e.lostFolder) {
                 EXPECT_TRUE(std::regex_match(found->second.folder, std::regex(R"(C:\\Folder [0-9]+\\)")))
