@@ -7,6 +7,7 @@
 // cleanly, and nothing past the media's size is read as data.
 
 #include "FuzzSupport.h"
+#include "language/ContainerMessages.h"
 #include "source/ContainerDevice.h"
 #include "source/Source.h"
 
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What the source layer makes of it: its table and its volumes' first bytes.
         DescribeSource(path, kind.Format, *device, std::min<std::uint64_t>(media, std::uint64_t{1} << 40));
     } else {
-        FUZZ_CHECK(!std::get<std::string>(opening).empty());
+        // Every refusal can be worded for the user.
+        FUZZ_CHECK(!ContainerProblemText(std::get<ContainerProblem>(opening)).empty());
     }
     return 0;
 }
