@@ -229,7 +229,7 @@ TEST_F(ReadAheadScan, AnImageCutWhileMappedCountsTheRecordsItLost)
     Volume volume;
     volume.DriveName = "C:";
     volume.Device = std::make_shared<FileVolumeDevice>(image.string());
-    run.result = RunFind(run.state, host, host, std::move(volume));
+    run.result = CheckAndScanVolume(run.state, host, host, std::move(volume));
     std::filesystem::remove(image);
     ASSERT_TRUE(wasCut);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
