@@ -41,7 +41,7 @@ void BM_ScanDeletedRecords(benchmark::State& state)
         QuietHost host;
         const auto result = CheckAndScanVolume(scan, host, host, Volume{"C:", device, {}});
         benchmark::DoNotOptimize(result.Counts.DeletedCount);
-        state.counters["listed"] = static_cast<double>(scan.Results.EntryCount());
+        state.counters["listed"] = static_cast<double>(scan.Results.LineCount());
     }
     state.SetItemsProcessed(state.iterations() * 200'000);
 }

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every folder path reaches the tree and can be asked about.
         host.FolderExists(section);
     }
-    FUZZ_CHECK(lines == state.Results.EntryCount());
+    FUZZ_CHECK(lines == state.Results.LineCount());
     FUZZ_CHECK(lines <= static_cast<std::size_t>(result.Counts.DeletedCount));
 
     // What could not be read lies in the loaded MFT, is counted as the count says, and
