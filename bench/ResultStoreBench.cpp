@@ -17,16 +17,16 @@
 namespace velmora {
 namespace {
 
-constexpr int Entries = 1'000'000;
+constexpr int Lines = 1'000'000;
 constexpr int Sections = 3'000;
-constexpr int FolderEntries = 43'000;
+constexpr int FolderLines = 43'000;
 
 std::u16string Wide(const std::string& ascii)
 {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-// What a scan writes, made up front so that only the store is timed. Entries come in
+// What a scan writes, made up front so that only the store is timed. Lines come in
 // record order, so consecutive ones land in different folders.
 struct ScanResults {
     std::vector<std::u16string> sectionNames;
@@ -34,14 +34,14 @@ struct ScanResults {
     std::vector<std::u16string> keys;
     std::vector<std::string> values;
 
-    ScanResults(int entries, int sections, const char* keyFormat)
+    ScanResults(int lines, int sections, const char* keyFormat)
     {
         char text[64];
         for (int s = 0; s < sections; ++s) {
             std::snprintf(text, sizeof text, "C:\\Users\\u%d\\Documents\\", s);
             sectionNames.push_back(Wide(text));
         }
-        for (int i = 0; i < entries; ++i) {
+        for (int i = 0; i < lines; ++i) {
             sectionOf.push_back(static_cast<std::uint32_t>((i * 7919LL) % sections));
             std::snprintf(text, sizeof text, keyFormat, i);
             keys.push_back(Wide(text));
@@ -57,7 +57,7 @@ struct ScanResults {
 
 const ScanResults& Million()
 {
-    static const ScanResults results(Entries, Sections, "file_%06d.txt");
+    static const ScanResults results(Lines, Sections, "file_%06d.txt");
     return results;
 }
 
@@ -71,19 +71,19 @@ std::size_t HeapInUse()
 void BM_WriteMillionInto3000Sections(benchmark::State& state)
 {
     const ScanResults& results = Million();
-    double bytesPerEntry = 0;
+    double bytesPerLine = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         ResultStore store;
         results.WriteInto(store);
-        bytesPerEntry = static_cast<double>(HeapInUse() - before) / static_cast<double>(store.EntryCount());
-        benchmark::DoNotOptimize(store.EntryCount());
+        bytesPerLine = static_cast<double>(HeapInUse() - before) / static_cast<double>(store.LineCount());
+        benchmark::DoNotOptimize(store.LineCount());
         state.PauseTiming();
         store.Clear();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * Entries);
-    state.counters["bytes_per_entry"] = bytesPerEntry;
+    state.SetItemsProcessed(state.iterations() * Lines);
+    state.counters["bytes_per_entry"] = bytesPerLine;
 }
 BENCHMARK(BM_WriteMillionInto3000Sections)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +93,7 @@ void BM_ReplaceMillionExisting(benchmark::State& state)
     ResultStore store;
     results.WriteInto(store);
     for (auto _ : state) results.WriteInto(store); // every key already there, same value length
-    state.SetItemsProcessed(state.iterations() * Entries);
+    state.SetItemsProcessed(state.iterations() * Lines);
 }
 BENCHMARK(BM_ReplaceMillionExisting)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +108,7 @@ void BM_ReadBackBySection(benchmark::State& state)
         for (const auto& name : names) lines += store.Lines(name).size();
         benchmark::DoNotOptimize(lines);
     }
-    state.SetItemsProcessed(state.iterations() * Entries);
+    state.SetItemsProcessed(state.iterations() * Lines);
 }
 BENCHMARK(BM_ReadBackBySection)->Unit(benchmark::kMillisecond);
 
@@ -123,33 +123,33 @@ void BM_ReadEveryKey(benchmark::State& state)
             found += store.Read(results.sectionNames[results.sectionOf[i]], results.keys[i]).has_value();
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * Entries);
+    state.SetItemsProcessed(state.iterations() * Lines);
 }
 BENCHMARK(BM_ReadEveryKey)->Unit(benchmark::kMillisecond);
 
 void BM_OneFolderOf43000(benchmark::State& state)
 {
-    static const ScanResults results(FolderEntries, 1, "file_%06d.txt");
+    static const ScanResults results(FolderLines, 1, "file_%06d.txt");
     for (auto _ : state) {
         ResultStore store;
         results.WriteInto(store);
         const auto lines = store.Lines(results.sectionNames[0]);
         benchmark::DoNotOptimize(lines.data());
     }
-    state.SetItemsProcessed(state.iterations() * FolderEntries);
+    state.SetItemsProcessed(state.iterations() * FolderLines);
 }
 BENCHMARK(BM_OneFolderOf43000)->Unit(benchmark::kMillisecond);
 
 // Memory only: a million lines of a 20-character key and a 30-character value.
 void BM_MemoryOf20And30CharacterLines(benchmark::State& state)
 {
-    static const ScanResults results(Entries, Sections, "document_%06d.docx");
+    static const ScanResults results(Lines, Sections, "document_%06d.docx");
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         ResultStore store;
         results.WriteInto(store);
         state.counters["bytes_per_entry"] =
-            static_cast<double>(HeapInUse() - before) / static_cast<double>(store.EntryCount());
+            static_cast<double>(HeapInUse() - before) / static_cast<double>(store.LineCount());
         state.PauseTiming();
         store.Clear();
         state.ResumeTiming();
@@ -173,10 +173,10 @@ void BM_LoadMillionLineFile(benchmark::State& state)
     const auto bytes = std::filesystem::file_size(path);
     for (auto _ : state) {
         auto loaded = LoadResultsFile(path.string());
-        benchmark::DoNotOptimize(loaded.Store.EntryCount());
+        benchmark::DoNotOptimize(loaded.Store.LineCount());
     }
     std::filesystem::remove(path);
-    state.SetItemsProcessed(state.iterations() * Entries);
+    state.SetItemsProcessed(state.iterations() * Lines);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_LoadMillionLineFile)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 
 #include "ScanTestHost.h"
 #include "SyntheticVolume.h"
-#include "scan/FindCommand.h"
+#include "scan/VolumeScan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +39,9 @@ void BM_ScanDeletedRecords(benchmark::State& state)
     for (auto _ : state) {
         ScanState scan;
         QuietHost host;
-        const auto result = RunFind(scan, host, host, Volume{"C:", device, {}});
+        const auto result = CheckAndScanVolume(scan, host, host, Volume{"C:", device, {}});
         benchmark::DoNotOptimize(result.Counts.DeletedCount);
-        state.counters["listed"] = static_cast<double>(scan.Results.EntryCount());
+        state.counters["listed"] = static_cast<double>(scan.Results.LineCount());
     }
     state.SetItemsProcessed(state.iterations() * 200'000);
 }

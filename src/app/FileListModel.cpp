@@ -51,7 +51,7 @@ void FileListModel::ShowFolder(const std::u16string& section)
 void FileListModel::ShowAllFolders()
 {
     std::vector<ListedFile> rows;
-    rows.reserve(state_.Scan.Results.EntryCount());
+    rows.reserve(state_.Scan.Results.LineCount());
     for (const std::u16string& section : state_.Scan.Results.SectionNames()) AddRows(state_.Scan.Results, section, rows);
     Load(std::move(rows), true);
 }

@@ -22,9 +22,9 @@ namespace velmora {
 class FileTypeIcons;
 class FileVerdicts;
 
-// One row of the file list: a deleted file as the scan listed it.
+// The window's row of the file list: a FileRow of the core with its folder and its size read.
 struct ListedFile {
-    QString Section;         // its folder, such as C:\Users\Public\ (a line of the results)
+    QString Section;         // its folder, such as C:\Users\Public\ (a section of the results)
     QString Name;
     QString SizeText;        // as the scan stored it; the preview reads it
     std::int64_t Bytes = -1; // the size, or -1 when the stored text is not a number

@@ -47,7 +47,7 @@ class InformationBox;
 class LinkLabel;
 class ConfirmationBox;
 class RestoreResultBox;
-struct FindResult;
+struct ScanResult;
 struct LanguageText;
 struct RestoreItem;
 struct Volume;
@@ -175,7 +175,7 @@ private:
     // The status bar's note on what the scan read instead of damaged structures.
     void ShowScanNotes();
     // Why a scan's check failed, for the line under its warning.
-    std::string ScanProblemReason(const ScanSource& source, const FindResult& result, std::uint64_t deviceBytes) const;
+    std::string ScanProblemReason(const ScanSource& source, const ScanResult& result, std::uint64_t deviceBytes) const;
     // The warning's text and, on a second line when there is one, why.
     void ShowWarning(const LanguageText& message, const std::string& reason = {});
     // The Stop question of a running scan or restore.
@@ -207,7 +207,7 @@ private:
 
     // MainWindowHost.cpp: the scan with the window's steps before and after it, and the
     // window as the host of a scan and a restore.
-    FindResult RunScan(Volume volume);
+    ScanResult RunScan(Volume volume);
     void PumpEvents() override;
     std::chrono::milliseconds PumpInterval() const override;
     void SetGauge(int percent) override;

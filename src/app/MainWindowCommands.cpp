@@ -6,7 +6,7 @@
 #include "platform/MountPoint.h"
 #include "platform/qt/Settings.h"
 #include "platform/qt/UDisksDevice.h"
-#include "scan/FindCommand.h"
+#include "scan/VolumeScan.h"
 #include "ui/AboutBox.h"
 #include "ui/CompanionNotice.h"
 #include "ui/ConfirmationBox.h"
@@ -44,7 +44,7 @@ void MainWindow::FindClicked()
     mountPoint_ = MountPointOf(devicePath);
     liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
     const std::uint64_t deviceBytes = volume.DeviceBytes;
-    const FindResult result = RunScan(std::move(volume));
+    const ScanResult result = RunScan(std::move(volume));
     tree_->SortByName();
     if (result.Check == VolumeCheck::Passed) {
         scannedPath_ = devicePath;
@@ -84,7 +84,7 @@ void MainWindow::ShowScanNotes()
     statusNotePanel->setToolTip(notes.join('\n'));
 }
 
-std::string MainWindow::ScanProblemReason(const ScanSource& source, const FindResult& result, std::uint64_t deviceBytes) const
+std::string MainWindow::ScanProblemReason(const ScanSource& source, const ScanResult& result, std::uint64_t deviceBytes) const
 {
     // What the source holds comes first: a damaged boot sector is no news on ext4.
     std::string reason = source.Drive && source.Drive->Reason ? source.Drive->Reason(LanguageLookup()) : std::string();

@@ -4,7 +4,7 @@
 #include "app/FileVerdicts.h"
 #include "platform/MemoryFlush.h"
 #include "platform/MemoryStatus.h"
-#include "scan/FindCommand.h"
+#include "scan/VolumeScan.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,9 +19,9 @@
 
 namespace velmora {
 
-FindResult MainWindow::RunScan(Volume volume)
+ScanResult MainWindow::RunScan(Volume volume)
 {
-    FindResult result = CheckVolumeForScan(state_.Scan, std::move(volume));
+    ScanResult result = CheckVolumeForScan(state_.Scan, std::move(volume));
     // A volume that fails its checks leaves the previous scan's views as they were.
     if (result.Check != VolumeCheck::Passed) return result;
     EnterScanningState();

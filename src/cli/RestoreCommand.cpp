@@ -1,6 +1,6 @@
 #include "cli/RestoreCommand.h"
 
-#include "cli/CliFind.h"
+#include "cli/CliScan.h"
 #include "cli/Json.h"
 #include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
@@ -290,7 +290,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 
     ScanState state;
-    if (!FindOnVolume(state, chosen, err)) return 2;
+    if (!ScanOnVolume(state, chosen, err)) return 2;
     const std::optional<ItemList> list = options.Folder ? FolderItems(state, options, err) : AllItems(state, options);
     if (!list) return 3;
 

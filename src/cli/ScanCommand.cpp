@@ -1,6 +1,6 @@
 #include "cli/ScanCommand.h"
 
-#include "cli/CliFind.h"
+#include "cli/CliScan.h"
 #include "cli/Json.h"
 #include "cli/ScanListing.h"
 #include "language/Messages.h"
@@ -74,9 +74,9 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 
     ScanState state;
-    const auto found = FindOnVolume(state, chosen, err);
+    const auto found = ScanOnVolume(state, chosen, err);
     if (!found) return 2;
-    const FindResult& result = *found;
+    const ScanResult& result = *found;
 
     std::string buffer;
     if (json) {

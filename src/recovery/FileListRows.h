@@ -8,8 +8,8 @@
 
 namespace velmora {
 
-// One row of the file list: the name and the texts of the size and date columns, as the
-// scan stored them.
+// The core's row of the file list, made from a ResultLine: the name and the texts of the
+// size and date columns, as the scan stored them.
 struct FileRow {
     std::u16string Name;
     std::string SizeText;

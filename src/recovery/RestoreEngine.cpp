@@ -241,9 +241,9 @@ void Restore::CheckContent(std::size_t index, const std::string& name, const Str
 void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
 {
     for (const auto& [index, check] : checks_.Finish()) {
-        if (check.match != ContentMatch::DoesNotMatch || index >= reports.size()) continue;
+        if (check.Match != ContentMatch::DoesNotMatch || index >= reports.size()) continue;
         reports[index].Judgement = Verdict::ContentMismatch;
-        reports[index].JudgementReason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.detectedType};
+        reports[index].JudgementReason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.DetectedType};
     }
 }
 

@@ -148,19 +148,19 @@ ContentCheck ContentTypeChecker::Check(std::string_view fileName, std::span<cons
 
     const char* mime = magic_buffer(magic_->mimeCookie, firstBytes.data(), firstBytes.size());
     if (mime == nullptr) return result;
-    result.detectedType = mime;
-    if (Accepts(*known, result.detectedType)) {
-        result.match = ContentMatch::Matches;
+    result.DetectedType = mime;
+    if (Accepts(*known, result.DetectedType)) {
+        result.Match = ContentMatch::Matches;
         return result;
     }
     if (magic_->extensionCookie != nullptr) {
         const char* extensions = magic_buffer(magic_->extensionCookie, firstBytes.data(), firstBytes.size());
         if (extensions != nullptr && ExtensionListHas(extensions, extension)) {
-            result.match = ContentMatch::Matches;
+            result.Match = ContentMatch::Matches;
             return result;
         }
     }
-    result.match = ContentMatch::DoesNotMatch;
+    result.Match = ContentMatch::DoesNotMatch;
     return result;
 }
 

@@ -15,8 +15,8 @@ enum class ContentMatch {
 };
 
 struct ContentCheck {
-    ContentMatch match = ContentMatch::Unknown;
-    std::string detectedType; // libmagic's MIME type of the bytes, when it was asked
+    ContentMatch Match = ContentMatch::Unknown;
+    std::string DetectedType; // libmagic's MIME type of the bytes, when it was asked
 };
 
 // Compares a file's first bytes with the type its extension names, through libmagic. Only

@@ -131,7 +131,7 @@ ScanCounts DeletedRecordScan::Run()
     }
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
-    counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.EntryCount());
+    counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.LineCount());
     return counts_;
 }
 

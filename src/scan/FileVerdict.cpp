@@ -146,9 +146,9 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
         return result;
     }
     const ContentCheck check = options.Content->Check(name, first);
-    if (check.match == ContentMatch::DoesNotMatch) {
+    if (check.Match == ContentMatch::DoesNotMatch) {
         result.verdict = Verdict::ContentMismatch;
-        result.reason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.detectedType};
+        result.reason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.DetectedType};
     }
     return result;
 }

@@ -144,7 +144,7 @@ bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std:
             sections_.push_back(std::move(made));
             sectionSlots_[sectionSlot] = {sectionHash, index, 0};
             lastSection_ = index;
-            ++entryCount_;
+            ++lineCount_;
             return true;
         }
         lastSection_ = sectionSlots_[sectionSlot].Section;
@@ -157,7 +157,7 @@ bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std:
     if (lineSlot.Section != EmptySlot && !replace) {
         // A later line of a key already there: lookups keep finding the first one.
         lines.push_back(MakeBlock(key, value));
-        ++entryCount_;
+        ++lineCount_;
         return true;
     }
     if (lineSlot.Section != EmptySlot) {
@@ -170,7 +170,7 @@ bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std:
     }
     lines.push_back(MakeBlock(key, value));
     lineSlot = {lineHash, index, static_cast<std::uint32_t>(lines.size() - 1)};
-    ++entryCount_;
+    ++lineCount_;
     return true;
 }
 

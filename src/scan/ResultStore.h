@@ -56,7 +56,7 @@ public:
     std::optional<std::string> Read(std::u16string_view section, std::u16string_view key) const;
 
     std::size_t SectionCount() const { return sections_.size(); }
-    std::size_t EntryCount() const { return entryCount_; }
+    std::size_t LineCount() const { return lineCount_; }
     // Empties the store and gives its memory back.
     void Clear();
 
@@ -90,7 +90,7 @@ private:
 
     std::vector<Section> sections_;
     std::vector<Slot> sectionSlots_;
-    std::size_t entryCount_ = 0;
+    std::size_t lineCount_ = 0;
     std::uint32_t lastSection_ = EmptySlot; // the section written last
 };
 

@@ -132,7 +132,7 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
         EXPECT_EQ(asked->Caption, "Confirmation");
         EXPECT_EQ(asked->Text, Text(window.State().LanguageFile, Messages::CancelScan));
         ExpectIdle(window);
-        const std::size_t listed = window.State().Scan.Results.EntryCount();
+        const std::size_t listed = window.State().Scan.Results.LineCount();
         if (yes)
             EXPECT_EQ(listed, 0u) << "stopped at the first step";
         else
@@ -453,7 +453,7 @@ TEST(MainWindow, EnterPreviewsTheRowAndDeleteDeletesNothing)
     ASSERT_GT(window.FileCount(), 0);
     window.SetCurrent(0);
     const int rows = window.FileCount();
-    const std::size_t entries = window.State().Scan.Results.EntryCount();
+    const std::size_t lines = window.State().Scan.Results.LineCount();
     const std::string imageSha = test::Sha256OfFile(fixture.ImagePath());
 
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -468,7 +468,7 @@ TEST(MainWindow, EnterPreviewsTheRowAndDeleteDeletesNothing)
     QTest::keyClick(list, Qt::Key_Delete);
     QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(window.FileCount(), rows);
-    EXPECT_EQ(window.State().Scan.Results.EntryCount(), entries);
+    EXPECT_EQ(window.State().Scan.Results.LineCount(), lines);
     EXPECT_EQ(test::Sha256OfFile(fixture.ImagePath()), imageSha);
 }
 

@@ -51,7 +51,7 @@ std::size_t ScannedEntries(const std::string& path, const QString& entryPart)
     for (const QString& entry : EntriesOf(window, path))
         if (entry.contains(entryPart)) Choose(window, entry);
     window.Click("findButton");
-    return window.State().Scan.Results.EntryCount();
+    return window.State().Scan.Results.LineCount();
 }
 
 // Each NTFS volume of a partitioned disk or a container is an entry of its own, and
@@ -168,7 +168,7 @@ TEST(SourceWindow, AVolumeMountedReadWriteIsScannedOnlyAfterAWarning)
     EXPECT_TRUE(asked->Text.startsWith(QString::fromStdString(*device) + " is mounted read-write on /. ")) << asked->Text.toStdString();
     EXPECT_TRUE(asked->Text.endsWith("Scan it anyway?")) << asked->Text.toStdString();
     EXPECT_FALSE(InformationBox::Answered()) << "no scan ran, so no check failed";
-    EXPECT_EQ(window.State().Scan.Results.EntryCount(), 0u);
+    EXPECT_EQ(window.State().Scan.Results.LineCount(), 0u);
 }
 
 // "Open image..." adds the volumes of the image chosen, once, and chooses the first.
@@ -192,7 +192,7 @@ TEST(SourceWindow, OpenImageAddsTheImagesVolumes)
     EXPECT_EQ(box->currentIndex(), before);
     EXPECT_TRUE(box->currentText().contains(QString::fromStdString(image) + " #2"));
     window.Click("findButton");
-    EXPECT_GT(window.State().Scan.Results.EntryCount(), 0u);
+    EXPECT_GT(window.State().Scan.Results.LineCount(), 0u);
 }
 
 // A damaged boot sector is read from its backup, and the status bar says so.
@@ -211,7 +211,7 @@ TEST(SourceWindow, TheStatusBarTellsWhenABackupWasUsed)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_FALSE(entries[0].contains("(Not NTFS")) << "it may be NTFS with a damaged boot sector";
     window.Click("findButton");
-    EXPECT_GT(window.State().Scan.Results.EntryCount(), 0u);
+    EXPECT_GT(window.State().Scan.Results.LineCount(), 0u);
     EXPECT_TRUE(window.Control<QLabel>("statusNotePanel")->text().contains("backup")) << "the note";
 
     // A sound volume leaves the note empty.
@@ -269,7 +269,7 @@ TEST(SourceWindow, TheStatusBarTellsWhichRecordsCouldNotBeRead)
     std::filesystem::resize_file(image, 16384 + 80 * 1024); // records 80 on are gone
     Window window(image);
     window.Click("findButton");
-    EXPECT_GT(window.State().Scan.Results.EntryCount(), 0u);
+    EXPECT_GT(window.State().Scan.Results.LineCount(), 0u);
     const QString note = window.Control<QLabel>("statusNotePanel")->text();
     EXPECT_TRUE(note.startsWith("The image is shorter than its volume")) << note.toStdString();
     EXPECT_TRUE(note.contains("92 of the MFT's 172 records lie past the end of the image (bytes 98304-143359, "))

@@ -96,16 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const PlainResults plain = ReadPlainly(text);
     std::vector<std::u16string> names;
-    std::size_t entries = 0;
+    std::size_t lines = 0;
     for (const auto& section : plain.sections) {
         names.push_back(section.name);
-        entries += section.lines.size();
+        lines += section.lines.size();
         FUZZ_CHECK(store.HasSection(section.name) && store.HasSection(Upcase(section.name)));
         FUZZ_CHECK(store.Lines(section.name) == section.lines);
         for (const auto& line : section.lines) FUZZ_CHECK(store.Read(Upcase(section.name), Upcase(line.Key)) == line.Value);
     }
     FUZZ_CHECK(store.SectionNames() == names);
     FUZZ_CHECK(store.SectionCount() == names.size());
-    FUZZ_CHECK(store.EntryCount() == entries);
+    FUZZ_CHECK(store.LineCount() == lines);
     return 0;
 }

@@ -18,9 +18,9 @@
 
 #include "FuzzSupport.h"
 #include "SyntheticVolume.h"
-#include "scan/FindCommand.h"
 #include "scan/LoadedRecords.h"
 #include "scan/MFTLoader.h"
+#include "scan/VolumeScan.h"
 #include "text/Utf.h"
 #include "volume/StreamLayout.h"
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Volume target;
     target.DriveName = "C:";
     target.Device = faults ? faults->Over(sound, static_cast<std::uint64_t>(geometry.bytesPerSector)) : sound;
-    const FindResult result = RunFind(state, host, host, std::move(target));
+    const ScanResult result = CheckAndScanVolume(state, host, host, std::move(target));
     if (result.Check != VolumeCheck::Passed) return 0;
 
     FUZZ_CHECK(!result.Stopped && !state.ScanActive);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every folder path reaches the tree and can be asked about.
         host.FolderExists(section);
     }
-    FUZZ_CHECK(lines == state.Results.EntryCount());
+    FUZZ_CHECK(lines == state.Results.LineCount());
     FUZZ_CHECK(lines <= static_cast<std::size_t>(result.Counts.DeletedCount));
 
     // What could not be read lies in the loaded MFT, is counted as the count says, and

@@ -10,8 +10,8 @@
 #include "recovery/FileListRows.h"
 #include "recovery/FileStart.h"
 #include "recovery/HeadlessHost.h"
-#include "scan/FindCommand.h"
 #include "scan/ResultEntry.h"
+#include "scan/VolumeScan.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     std::error_code noSize;
     volume.DeviceBytes = std::filesystem::file_size(argv[1], noSize);
     if (noSize) volume.DeviceBytes = 0;
-    if (RunFind(state, host, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
+    if (CheckAndScanVolume(state, host, host, std::move(volume)).Check != VolumeCheck::Passed) return 2;
 
     const std::int64_t recordSize = std::max(state.MFT.MFTRecordSize, 1);
     for (const auto& section : state.Results.SectionNames()) {

@@ -1,7 +1,7 @@
 #include "RestoreFixture.h"
 #include "SyntheticVolume.h"
 #include "recovery/HeadlessHost.h"
-#include "scan/FindCommand.h"
+#include "scan/VolumeScan.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(HeadlessHost, FoldersAreProbedInTheLoadedMFTOnlyWhenAsked)
         ScanState state;
         HeadlessHost host;
         if (c.probed) host.ProbeFoldersIn(state.MFT);
-        const FindResult result = RunFind(state, host, host, Volume{"C:", LiveAndGoneFolders(), {}});
+        const ScanResult result = CheckAndScanVolume(state, host, host, Volume{"C:", LiveAndGoneFolders(), {}});
         ASSERT_EQ(result.Check, VolumeCheck::Passed);
         EXPECT_EQ(result.Counts.DeletedCount, 2);
         EXPECT_EQ(FolderImages(host), c.images);
@@ -65,7 +65,7 @@ TEST(HeadlessHost, MemoryAndGaugeGoWhereTheyAreTold)
     std::vector<int> shown;
     host.ShowGaugeWith([&](int percent) { shown.push_back(percent); });
     ScanState state;
-    ASSERT_EQ(RunFind(state, host, host, Volume{"C:", LiveAndGoneFolders(), {}}).Check, VolumeCheck::Passed);
+    ASSERT_EQ(CheckAndScanVolume(state, host, host, Volume{"C:", LiveAndGoneFolders(), {}}).Check, VolumeCheck::Passed);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), 100) << "the MFT load ends at 100 %";
 

@@ -62,7 +62,7 @@ TEST_P(ContentTypeCheckTest, JudgesWellKnownTypesOnly)
     const Case& c = GetParam();
     const auto bytes = Bytes(c.firstBytes, c.size);
     const ContentCheck check = checker.Check(c.fileName, bytes);
-    EXPECT_EQ(check.match, c.expected) << c.behaviour << ": libmagic said " << check.detectedType;
+    EXPECT_EQ(check.Match, c.expected) << c.behaviour << ": libmagic said " << check.DetectedType;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentTypeCheckTest, ::testing::Values(

@@ -487,7 +487,7 @@ TEST_F(DeletedScan, StopDuringTheScanKeepsWhatWasFound)
     ScanRun run;
     // Confirm Stop once the scan has stored five files.
     run.host.onPump = [&] {
-        if (run.state.ScanActive && run.state.Results.EntryCount() == 5) run.state.ScanActive = false;
+        if (run.state.ScanActive && run.state.Results.LineCount() == 5) run.state.ScanActive = false;
     };
     run.Find(volume.Device());
     EXPECT_TRUE(run.result.Stopped);

@@ -50,7 +50,7 @@ TEST(LiveFolders, TheScanMarksFoldersThatAreGone)
     LiveFolders folders(run.state.MFT);
     live = &folders;
     Volume volume{"C:", std::make_shared<FileVolumeDevice>(fixture.ImagePath()), {}};
-    RunFind(run.state, host, host, volume);
+    CheckAndScanVolume(run.state, host, host, volume);
 
     std::map<std::u16string, int> images;
     for (auto node = host.tree.FirstChild(host.tree.FirstTopNode()); node != FolderTree::None;

@@ -149,7 +149,7 @@ TEST(LoadMFT, StopDuringTheFlushEndsAtTheFirstExtent)
     StoppingHost host;
     host.state = &run.state;
     Volume volume{"C:", device, {}};
-    const auto result = RunFind(run.state, host, host, volume);
+    const auto result = CheckAndScanVolume(run.state, host, host, volume);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.Counts.DeletedCount, 0);
     const auto mftReads = std::count_if(device->reads.begin(), device->reads.end(),

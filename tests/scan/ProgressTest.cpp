@@ -123,7 +123,7 @@ TEST(Progress, AScanPumpsOnlyThroughItsProgress)
         ScanState state;
         SlowPumps host;
         host.interval = interval;
-        const FindResult result = RunFind(state, host, host, Volume{"C:", volume.Device(), {}});
+        const ScanResult result = CheckAndScanVolume(state, host, host, Volume{"C:", volume.Device(), {}});
         ASSERT_EQ(result.Check, VolumeCheck::Passed);
         EXPECT_EQ(result.Counts.DeletedCount, 370);
         if (interval == 1h) EXPECT_EQ(host.pumps, 0u);

@@ -155,11 +155,11 @@ TEST_F(ReadAheadScan, StopKeepsExactlyWhatWasStored)
     constexpr std::size_t StopAt = 4000;
     ScanRun run;
     run.host.onPump = [&] {
-        if (run.state.ScanActive && run.state.Results.EntryCount() == StopAt) run.state.ScanActive = false;
+        if (run.state.ScanActive && run.state.Results.LineCount() == StopAt) run.state.ScanActive = false;
     };
     run.Find(large.volume.Device());
     EXPECT_TRUE(run.result.Stopped);
-    EXPECT_EQ(run.state.Results.EntryCount(), StopAt);
+    EXPECT_EQ(run.state.Results.LineCount(), StopAt);
     EXPECT_EQ(run.result.Counts.DeletedCount, static_cast<std::int32_t>(StopAt));
 }
 
@@ -229,7 +229,7 @@ TEST_F(ReadAheadScan, AnImageCutWhileMappedCountsTheRecordsItLost)
     Volume volume;
     volume.DriveName = "C:";
     volume.Device = std::make_shared<FileVolumeDevice>(image.string());
-    run.result = RunFind(run.state, host, host, std::move(volume));
+    run.result = CheckAndScanVolume(run.state, host, host, std::move(volume));
     std::filesystem::remove(image);
     ASSERT_TRUE(wasCut);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);

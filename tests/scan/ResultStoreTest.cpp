@@ -59,7 +59,7 @@ TEST(ResultStore, MatchesSectionsAndKeysWithoutRegardToCase)
 
         store.Write(c.findSection, c.findKey, "again");
         EXPECT_EQ(store.SectionCount(), c.sectionFound ? 1u : 2u);
-        EXPECT_EQ(store.EntryCount(), c.keyFound ? 1u : 2u);
+        EXPECT_EQ(store.LineCount(), c.keyFound ? 1u : 2u);
     }
 }
 
@@ -78,7 +78,7 @@ TEST(ResultStore, ReplacesALineWhereItStandsWithTheNewKeyText)
     EXPECT_EQ(store.Lines(u"S"),
               (std::vector<ResultLine>{{u"ALPHA", ""}, {u"Beta", "a longer value"}, {u"gamma", "3"}}));
     EXPECT_EQ(store.Read(u"S", u"beta"), "a longer value");
-    EXPECT_EQ(store.EntryCount(), 3u);
+    EXPECT_EQ(store.LineCount(), 3u);
     EXPECT_EQ(store.SectionNames(), std::vector<std::u16string>{u"S"}) << "the section keeps its first name";
 }
 
@@ -98,7 +98,7 @@ TEST(ResultStore, AppendsNewSectionsAndLinesInOrder)
     };
     EXPECT_EQ(DumpOf(store), expected);
     EXPECT_EQ(store.SectionCount(), 3u);
-    EXPECT_EQ(store.EntryCount(), 5u);
+    EXPECT_EQ(store.LineCount(), 5u);
 }
 
 TEST(ResultStore, KeepsKeysApartFromValues)
@@ -137,7 +137,7 @@ TEST(ResultStore, AnswersForWhatIsNotThere)
 
     store.Clear();
     EXPECT_EQ(store.SectionCount(), 0u);
-    EXPECT_EQ(store.EntryCount(), 0u);
+    EXPECT_EQ(store.LineCount(), 0u);
     EXPECT_FALSE(store.HasSection(u"S"));
     EXPECT_FALSE(store.Read(u"S", u"k"));
     store.Write(u"T", u"k", "w");
@@ -171,12 +171,12 @@ TEST(ResultStore, AgreesWithASimpleModelOverManyWrites)
     }
 
     EXPECT_EQ(DumpOf(store), model);
-    std::size_t entries = 0;
+    std::size_t lineCount = 0;
     for (const auto& [name, lines] : model) {
-        entries += lines.size();
+        lineCount += lines.size();
         for (const ResultLine& line : lines) ASSERT_EQ(store.Read(Upcase(name), Upcase(line.Key)), line.Value);
     }
-    EXPECT_EQ(store.EntryCount(), entries);
+    EXPECT_EQ(store.LineCount(), lineCount);
 }
 
 // Results files written into a folder of the test's own.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScanTestHost.h"
-#include "scan/FindCommand.h"
 #include "scan/ResultEntry.h"
+#include "scan/VolumeScan.h"
 #include "text/Utf.h"
 #include "volume/VolumeDevice.h"
 
@@ -23,14 +23,14 @@ struct Listed {
 struct ScanRun {
     ScanState state;
     ScanTestHost host;
-    FindResult result;
+    ScanResult result;
 
     void Find(std::shared_ptr<const VolumeDevice> device, const std::string& driveName = "C:")
     {
         Volume volume;
         volume.DriveName = driveName;
         volume.Device = std::move(device);
-        result = RunFind(state, host, host, std::move(volume));
+        result = CheckAndScanVolume(state, host, host, std::move(volume));
     }
 
     std::vector<Listed> Listing() const

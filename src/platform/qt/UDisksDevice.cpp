@@ -73,11 +73,11 @@ std::shared_ptr<const VolumeDevice> OpenDeviceToRead(const std::string& path, st
         return std::make_shared<FileVolumeDevice>(path);
     }
     const UDisksOpenResult opened = OpenDeviceThroughUDisks(path);
-    if (opened.fd < 0) {
-        refusal = opened.error;
+    if (opened.Descriptor < 0) {
+        refusal = opened.Error;
         return std::make_shared<FileVolumeDevice>(path);
     }
-    return std::make_shared<FileVolumeDevice>(path, opened.fd);
+    return std::make_shared<FileVolumeDevice>(path, opened.Descriptor);
 }
 
 } // namespace velmora

@@ -9,8 +9,8 @@ namespace velmora {
 
 // A read-only descriptor of a block device, or why there is none.
 struct UDisksOpenResult {
-    int fd = -1;       // owned by the caller; -1 when `error` says why
-    std::string error; // udisks2's own message, e.g. "Not authorized to perform operation"
+    int Descriptor = -1; // owned by the caller; -1 when `Error` says why
+    std::string Error;   // udisks2's own message, e.g. "Not authorized to perform operation"
 };
 
 // Asks udisks2 over the system bus for a read-only descriptor of `devicePath`

@@ -119,7 +119,7 @@ protected:
         UDisksOpenResult opened;
         WaitFor([&] {
             opened = OpenDeviceThroughUDisks(loopDevice_, 5000);
-            return opened.fd >= 0;
+            return opened.Descriptor >= 0;
         });
         return opened;
     }
@@ -138,17 +138,17 @@ protected:
 TEST_F(UDisksOnLoopDevice, HandsOutAReadOnlyDescriptorOfTheDevice)
 {
     UDisksOpenResult opened = OpenOnceUDisksKnowsIt();
-    ASSERT_GE(opened.fd, 0) << opened.error;
-    const auto close = std::unique_ptr<int, void (*)(int*)>(&opened.fd, [](int* fd) { ::close(*fd); });
+    ASSERT_GE(opened.Descriptor, 0) << opened.Error;
+    const auto close = std::unique_ptr<int, void (*)(int*)>(&opened.Descriptor, [](int* fd) { ::close(*fd); });
 
     std::array<char, 512> throughUDisks{};
     std::array<char, 512> fromImage{};
-    ASSERT_EQ(pread(opened.fd, throughUDisks.data(), throughUDisks.size(), 0), 512);
+    ASSERT_EQ(pread(opened.Descriptor, throughUDisks.data(), throughUDisks.size(), 0), 512);
     std::ifstream(image_, std::ios::binary).read(fromImage.data(), fromImage.size());
     EXPECT_EQ(throughUDisks, fromImage);
     EXPECT_EQ(std::string(throughUDisks.data() + 3, 8), "NTFS    ");
 
-    EXPECT_EQ(pwrite(opened.fd, fromImage.data(), fromImage.size(), 0), -1);
+    EXPECT_EQ(pwrite(opened.Descriptor, fromImage.data(), fromImage.size(), 0), -1);
     EXPECT_EQ(errno, EBADF);
 }
 
@@ -158,8 +158,8 @@ TEST_F(UDisksOnLoopDevice, HandsOutAReadOnlyDescriptorOfTheDevice)
 TEST_F(UDisksOnLoopDevice, ADiskTheUserMayNotReadIsReadThroughUDisks)
 {
     const UDisksOpenResult ready = OpenOnceUDisksKnowsIt();
-    ASSERT_GE(ready.fd, 0) << ready.error;
-    ::close(ready.fd);
+    ASSERT_GE(ready.Descriptor, 0) << ready.Error;
+    ::close(ready.Descriptor);
 
     constexpr uid_t Nobody = 65534;
     ASSERT_EQ(::seteuid(Nobody), 0);
@@ -185,8 +185,8 @@ TEST_F(UDisksOnLoopDevice, ADiskTheUserMayNotReadIsReadThroughUDisks)
 TEST_F(UDisksOnLoopDevice, ADeviceUDisksDoesNotKnowSaysSo)
 {
     const UDisksOpenResult opened = OpenDeviceThroughUDisks("/dev/velmora-no-such-device", 5000);
-    EXPECT_EQ(opened.fd, -1);
-    EXPECT_NE(opened.error.find("/dev/velmora-no-such-device"), std::string::npos) << opened.error;
+    EXPECT_EQ(opened.Descriptor, -1);
+    EXPECT_NE(opened.Error.find("/dev/velmora-no-such-device"), std::string::npos) << opened.Error;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandVolume.h"
-#include "scan/FindCommand.h"
+#include "scan/VolumeScan.h"
 
 #include <cstdio>
 #include <optional>
@@ -9,10 +9,10 @@
 
 namespace velmora::cli {
 
-// Runs Find on the chosen volume as the window would, with a progress line on `err` when
+// Scans the chosen volume as the window would, with a progress line on `err` when
 // it is a terminal. A volume that fails its checks gets the window's English warning and
 // the reason on `err` and no result; one whose damaged structures were read from their
 // copies gets a note on `err`, and so does an MFT that was cut or could not all be read.
-std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err);
+std::optional<ScanResult> ScanOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err);
 
 } // namespace velmora::cli

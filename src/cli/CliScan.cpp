@@ -1,4 +1,4 @@
-#include "cli/CliFind.h"
+#include "cli/CliScan.h"
 
 #include "cli/ProgressLine.h"
 #include "language/Messages.h"
@@ -8,10 +8,10 @@
 
 namespace velmora::cli {
 
-std::optional<FindResult> FindOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err)
+std::optional<ScanResult> ScanOnVolume(ScanState& state, const CommandVolume& chosen, std::FILE* err)
 {
     state.WorkFolder = WorkFolder();
-    FindResult result = CheckVolumeForScan(state, ScanVolume(chosen));
+    ScanResult result = CheckVolumeForScan(state, ScanVolume(chosen));
     if (result.Check != VolumeCheck::Passed) {
         std::fprintf(err, "%s\n", CheckFailureText(result.Check, result.Problem, chosen).c_str());
         return std::nullopt;

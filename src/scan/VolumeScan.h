@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-struct FindResult {
+struct ScanResult {
     VolumeCheck Check = VolumeCheck::Passed; // a failed check: the host shows its warning
     VolumeProblem Problem = VolumeProblem::None; // and, when known, why it failed
     BootSectorRead BootSectorFault;              // what was wrong with sector 0, if anything
@@ -15,10 +15,10 @@ struct FindResult {
     bool Stopped = false;
 };
 
-// The checks of the Find command: `volume` is read as NTFS and its MFT located. Only a
+// The checks before a scan: `volume` is read as NTFS and its MFT located. Only a
 // volume that passes every check replaces the volume and the MFT of the previous scan,
 // so its results stay readable until then. The counts and Stopped are the scan's to fill.
-FindResult CheckVolumeForScan(ScanState& state, Volume volume);
+ScanResult CheckVolumeForScan(ScanState& state, Volume volume);
 
 // The scan of the volume that passed CheckVolumeForScan: the results file beside the
 // program loaded, the MFT loaded and its deleted records listed. Returns `checked` with
@@ -26,12 +26,12 @@ FindResult CheckVolumeForScan(ScanState& state, Volume volume);
 // state.ScanActive raised; a Stop arrives through the host's PumpEvents and lowers it.
 // ScanActive is lowered at the end, whatever happened; what the host shows before and
 // after is its own affair.
-FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
-                             FindResult checked);
+ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
+                             ScanResult checked);
 
-// The Find command where nothing is shown between the checks and the scan: the two above,
-// the scan only when the checks passed.
-FindResult RunFind(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume);
+// A scan where nothing is shown between the checks and the scan: the two above, the scan
+// only when the checks passed.
+ScanResult CheckAndScanVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume);
 
 // The name of the results file beside the executable that every scan starts from.
 inline constexpr const char* ResultsFileName = "find.ini";

@@ -1,4 +1,4 @@
-#include "scan/FindCommand.h"
+#include "scan/VolumeScan.h"
 
 #include "scan/MFTLoader.h"
 #include "scan/ResultsFile.h"
@@ -6,9 +6,9 @@
 
 namespace velmora {
 
-FindResult CheckVolumeForScan(ScanState& state, Volume volume)
+ScanResult CheckVolumeForScan(ScanState& state, Volume volume)
 {
-    FindResult result;
+    ScanResult result;
     MFTLayout located;
     result.Check = LocateMFT(volume, located);
     result.Problem = volume.Problem;
@@ -19,10 +19,10 @@ FindResult CheckVolumeForScan(ScanState& state, Volume volume)
     return result;
 }
 
-FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
-                             FindResult checked)
+ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
+                             ScanResult checked)
 {
-    FindResult result = std::move(checked);
+    ScanResult result = std::move(checked);
     // The host shows the gauge at 0 % as the scan starts.
     Progress steps(progress, state.ScanActive, 0);
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
@@ -49,9 +49,9 @@ FindResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     return result;
 }
 
-FindResult RunFind(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume)
+ScanResult CheckAndScanVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume)
 {
-    FindResult result = CheckVolumeForScan(state, std::move(volume));
+    ScanResult result = CheckVolumeForScan(state, std::move(volume));
     if (result.Check != VolumeCheck::Passed) return result;
     return ScanCheckedVolume(state, progress, environment, std::move(result));
 }
