@@ -101,7 +101,7 @@ bool FileListFilter::Accepts(int sourceRow) const
         const std::uint64_t modified = files_.Times(sourceRow).Modified;
         if (modified == 0 || (*choices_.Age == AgeRange::Older) != (modified < ageBoundary_)) return false;
     }
-    if (choices_.Verdicts && !Keeps(*choices_.Verdicts, files_.KnownVerdict(sourceRow).verdict)) return false;
+    if (choices_.Verdicts && !Keeps(*choices_.Verdicts, files_.KnownVerdict(sourceRow).Verdict)) return false;
     return true;
 }
 

@@ -203,7 +203,7 @@ QVariant FileListModel::VerdictData(const ListedFile& file, int role) const
     const Recoverability& judged = verdicts_.Shown(file.RecordOffset, file.Name);
     switch (role) {
     case Qt::DisplayRole: return VerdictWord(judged, state_.LanguageFile);
-    case Qt::DecorationRole: return marks_[static_cast<std::size_t>(judged.verdict)];
+    case Qt::DecorationRole: return marks_[static_cast<std::size_t>(judged.Verdict)];
     default: return VerdictDetail(judged, state_.Scan, state_.LanguageFile);
     }
 }

@@ -15,7 +15,7 @@ namespace {
 // The verdicts from best to worst, the partly overwritten ones by their share.
 int VerdictRank(const Recoverability& judged)
 {
-    switch (judged.verdict) {
+    switch (judged.Verdict) {
     case Verdict::Intact: return 0;
     case Verdict::PartlyOverwritten: return 1 + static_cast<int>(judged.OverwrittenPercent());
     case Verdict::ContentMismatch: return 200;

@@ -12,17 +12,17 @@ FileVerdicts::Entry& FileVerdicts::Judge(std::int64_t recordOffset, const QStrin
     // Offset 0 is the line's way of saying it holds no record: record 0 is the MFT itself.
     if (recordOffset <= 0) {
         entry.Judged = {};
-        entry.Judged.reason = {VerdictWhy::NoRecord};
+        entry.Judged.Reason = {VerdictWhy::NoRecord};
         entry.ContentChecked = true;
         return entry;
     }
     VerdictOptions options;
     options.WithOwners = true;
     options.Content = withContent ? &ThreadContentChecker() : nullptr;
-    const Verdict before = entry.Judged.verdict;
+    const Verdict before = entry.Judged.Verdict;
     entry.Judged = JudgeListedFile(state_, recordOffset, name.toStdString(), options);
     entry.ContentChecked = withContent;
-    if (!added && entry.Judged.verdict != before && changed_) changed_();
+    if (!added && entry.Judged.Verdict != before && changed_) changed_();
     return entry;
 }
 

@@ -48,8 +48,8 @@ QIcon VerdictMark(Verdict verdict)
 
 QString VerdictWord(const Recoverability& judged, const LanguageFile& language)
 {
-    const QString word = QString::fromStdString(VerdictText(judged.verdict, LookupIn(language)));
-    if (judged.verdict != Verdict::PartlyOverwritten) return word;
+    const QString word = QString::fromStdString(VerdictText(judged.Verdict, LookupIn(language)));
+    if (judged.Verdict != Verdict::PartlyOverwritten) return word;
     return word + ' ' + QString::number(judged.OverwrittenPercent()) + '%';
 }
 
@@ -57,21 +57,21 @@ QString VerdictDetail(const Recoverability& judged, const ScanState& state, cons
 {
     const QLocale locale;
     QStringList lines{VerdictWord(judged, language)};
-    if (judged.overwrittenBytes > 0)
+    if (judged.OverwrittenBytes > 0)
         lines << Text(language, VerdictTexts::OverwrittenBytes,
-                      {locale.toString(static_cast<qulonglong>(judged.overwrittenBytes)),
-                       locale.toString(static_cast<qulonglong>(judged.storedBytes))});
-    for (std::size_t i = 0; i < judged.owners.size() && i < ShownOwners; ++i) {
-        const OwnedOverlap& owner = judged.owners[i];
-        QString line = Text(language, owner.deleted ? VerdictTexts::HeldByDeleted : VerdictTexts::HeldBy,
-                            {QString::number(owner.clusters.first), QString::number(owner.clusters.End() - 1),
-                             QString::number(owner.ownerRecord)});
-        const std::u16string name = RecordName(state.MFT, owner.ownerRecord);
+                      {locale.toString(static_cast<qulonglong>(judged.OverwrittenBytes)),
+                       locale.toString(static_cast<qulonglong>(judged.StoredBytes))});
+    for (std::size_t i = 0; i < judged.Owners.size() && i < ShownOwners; ++i) {
+        const OwnedOverlap& owner = judged.Owners[i];
+        QString line = Text(language, owner.Deleted ? VerdictTexts::HeldByDeleted : VerdictTexts::HeldBy,
+                            {QString::number(owner.Clusters.First), QString::number(owner.Clusters.End() - 1),
+                             QString::number(owner.OwnerRecord)});
+        const std::u16string name = RecordName(state.MFT, owner.OwnerRecord);
         if (!name.empty()) line += " (" + QString::fromStdU16String(name) + ')';
         lines << line;
     }
-    if (judged.owners.size() > ShownOwners) lines << QStringLiteral("…");
-    if (judged.reason) lines << QString::fromStdString(VerdictReasonText(judged.reason, LookupIn(language)));
+    if (judged.Owners.size() > ShownOwners) lines << QStringLiteral("…");
+    if (judged.Reason) lines << QString::fromStdString(VerdictReasonText(judged.Reason, LookupIn(language)));
     return lines.join('\n');
 }
 

@@ -74,8 +74,8 @@ public:
             Recoverability judged;
             streams.clear();
             if (entry) judged = JudgeListedFile(state_, entry->RecordOffset, name, verdictOptions);
-            else judged.reason = {VerdictWhy::NoRecord};
-            if (options_.Only && !Keeps(*options_.Only, judged.verdict)) continue;
+            else judged.Reason = {VerdictWhy::NoRecord};
+            if (options_.Only && !Keeps(*options_.Only, judged.Verdict)) continue;
             ++shown;
             if (options_.Json) AppendJson(out, *line.In, name, entry, judged, streams);
             else AppendPlain(out, *line.In, name, line.Value, entry, judged);
@@ -113,7 +113,7 @@ private:
         out += ",\"recoverability\":";
         const OwnerName ownerName = [this](std::uint64_t record) { return ToUtf8(RecordName(state_.MFT, record)); };
         AppendRecoverabilityJson(out, judged, ownerName);
-        out += judged.encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false";
+        out += judged.Encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false";
         out += ",\"streams\":";
         AppendStreamsJson(out, streams);
         out += '}';

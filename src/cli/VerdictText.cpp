@@ -28,44 +28,44 @@ std::optional<VerdictFilter> ParseVerdictFilter(std::string_view word)
 
 std::string VerdictColumn(const Recoverability& judged)
 {
-    std::string text = VerdictText(judged.verdict);
-    if (judged.verdict == Verdict::PartlyOverwritten)
+    std::string text = VerdictText(judged.Verdict);
+    if (judged.Verdict == Verdict::PartlyOverwritten)
         text += " (" + std::to_string(judged.OverwrittenPercent()) + "%)";
-    if (judged.reason) text += ": " + VerdictReasonText(judged.reason);
-    if (judged.encrypted) text += ", encrypted (EFS)";
+    if (judged.Reason) text += ": " + VerdictReasonText(judged.Reason);
+    if (judged.Encrypted) text += ", encrypted (EFS)";
     return text;
 }
 
 void AppendRecoverabilityJson(std::string& out, const Recoverability& judged, const OwnerName& ownerName)
 {
     out += "{\"verdict\":\"";
-    out += VerdictJsonWord(judged.verdict);
+    out += VerdictJsonWord(judged.Verdict);
     out += "\",\"storedBytes\":";
-    AppendJsonNumber(out, judged.storedBytes);
+    AppendJsonNumber(out, judged.StoredBytes);
     out += ",\"overwrittenBytes\":";
-    AppendJsonNumber(out, judged.overwrittenBytes);
+    AppendJsonNumber(out, judged.OverwrittenBytes);
     out += ",\"overwrittenPercent\":";
     AppendJsonNumber(out, judged.OverwrittenPercent());
     out += ",\"reason\":";
-    if (!judged.reason) out += "null";
-    else AppendJsonString(out, VerdictReasonText(judged.reason));
+    if (!judged.Reason) out += "null";
+    else AppendJsonString(out, VerdictReasonText(judged.Reason));
     out += ",\"owners\":[";
     bool first = true;
-    for (const OwnedOverlap& owner : judged.owners) {
+    for (const OwnedOverlap& owner : judged.Owners) {
         if (!first) out += ',';
         first = false;
         out += "{\"record\":";
-        AppendJsonNumber(out, owner.ownerRecord);
+        AppendJsonNumber(out, owner.OwnerRecord);
         out += ",\"name\":";
-        const std::string name = ownerName ? ownerName(owner.ownerRecord) : std::string();
+        const std::string name = ownerName ? ownerName(owner.OwnerRecord) : std::string();
         if (name.empty()) out += "null";
         else AppendJsonString(out, name);
         out += ",\"firstCluster\":";
-        AppendJsonNumber(out, owner.clusters.first);
+        AppendJsonNumber(out, owner.Clusters.First);
         out += ",\"clusters\":";
-        AppendJsonNumber(out, owner.clusters.count);
+        AppendJsonNumber(out, owner.Clusters.Count);
         out += ",\"deleted\":";
-        out += owner.deleted ? "true" : "false";
+        out += owner.Deleted ? "true" : "false";
         out += '}';
     }
     out += "]}";

@@ -302,10 +302,10 @@ ItemReport Restore::Item(const RestoreItem& item, std::size_t index)
     // at the bytes just written instead.
     const std::string keyName = ToUtf8(item.Name);
     const Recoverability judged = JudgeListedRecord(state_, listed.Record, keyName);
-    report.Judgement = judged.verdict;
+    report.Judgement = judged.Verdict;
     report.OverwrittenPercent = judged.OverwrittenPercent();
-    report.JudgementReason = judged.reason;
-    if (judged.verdict == Verdict::Intact) CheckContent(index, keyName, layout, firstBytes, report);
+    report.JudgementReason = judged.Reason;
+    if (judged.Verdict == Verdict::Intact) CheckContent(index, keyName, layout, firstBytes, report);
     return report;
 }
 

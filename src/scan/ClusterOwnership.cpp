@@ -17,13 +17,13 @@ void ClusterOwnership::Add(ClusterExtent clusters, std::uint64_t ownerRecord)
 {
     constexpr std::uint64_t MaxPiece = std::numeric_limits<std::uint32_t>::max();
     const auto owner = static_cast<std::uint32_t>(std::min<std::uint64_t>(ownerRecord, MaxPiece));
-    while (clusters.count > 0) {
-        const std::uint64_t piece = std::min(clusters.count, MaxPiece);
+    while (clusters.Count > 0) {
+        const std::uint64_t piece = std::min(clusters.Count, MaxPiece);
         if (chunks_.empty() || chunks_.back().size() == ChunkRuns) chunks_.emplace_back().reserve(ChunkRuns);
-        chunks_.back().push_back({clusters.first, static_cast<std::uint32_t>(piece), owner});
+        chunks_.back().push_back({clusters.First, static_cast<std::uint32_t>(piece), owner});
         ++gathered_;
-        clusters.first += piece;
-        clusters.count -= piece;
+        clusters.First += piece;
+        clusters.Count -= piece;
     }
 }
 
@@ -74,13 +74,13 @@ void ClusterOwnership::KeepOverlapping()
 
 void ClusterOwnership::Overlaps(ClusterExtent clusters, std::vector<OwnedOverlap>& out) const
 {
-    if (clusters.count == 0) return;
+    if (clusters.Count == 0) return;
     // The first run whose reach passes the query's start: no run before it reaches in. On
     // a sound volume runs do not overlap, and the walk below meets only runs that do.
-    const auto from = std::upper_bound(reachBefore_.begin(), reachBefore_.end(), clusters.first);
+    const auto from = std::upper_bound(reachBefore_.begin(), reachBefore_.end(), clusters.First);
     auto it = runs_.begin() + (from - reachBefore_.begin());
     for (; it != runs_.end() && it->first < clusters.End(); ++it) {
-        const std::uint64_t start = std::max(it->first, clusters.first);
+        const std::uint64_t start = std::max(it->first, clusters.First);
         const std::uint64_t end = std::min(it->first + it->count, clusters.End());
         if (start < end) out.push_back({{start, end - start}, it->owner});
     }
@@ -93,8 +93,8 @@ VolumeBitmap::VolumeBitmap(std::vector<std::uint8_t> bits, std::uint64_t cluster
 
 std::uint64_t VolumeBitmap::AllocatedIn(ClusterExtent clusters) const
 {
-    std::uint64_t cluster = std::min(clusters.first, clusterCount_);
-    const std::uint64_t end = std::min(clusters.End() < clusters.first ? clusterCount_ : clusters.End(), clusterCount_);
+    std::uint64_t cluster = std::min(clusters.First, clusterCount_);
+    const std::uint64_t end = std::min(clusters.End() < clusters.First ? clusterCount_ : clusters.End(), clusterCount_);
     std::uint64_t allocated = 0;
     for (; cluster < end && (cluster & 7) != 0; ++cluster) allocated += Allocated(cluster);
     for (; cluster + 8 <= end; cluster += 8) allocated += std::popcount(bits_[cluster >> 3]);
@@ -104,8 +104,8 @@ std::uint64_t VolumeBitmap::AllocatedIn(ClusterExtent clusters) const
 
 void VolumeBitmap::AllocatedExtents(ClusterExtent clusters, std::vector<ClusterExtent>& out) const
 {
-    const std::uint64_t end = std::min(clusters.End() < clusters.first ? clusterCount_ : clusters.End(), clusterCount_);
-    std::uint64_t cluster = std::min(clusters.first, end);
+    const std::uint64_t end = std::min(clusters.End() < clusters.First ? clusterCount_ : clusters.End(), clusterCount_);
+    std::uint64_t cluster = std::min(clusters.First, end);
     // Whole bytes at a time where they are all free or all allocated.
     const auto wholeByte = [&](std::uint8_t value) {
         return (cluster & 7) == 0 && cluster + 8 <= end && bits_[cluster >> 3] == value;

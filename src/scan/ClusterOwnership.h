@@ -8,18 +8,18 @@ namespace velmora {
 
 // A stretch of clusters on the volume: `first` and the `count` that follow it.
 struct ClusterExtent {
-    std::uint64_t first = 0;
-    std::uint64_t count = 0;
-    std::uint64_t End() const { return first + count; }
+    std::uint64_t First = 0;
+    std::uint64_t Count = 0;
+    std::uint64_t End() const { return First + Count; }
     bool operator==(const ClusterExtent&) const = default;
 };
 
 // Clusters of a deleted file that another record claims: one in use owns them now, or a
-// deleted one (`deleted`) took them over after this file let them go.
+// deleted one (`Deleted`) took them over after this file let them go.
 struct OwnedOverlap {
-    ClusterExtent clusters;
-    std::uint64_t ownerRecord = 0;
-    bool deleted = false;
+    ClusterExtent Clusters;
+    std::uint64_t OwnerRecord = 0;
+    bool Deleted = false;
     bool operator==(const OwnedOverlap&) const = default;
 };
 

@@ -15,8 +15,8 @@ namespace {
 Recoverability UnknownBecause(VerdictWhy why)
 {
     Recoverability result;
-    result.verdict = Verdict::Unknown;
-    result.reason = {why};
+    result.Verdict = Verdict::Unknown;
+    result.Reason = {why};
     return result;
 }
 
@@ -109,8 +109,8 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
     case ListedRecordProblem::Damaged:
     case ListedRecordProblem::ExtensionReused: {
         Recoverability damaged;
-        damaged.verdict = Verdict::Damaged;
-        damaged.reason = {listed.Problem == ListedRecordProblem::ExtensionReused ? VerdictWhy::ExtensionReused
+        damaged.Verdict = Verdict::Damaged;
+        damaged.Reason = {listed.Problem == ListedRecordProblem::ExtensionReused ? VerdictWhy::ExtensionReused
                                                                                   : VerdictWhy::RecordDamaged};
         return damaged;
     }
@@ -120,35 +120,35 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
     if (options.NamedStreams) *options.NamedStreams = layout.NamedStreams;
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
     VolumeFacts facts;
-    facts.clusterSize = geometry.ClusterBytes();
-    facts.clusterCount = geometry.ClusterCount();
-    facts.bitmap = &state.Bitmap;
-    facts.ownership = &state.Ownership;
-    facts.bitmapProblem = state.BitmapProblem;
-    facts.deviceBytes = state.ScannedVolume.DeviceBytes;
-    facts.deletedClaims = &state.DeletedClaims;
+    facts.ClusterSize = geometry.ClusterBytes();
+    facts.ClusterCount = geometry.ClusterCount();
+    facts.Bitmap = &state.Bitmap;
+    facts.Ownership = &state.Ownership;
+    facts.BitmapProblem = state.BitmapProblem;
+    facts.DeviceBytes = state.ScannedVolume.DeviceBytes;
+    facts.DeletedClaims = &state.DeletedClaims;
     LaterClaims later(state, listed.Number);
-    facts.claimedLater = std::ref(later);
+    facts.ClaimedLater = std::ref(later);
     FileLayout file;
-    file.resident = layout.Resident;
-    file.size = static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0));
-    file.compressed = layout.CompressionUnitClusters != 0;
-    file.runs = layout.Runs;
-    file.runsComplete = layout.RunsComplete;
+    file.Resident = layout.Resident;
+    file.Size = static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0));
+    file.Compressed = layout.CompressionUnitClusters != 0;
+    file.Runs = layout.Runs;
+    file.RunsComplete = layout.RunsComplete;
     Recoverability result = JudgeRecoverability(file, facts, options.WithOwners);
-    result.encrypted = layout.Encrypted;
+    result.Encrypted = layout.Encrypted;
 
-    if (options.Content == nullptr || result.verdict != Verdict::Intact) return result;
+    if (options.Content == nullptr || result.Verdict != Verdict::Intact) return result;
     std::vector<std::byte> first;
     if (const SectorRead read = FirstBytes(state, layout, first); !read) {
-        result.verdict = Verdict::Unreadable;
-        result.reason = FirstBytesProblem(read);
+        result.Verdict = Verdict::Unreadable;
+        result.Reason = FirstBytesProblem(read);
         return result;
     }
     const ContentCheck check = options.Content->Check(name, first);
     if (check.Match == ContentMatch::DoesNotMatch) {
-        result.verdict = Verdict::ContentMismatch;
-        result.reason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.DetectedType};
+        result.Verdict = Verdict::ContentMismatch;
+        result.Reason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.DetectedType};
     }
     return result;
 }

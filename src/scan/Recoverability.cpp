@@ -10,12 +10,12 @@ namespace {
 void MergeExtents(std::vector<ClusterExtent>& extents)
 {
     std::sort(extents.begin(), extents.end(),
-              [](const ClusterExtent& a, const ClusterExtent& b) { return a.first < b.first; });
+              [](const ClusterExtent& a, const ClusterExtent& b) { return a.First < b.First; });
     std::size_t kept = 0;
     for (const ClusterExtent& extent : extents) {
-        if (kept > 0 && extent.first <= extents[kept - 1].End()) {
+        if (kept > 0 && extent.First <= extents[kept - 1].End()) {
             ClusterExtent& last = extents[kept - 1];
-            last.count = std::max(last.End(), extent.End()) - last.first;
+            last.Count = std::max(last.End(), extent.End()) - last.First;
         } else {
             extents[kept++] = extent;
         }
@@ -33,9 +33,9 @@ struct PlacedRun {
 // the run's VCN, cut at `limit` (the file's size; no cut for compressed units).
 std::uint64_t FileBytesIn(const PlacedRun& run, ClusterExtent part, std::uint64_t clusterSize, std::uint64_t limit)
 {
-    const std::uint64_t vcn = run.vcn + (part.first - run.clusters.first);
+    const std::uint64_t vcn = run.vcn + (part.First - run.clusters.First);
     const std::uint64_t start = vcn * clusterSize;
-    const std::uint64_t end = start + part.count * clusterSize;
+    const std::uint64_t end = start + part.Count * clusterSize;
     if (start >= limit) return 0;
     return std::min(end, limit) - start;
 }
@@ -44,8 +44,8 @@ std::uint64_t FileBytesIn(const PlacedRun& run, ClusterExtent part, std::uint64_
 // or disk ends; cut at `limit` as FileBytesIn is.
 std::uint64_t FileBytesPast(const PlacedRun& run, std::uint64_t deviceBytes, std::uint64_t clusterSize, std::uint64_t limit)
 {
-    const std::uint64_t runStart = run.clusters.first * clusterSize;
-    const std::uint64_t runBytes = run.clusters.count * clusterSize;
+    const std::uint64_t runStart = run.clusters.First * clusterSize;
+    const std::uint64_t runBytes = run.clusters.Count * clusterSize;
     if (deviceBytes >= runStart + runBytes) return 0;
     const std::uint64_t fileStart = run.vcn * clusterSize + (deviceBytes > runStart ? deviceBytes - runStart : 0);
     const std::uint64_t fileEnd = std::min(run.vcn * clusterSize + runBytes, limit);
@@ -56,11 +56,11 @@ std::uint64_t FileBytesPast(const PlacedRun& run, std::uint64_t deviceBytes, std
 
 unsigned Recoverability::OverwrittenPercent() const
 {
-    if (storedBytes == 0 || overwrittenBytes == 0) return 0;
-    if (overwrittenBytes >= storedBytes) return 100;
+    if (StoredBytes == 0 || OverwrittenBytes == 0) return 0;
+    if (OverwrittenBytes >= StoredBytes) return 100;
     // In whole numbers: a double's quotient can round 99.99...% up to the whole. Sizes
     // too large to multiply by 100 are scaled down first; the clamp keeps the ends.
-    std::uint64_t part = overwrittenBytes, whole = storedBytes;
+    std::uint64_t part = OverwrittenBytes, whole = StoredBytes;
     while (part > UINT64_MAX / 100) part >>= 8, whole >>= 8;
     const std::uint64_t hundredfold = part * 100;
     const auto percent = static_cast<unsigned>(hundredfold / whole + (hundredfold % whole != 0));
@@ -76,74 +76,74 @@ bool Keeps(VerdictFilter filter, Verdict verdict)
 Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners)
 {
     Recoverability result;
-    if (file.resident) {
-        result.verdict = Verdict::Intact; // the data lives in the record the scan read
-        result.storedBytes = file.size;
+    if (file.Resident) {
+        result.Verdict = Verdict::Intact; // the data lives in the record the scan read
+        result.StoredBytes = file.Size;
         return result;
     }
-    const std::uint64_t limit = file.compressed ? UINT64_MAX : file.size;
-    const bool haveBitmap = volume.bitmap != nullptr && !volume.bitmap->Empty();
+    const std::uint64_t limit = file.Compressed ? UINT64_MAX : file.Size;
+    const bool haveBitmap = volume.Bitmap != nullptr && !volume.Bitmap->Empty();
 
     std::vector<PlacedRun> stored;
     std::uint64_t mappedClusters = 0;
-    for (const DataRun& run : file.runs) {
+    for (const DataRun& run : file.Runs) {
         if (run.Count <= 0) continue;
         const auto count = static_cast<std::uint64_t>(run.Count);
         if (!run.IsHole() && run.LCN >= 0) stored.push_back({mappedClusters, {static_cast<std::uint64_t>(run.LCN), count}});
         mappedClusters += count;
     }
-    if (!file.runsComplete || (!file.compressed && mappedClusters * volume.clusterSize < file.size)) {
-        result.verdict = Verdict::Damaged;
-        result.reason = {VerdictWhy::RunListShort};
+    if (!file.RunsComplete || (!file.Compressed && mappedClusters * volume.ClusterSize < file.Size)) {
+        result.Verdict = Verdict::Damaged;
+        result.Reason = {VerdictWhy::RunListShort};
         return result;
     }
 
     std::vector<ClusterExtent> taken;
     std::vector<OwnedOverlap> owners, claims;
     for (const PlacedRun& run : stored) {
-        result.storedBytes += FileBytesIn(run, run.clusters, volume.clusterSize, limit);
-        if (run.clusters.End() > volume.clusterCount || run.clusters.End() < run.clusters.first) {
-            result.verdict = Verdict::Damaged;
-            result.reason = {VerdictWhy::ClustersPastVolume};
+        result.StoredBytes += FileBytesIn(run, run.clusters, volume.ClusterSize, limit);
+        if (run.clusters.End() > volume.ClusterCount || run.clusters.End() < run.clusters.First) {
+            result.Verdict = Verdict::Damaged;
+            result.Reason = {VerdictWhy::ClustersPastVolume};
             return result;
         }
         taken.clear();
-        if (haveBitmap) volume.bitmap->AllocatedExtents(run.clusters, taken);
-        if (volume.ownership != nullptr) {
+        if (haveBitmap) volume.Bitmap->AllocatedExtents(run.clusters, taken);
+        if (volume.Ownership != nullptr) {
             const std::size_t before = owners.size();
-            volume.ownership->Overlaps(run.clusters, owners);
-            for (std::size_t i = before; i < owners.size(); ++i) taken.push_back(owners[i].clusters);
+            volume.Ownership->Overlaps(run.clusters, owners);
+            for (std::size_t i = before; i < owners.size(); ++i) taken.push_back(owners[i].Clusters);
         }
-        if (volume.deletedClaims != nullptr && volume.claimedLater) {
+        if (volume.DeletedClaims != nullptr && volume.ClaimedLater) {
             claims.clear();
-            volume.deletedClaims->Overlaps(run.clusters, claims);
+            volume.DeletedClaims->Overlaps(run.clusters, claims);
             for (OwnedOverlap& claim : claims) {
-                if (!volume.claimedLater(claim.ownerRecord)) continue;
-                claim.deleted = true;
-                taken.push_back(claim.clusters);
+                if (!volume.ClaimedLater(claim.OwnerRecord)) continue;
+                claim.Deleted = true;
+                taken.push_back(claim.Clusters);
                 owners.push_back(claim);
             }
         }
         MergeExtents(taken);
         for (const ClusterExtent& part : taken)
-            result.overwrittenBytes += FileBytesIn(run, part, volume.clusterSize, limit);
-        if (volume.deviceBytes > 0) result.unreadableBytes += FileBytesPast(run, volume.deviceBytes, volume.clusterSize, limit);
+            result.OverwrittenBytes += FileBytesIn(run, part, volume.ClusterSize, limit);
+        if (volume.DeviceBytes > 0) result.UnreadableBytes += FileBytesPast(run, volume.DeviceBytes, volume.ClusterSize, limit);
     }
 
-    if (withOwners) result.owners = std::move(owners);
-    if (result.unreadableBytes > 0) {
+    if (withOwners) result.Owners = std::move(owners);
+    if (result.UnreadableBytes > 0) {
         // Told from the geometry alone: no read is needed to know the image ends before them.
-        result.verdict = Verdict::Unreadable;
-        result.reason = {VerdictWhy::BytesPastDeviceEnd, result.unreadableBytes, result.storedBytes};
-    } else if (result.overwrittenBytes == 0 && !haveBitmap) {
-        result.verdict = Verdict::Unknown;
-        result.reason = {.Why = VerdictWhy::NoBitmap, .Bitmap = volume.bitmapProblem};
-    } else if (result.overwrittenBytes == 0) {
-        result.verdict = Verdict::Intact;
-    } else if (result.overwrittenBytes >= result.storedBytes) {
-        result.verdict = Verdict::Overwritten;
+        result.Verdict = Verdict::Unreadable;
+        result.Reason = {VerdictWhy::BytesPastDeviceEnd, result.UnreadableBytes, result.StoredBytes};
+    } else if (result.OverwrittenBytes == 0 && !haveBitmap) {
+        result.Verdict = Verdict::Unknown;
+        result.Reason = {.Why = VerdictWhy::NoBitmap, .Bitmap = volume.BitmapProblem};
+    } else if (result.OverwrittenBytes == 0) {
+        result.Verdict = Verdict::Intact;
+    } else if (result.OverwrittenBytes >= result.StoredBytes) {
+        result.Verdict = Verdict::Overwritten;
     } else {
-        result.verdict = Verdict::PartlyOverwritten;
+        result.Verdict = Verdict::PartlyOverwritten;
     }
     return result;
 }

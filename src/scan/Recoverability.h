@@ -20,42 +20,42 @@ enum class Verdict : std::uint8_t {
     ContentMismatch,    // they look free, but the first bytes are not of the name's type
     Damaged,            // clusters past the volume's end, or a run list that broke off
     Unreadable,         // clusters past the end of the image or disk, or whose read failed
-    Unknown,            // the facts could not be read; `reason` says which
+    Unknown,            // the facts could not be read; `Reason` says which
 };
 // Unknown stays last: tables of one entry per verdict are this long.
 inline constexpr std::size_t VerdictCount = static_cast<std::size_t>(Verdict::Unknown) + 1;
 
 struct FileLayout {
-    bool resident = false;
-    std::uint64_t size = 0;        // bytes of data
-    bool compressed = false;       // clusters hold compressed units: count them whole
-    std::span<const DataRun> runs; // non-resident data, in file order from cluster 0
-    bool runsComplete = true;      // false when the run list broke off or a piece is missing
+    bool Resident = false;
+    std::uint64_t Size = 0;        // bytes of data
+    bool Compressed = false;       // clusters hold compressed units: count them whole
+    std::span<const DataRun> Runs; // non-resident data, in file order from cluster 0
+    bool RunsComplete = true;      // false when the run list broke off or a piece is missing
 };
 
 struct VolumeFacts {
-    std::uint64_t clusterSize = 0;
-    std::uint64_t clusterCount = 0;
-    const VolumeBitmap* bitmap = nullptr;        // empty or null: $Bitmap could not be read
-    const ClusterOwnership* ownership = nullptr; // the runs of the records in use
-    BitmapFault bitmapProblem;                   // why there is no bitmap, when there is none
+    std::uint64_t ClusterSize = 0;
+    std::uint64_t ClusterCount = 0;
+    const VolumeBitmap* Bitmap = nullptr;        // empty or null: $Bitmap could not be read
+    const ClusterOwnership* Ownership = nullptr; // the runs of the records in use
+    BitmapFault BitmapProblem;                   // why there is no bitmap, when there is none
     // Bytes of the volume the image or disk really holds; 0: not known. An image cut short
     // holds fewer than the volume's clusters.
-    std::uint64_t deviceBytes = 0;
+    std::uint64_t DeviceBytes = 0;
     // Clusters more than one deleted record claims, and which of those records took them
     // after the judged file: those hold the other file's data, though $Bitmap shows them free.
-    const ClusterOwnership* deletedClaims = nullptr;
-    std::function<bool(std::uint64_t record)> claimedLater;
+    const ClusterOwnership* DeletedClaims = nullptr;
+    std::function<bool(std::uint64_t record)> ClaimedLater;
 };
 
 struct Recoverability {
-    Verdict verdict = Verdict::Unknown;
-    std::uint64_t storedBytes = 0;      // the file's bytes that lie in clusters (holes excluded)
-    std::uint64_t overwrittenBytes = 0; // of those, the bytes in clusters in use now
-    std::uint64_t unreadableBytes = 0;  // of those, the bytes past the end of the image or disk
-    VerdictReason reason;               // for Unknown, Damaged, Unreadable and ContentMismatch
-    std::vector<OwnedOverlap> owners;   // records holding the file's clusters, when asked
-    bool encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
+    velmora::Verdict Verdict = velmora::Verdict::Unknown;
+    std::uint64_t StoredBytes = 0;      // the file's bytes that lie in clusters (holes excluded)
+    std::uint64_t OverwrittenBytes = 0; // of those, the bytes in clusters in use now
+    std::uint64_t UnreadableBytes = 0;  // of those, the bytes past the end of the image or disk
+    VerdictReason Reason;               // for Unknown, Damaged, Unreadable and ContentMismatch
+    std::vector<OwnedOverlap> Owners;   // records holding the file's clusters, when asked
+    bool Encrypted = false;             // EFS: the clusters hold ciphertext, so a restore writes nothing
 
     // The overwritten share in per cent, rounded up so that any loss shows, but never
     // to 100 while a byte is left: 4,096 of 4,097 bytes are 99%, one of a million 1%.

@@ -116,14 +116,14 @@ TEST(FaultyRestore, AnImageCutShortGivesPartialFilesAndUnreadableVerdicts)
         const Recoverability verdict = JudgeListedFile(f.run.state, items[i].RecordOffset, ToUtf8(items[i].Name));
         if (report.Outcome == ItemOutcome::Exact) {
             ++exact;
-            EXPECT_NE(verdict.verdict, Verdict::Unreadable) << verdict.reason;
+            EXPECT_NE(verdict.Verdict, Verdict::Unreadable) << verdict.Reason;
             EXPECT_EQ(report.Sha256, test::Sha256Hex(sound[record]));
             continue;
         }
         ASSERT_EQ(report.Outcome, ItemOutcome::Partial);
         ++partial;
-        EXPECT_EQ(verdict.verdict, Verdict::Unreadable);
-        EXPECT_EQ(verdict.reason.Why, VerdictWhy::BytesPastDeviceEnd) << verdict.reason;
+        EXPECT_EQ(verdict.Verdict, Verdict::Unreadable);
+        EXPECT_EQ(verdict.Reason.Why, VerdictWhy::BytesPastDeviceEnd) << verdict.Reason;
         EXPECT_EQ(report.Judgement, Verdict::Unreadable) << "the report carries the verdict";
         for (const ZeroRange& zeros : report.Zeros) EXPECT_EQ(zeros.Why, ZeroReason::PastDeviceEnd);
         EXPECT_TRUE(test::ReadWholeFile(out / report.Path) == WithZeros(sound[record], report.Zeros));

@@ -93,7 +93,7 @@ TEST(ListedRecord, TheRestoreAndTheVerdictTrustOnlyTheRecordTheScanFingerprinted
         if (c.reason == VerdictWhy::None) {
             EXPECT_EQ(listed.Layout.ResidentBytes, test::Bytes({'a', 'b'}));
         } else {
-            EXPECT_EQ(verdict.reason.Why, c.reason);
+            EXPECT_EQ(verdict.Reason.Why, c.reason);
         }
         EXPECT_EQ(scene.Restore({RestoreScene::Item(u"f")}).Outcomes(), std::vector<ItemOutcome>{c.outcome});
     }

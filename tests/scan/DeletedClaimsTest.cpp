@@ -92,15 +92,15 @@ TEST(DeletedClaims, TheFileWrittenLaterHoldsTheClusters)
         VerdictOptions options;
         options.WithOwners = true;
         const Recoverability judged = JudgeListedFile(run.state, first->entry.RecordOffset, "first.bin", options);
-        EXPECT_EQ(judged.owners, c.firstOwners);
-        EXPECT_EQ(judged.overwrittenBytes, c.firstOwners.empty() ? 0 : 2 * 512u);
+        EXPECT_EQ(judged.Owners, c.firstOwners);
+        EXPECT_EQ(judged.OverwrittenBytes, c.firstOwners.empty() ? 0 : 2 * 512u);
         if (!c.firstOwners.empty()) {
-            EXPECT_EQ(judged.verdict, Verdict::PartlyOverwritten);
+            EXPECT_EQ(judged.Verdict, Verdict::PartlyOverwritten);
         }
         const auto second = run.Entry("C:\\", "second.bin");
         ASSERT_EQ(second.has_value(), c.secondOwners.has_value());
         if (second) {
-            EXPECT_EQ(JudgeListedFile(run.state, second->entry.RecordOffset, "second.bin", options).owners, *c.secondOwners);
+            EXPECT_EQ(JudgeListedFile(run.state, second->entry.RecordOffset, "second.bin", options).Owners, *c.secondOwners);
         }
     }
 }

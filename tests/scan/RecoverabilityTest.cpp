@@ -40,21 +40,21 @@ TEST_P(RecoverabilityTest, JudgesFromTheBitmapAndTheRecordsInUse)
     const Case& c = GetParam();
     std::vector<std::uint8_t> bits((VolumeClusters + 7) / 8);
     for (const auto& extent : c.allocated)
-        for (std::uint64_t cl = extent.first; cl < extent.End(); ++cl) bits[cl / 8] |= static_cast<std::uint8_t>(1U << (cl % 8));
+        for (std::uint64_t cl = extent.First; cl < extent.End(); ++cl) bits[cl / 8] |= static_cast<std::uint8_t>(1U << (cl % 8));
     const VolumeBitmap filled = c.bitmapReadable ? VolumeBitmap(bits, VolumeClusters) : VolumeBitmap();
     ClusterOwnership ownership;
-    for (const auto& owned : c.owned) ownership.Add(owned.clusters, owned.ownerRecord);
+    for (const auto& owned : c.owned) ownership.Add(owned.Clusters, owned.OwnerRecord);
     ownership.Seal();
     const VolumeFacts volume{ClusterSize, VolumeClusters, &filled, &ownership, c.bitmapReadable ? BitmapFault{} : DamagedRecord6};
 
     const Recoverability result = JudgeRecoverability(c.file, volume, true);
-    EXPECT_EQ(result.verdict, c.verdict) << c.behaviour << ": " << result.reason;
-    EXPECT_EQ(result.overwrittenBytes, c.overwrittenBytes) << c.behaviour;
+    EXPECT_EQ(result.Verdict, c.verdict) << c.behaviour << ": " << result.Reason;
+    EXPECT_EQ(result.OverwrittenBytes, c.overwrittenBytes) << c.behaviour;
     EXPECT_EQ(result.OverwrittenPercent(), c.percent) << c.behaviour;
     for (const auto& owned : c.owned) {
-        const bool listed = std::any_of(result.owners.begin(), result.owners.end(),
-                                        [&](const OwnedOverlap& o) { return o.ownerRecord == owned.ownerRecord; });
-        EXPECT_TRUE(listed) << c.behaviour << ": record " << owned.ownerRecord << " not named";
+        const bool listed = std::any_of(result.Owners.begin(), result.Owners.end(),
+                                        [&](const OwnedOverlap& o) { return o.OwnerRecord == owned.OwnerRecord; });
+        EXPECT_TRUE(listed) << c.behaviour << ": record " << owned.OwnerRecord << " not named";
     }
 }
 
@@ -90,8 +90,8 @@ TEST(RecoverabilityReason, UnknownSaysWhyTheBitmapIsMissing)
 {
     const VolumeFacts volume{ClusterSize, VolumeClusters, nullptr, nullptr, DamagedRecord6};
     const Recoverability result = JudgeRecoverability({false, 4096, false, TenAt100}, volume);
-    EXPECT_EQ(result.verdict, Verdict::Unknown);
-    EXPECT_EQ(result.reason, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = DamagedRecord6}));
+    EXPECT_EQ(result.Verdict, Verdict::Unknown);
+    EXPECT_EQ(result.Reason, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = DamagedRecord6}));
 }
 
 // An image cut short holds only the first bytes of its volume: a file with clusters past its
@@ -132,12 +132,12 @@ TEST(RecoverabilityPastTheDevice, BytesPastTheImagesEndMakeTheFileUnreadable)
         std::vector<std::uint8_t> bits((VolumeClusters + 7) / 8, c.allocated ? 0xFF : 0x00);
         const VolumeBitmap bitmap(bits, VolumeClusters);
         VolumeFacts volume{ClusterSize, VolumeClusters, &bitmap, nullptr, {}};
-        volume.deviceBytes = c.deviceBytes;
+        volume.DeviceBytes = c.deviceBytes;
         const Recoverability result = JudgeRecoverability(c.file, volume);
-        EXPECT_EQ(result.verdict, c.verdict) << result.reason;
-        EXPECT_EQ(result.unreadableBytes, c.unreadableBytes);
+        EXPECT_EQ(result.Verdict, c.verdict) << result.Reason;
+        EXPECT_EQ(result.UnreadableBytes, c.unreadableBytes);
         if (c.verdict == Verdict::Unreadable) {
-            EXPECT_EQ(result.reason, (VerdictReason{VerdictWhy::BytesPastDeviceEnd, c.unreadableBytes, result.storedBytes}));
+            EXPECT_EQ(result.Reason, (VerdictReason{VerdictWhy::BytesPastDeviceEnd, c.unreadableBytes, result.StoredBytes}));
         }
     }
 }
@@ -165,8 +165,8 @@ TEST(RecoverabilityPercent, NeverRoundsAPartToTheWholeOrALossToNothing)
     };
     for (const PercentCase& c : cases) {
         Recoverability judged;
-        judged.storedBytes = c.stored;
-        judged.overwrittenBytes = c.overwritten;
+        judged.StoredBytes = c.stored;
+        judged.OverwrittenBytes = c.overwritten;
         EXPECT_EQ(judged.OverwrittenPercent(), c.percent) << c.overwritten << " of " << c.stored;
     }
 }
@@ -190,7 +190,7 @@ TEST(VolumeBitmap, StretchesAndCountsAgreeWithEveryCluster)
         for (std::uint64_t c = first; c < std::min(first + count, clusters); ++c) {
             if (!((bits[c / 8] >> (c % 8)) & 1U)) continue;
             ++expected;
-            if (!expectedExtents.empty() && expectedExtents.back().End() == c) ++expectedExtents.back().count;
+            if (!expectedExtents.empty() && expectedExtents.back().End() == c) ++expectedExtents.back().Count;
             else expectedExtents.push_back({c, 1});
         }
         std::vector<ClusterExtent> extents;
@@ -224,15 +224,15 @@ TEST(RecoverabilityDeletedClaims, ClustersALaterDeletedFileTookAreNotIntact)
         deleted.Seal();
         deleted.KeepOverlapping();
         VolumeFacts volume{ClusterSize, VolumeClusters, &freeBitmap, nullptr, {}};
-        volume.deletedClaims = &deleted;
-        volume.claimedLater = [&](std::uint64_t owner) { return owner != 40 && c.later; };
+        volume.DeletedClaims = &deleted;
+        volume.ClaimedLater = [&](std::uint64_t owner) { return owner != 40 && c.later; };
         const Recoverability result = JudgeRecoverability({false, 40960, false, TenAt100}, volume, true);
-        EXPECT_EQ(result.verdict, c.verdict);
-        EXPECT_EQ(result.overwrittenBytes, c.overwrittenBytes);
+        EXPECT_EQ(result.Verdict, c.verdict);
+        EXPECT_EQ(result.OverwrittenBytes, c.overwrittenBytes);
         if (c.later) {
-            EXPECT_EQ(result.owners, (std::vector<OwnedOverlap>{{{105, 3}, 41, true}}));
+            EXPECT_EQ(result.Owners, (std::vector<OwnedOverlap>{{{105, 3}, 41, true}}));
         } else {
-            EXPECT_TRUE(result.owners.empty());
+            EXPECT_TRUE(result.Owners.empty());
         }
     }
 }
@@ -253,7 +253,7 @@ TEST(ClusterOwnership, KeepsOnlyTheRunsThatOverlapAnother)
     std::vector<OwnedOverlap> found;
     ownership.Overlaps({0, 1000}, found);
     std::set<std::uint64_t> owners;
-    for (const OwnedOverlap& o : found) owners.insert(o.ownerRecord);
+    for (const OwnedOverlap& o : found) owners.insert(o.OwnerRecord);
     EXPECT_EQ(owners, (std::set<std::uint64_t>{41, 42, 43, 45, 46}));
     EXPECT_EQ(ownership.RunCount(), 5u);
 }

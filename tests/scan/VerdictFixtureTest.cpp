@@ -78,16 +78,16 @@ TEST(VerdictFixture, EachFileGetsTheVerdictItsClustersShow)
         SCOPED_TRACE(c.path);
         const test::ManifestFile& file = ManifestEntry(fixture, c.path);
         const Recoverability judged = Judge(run, file);
-        EXPECT_EQ(judged.verdict, c.verdict) << judged.reason;
+        EXPECT_EQ(judged.Verdict, c.verdict) << judged.Reason;
         EXPECT_EQ(judged.OverwrittenPercent(), c.percent);
         // The Sleuth Kit's count of the bytes in allocated clusters, from the manifest.
         const std::string tsk = file.Value("overwritten-bytes");
-        EXPECT_EQ(judged.overwrittenBytes, (tsk.empty() ? 0 : std::stoull(tsk)) + c.takenByDeleted);
-        EXPECT_EQ(judged.storedBytes, static_cast<std::uint64_t>(file.size));
+        EXPECT_EQ(judged.OverwrittenBytes, (tsk.empty() ? 0 : std::stoull(tsk)) + c.takenByDeleted);
+        EXPECT_EQ(judged.StoredBytes, static_cast<std::uint64_t>(file.size));
         const Recoverability checked = Judge(run, file, withContent);
-        EXPECT_EQ(checked.verdict, c.checkedVerdict) << checked.reason;
+        EXPECT_EQ(checked.Verdict, c.checkedVerdict) << checked.Reason;
         if (c.checkedVerdict == Verdict::ContentMismatch) {
-            EXPECT_EQ(checked.reason, (VerdictReason{.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/pdf"}));
+            EXPECT_EQ(checked.Reason, (VerdictReason{.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/pdf"}));
         }
     }
 }
@@ -116,15 +116,15 @@ TEST(VerdictFixture, AFileWhoseFirstBytesCannotBeReadIsUnreadable)
         else f.device->BadRanges.push_back({first, first + 1});
 
         const std::uint64_t readsBefore = f.device->ReadsAnswered();
-        EXPECT_EQ(Judge(f.run, file).verdict, Verdict::Intact) << "without the content check nothing is read";
+        EXPECT_EQ(Judge(f.run, file).Verdict, Verdict::Intact) << "without the content check nothing is read";
         EXPECT_EQ(f.device->ReadsAnswered(), readsBefore);
 
         ContentTypeChecker checker;
         VerdictOptions withContent;
         withContent.Content = &checker;
         const Recoverability checked = Judge(f.run, file, withContent);
-        EXPECT_EQ(checked.verdict, Verdict::Unreadable);
-        EXPECT_EQ(checked.reason, (VerdictReason{.Why = c.reason, .At = first}));
+        EXPECT_EQ(checked.Verdict, Verdict::Unreadable);
+        EXPECT_EQ(checked.Reason, (VerdictReason{.Why = c.reason, .At = first}));
     }
 }
 
@@ -142,13 +142,13 @@ TEST(VerdictFixture, ClustersADeletedFileTookLaterAreNotIntact)
         test::ScanRun run;
         run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
         const Recoverability judged = Judge(run, photo, withOwners);
-        ASSERT_EQ(judged.owners.size(), 1u);
-        EXPECT_EQ(judged.owners[0].ownerRecord, static_cast<std::uint64_t>(cover.record));
-        EXPECT_TRUE(judged.owners[0].deleted);
-        EXPECT_EQ(judged.owners[0].clusters.count, 1u);
+        ASSERT_EQ(judged.Owners.size(), 1u);
+        EXPECT_EQ(judged.Owners[0].OwnerRecord, static_cast<std::uint64_t>(cover.record));
+        EXPECT_TRUE(judged.Owners[0].Deleted);
+        EXPECT_EQ(judged.Owners[0].Clusters.Count, 1u);
         const Recoverability later = Judge(run, cover, withOwners);
-        EXPECT_EQ(later.verdict, Verdict::Intact) << "the later file keeps the clusters";
-        EXPECT_TRUE(later.owners.empty());
+        EXPECT_EQ(later.Verdict, Verdict::Intact) << "the later file keeps the clusters";
+        EXPECT_TRUE(later.Owners.empty());
     }
     struct Scratch {
         std::filesystem::path path = std::filesystem::temp_directory_path() / ("velmora-verdict-" + std::to_string(::getpid()));
@@ -159,14 +159,14 @@ TEST(VerdictFixture, ClustersADeletedFileTookLaterAreNotIntact)
     test::ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(wiped));
     EXPECT_FALSE(run.Entry("C:\\Photos\\", "cover.pdf"));
-    EXPECT_EQ(Judge(run, photo).verdict, Verdict::Intact);
+    EXPECT_EQ(Judge(run, photo).Verdict, Verdict::Intact);
     ContentTypeChecker checker;
     ASSERT_TRUE(checker.Ready());
     VerdictOptions withContent;
     withContent.Content = &checker;
     const Recoverability checked = Judge(run, photo, withContent);
-    EXPECT_EQ(checked.verdict, Verdict::ContentMismatch);
-    EXPECT_EQ(checked.reason, (VerdictReason{.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/pdf"}));
+    EXPECT_EQ(checked.Verdict, Verdict::ContentMismatch);
+    EXPECT_EQ(checked.Reason, (VerdictReason{.Why = VerdictWhy::FirstBytesOfType, .MimeType = "application/pdf"}));
 }
 
 // What The Sleuth Kit reads as allocated (blkls -a) is what the scan's $Bitmap says,
@@ -304,14 +304,14 @@ TEST(VerdictFixture, DamagedBitmapMakesTheVerdictUnknownWithTheReason)
         EXPECT_EQ(run.Listing().size(), cleanListing.size()) << "the scan goes on";
 
         const Recoverability alone = Judge(run, ManifestEntry(fixture, "/Kept/left-alone.txt"));
-        EXPECT_EQ(alone.verdict, Verdict::Unknown);
-        EXPECT_EQ(alone.reason, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = run.state.BitmapProblem}));
-        EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Kept/note.txt")).verdict, Verdict::Intact) << "resident";
+        EXPECT_EQ(alone.Verdict, Verdict::Unknown);
+        EXPECT_EQ(alone.Reason, (VerdictReason{.Why = VerdictWhy::NoBitmap, .Bitmap = run.state.BitmapProblem}));
+        EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Kept/note.txt")).Verdict, Verdict::Intact) << "resident";
         // new-full.bin and new-part.bin are in use and own what they took.
-        EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Taken/full.bin")).verdict, Verdict::Overwritten);
+        EXPECT_EQ(Judge(run, ManifestEntry(fixture, "/Taken/full.bin")).Verdict, Verdict::Overwritten);
         const Recoverability part = Judge(run, ManifestEntry(fixture, "/Taken/part.bin"));
-        EXPECT_EQ(part.verdict, Verdict::PartlyOverwritten);
-        EXPECT_EQ(part.overwrittenBytes, 3 * clusterBytes);
+        EXPECT_EQ(part.Verdict, Verdict::PartlyOverwritten);
+        EXPECT_EQ(part.OverwrittenBytes, 3 * clusterBytes);
     }
 }
 
