@@ -31,12 +31,12 @@ std::optional<TimeText> TimeText::Compile(const QString& format, const QString& 
         while (i + run < format.size() && format[i + run] == c) ++run;
         if (c == u'\'') return std::nullopt; // quoted text: leave it to QLocale
         Part part{Field::Literal, {}};
-        if (c == u'H' && run <= 2) part.field = run == 1 ? Field::Hour24 : Field::Hour24Padded;
-        else if (c == u'h' && run <= 2) part.field = run == 1 ? Field::Hour12 : Field::Hour12Padded;
-        else if (c == u'm' && run <= 2) part.field = run == 1 ? Field::Minute : Field::MinutePadded;
-        else if (c == u's' && run <= 2) part.field = run == 1 ? Field::Second : Field::SecondPadded;
+        if (c == u'H' && run <= 2) part.Kind = run == 1 ? Field::Hour24 : Field::Hour24Padded;
+        else if (c == u'h' && run <= 2) part.Kind = run == 1 ? Field::Hour12 : Field::Hour12Padded;
+        else if (c == u'm' && run <= 2) part.Kind = run == 1 ? Field::Minute : Field::MinutePadded;
+        else if (c == u's' && run <= 2) part.Kind = run == 1 ? Field::Second : Field::SecondPadded;
         else if ((c == u'A' || c == u'a') && run == 1) {
-            part.field = Field::AmPm;
+            part.Kind = Field::AmPm;
             if (i + 1 < format.size() && (format[i + 1] == u'P' || format[i + 1] == u'p')) run = 2;
             if (c == u'a') {
                 text.am_ = am.toLower().toStdString();
@@ -47,15 +47,15 @@ std::optional<TimeText> TimeText::Compile(const QString& format, const QString& 
             }
             amPm = true;
         } else if (c.isLetter()) return std::nullopt; // a field this does not know
-        else part.literal = QString(run, c).toStdString();
+        else part.Literal = QString(run, c).toStdString();
         text.parts_.push_back(part);
         i += run;
     }
     // With an AM/PM marker, "h" and "H" both mean the 12-hour clock in Qt's formats.
     if (amPm)
         for (Part& part : text.parts_) {
-            if (part.field == Field::Hour24) part.field = Field::Hour12;
-            if (part.field == Field::Hour24Padded) part.field = Field::Hour12Padded;
+            if (part.Kind == Field::Hour24) part.Kind = Field::Hour12;
+            if (part.Kind == Field::Hour24Padded) part.Kind = Field::Hour12Padded;
         }
     return text;
 }
@@ -69,8 +69,8 @@ std::string TimeText::Format(int hour, int minute, int second) const
     };
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     for (const Part& part : parts_) {
-        switch (part.field) {
-        case Field::Literal: out += part.literal; break;
+        switch (part.Kind) {
+        case Field::Literal: out += part.Literal; break;
         case Field::Hour24: number(hour, false); break;
         case Field::Hour24Padded: number(hour, true); break;
         case Field::Hour12: number(hour12, false); break;

@@ -20,8 +20,8 @@ public:
 private:
     enum class Field { Literal, Hour24, Hour24Padded, Hour12, Hour12Padded, Minute, MinutePadded, Second, SecondPadded, AmPm };
     struct Part {
-        Field field;
-        std::string literal;
+        Field Kind;
+        std::string Literal;
     };
     std::vector<Part> parts_;
     std::string am_, pm_;

@@ -48,18 +48,18 @@ FolderTree::Node MemoryFolderTree::Add(Node parent, const std::u16string& text, 
 {
     entries_.push_back(Entry{text, image, parent, None, None, None});
     const Node node = entries_.size();
-    Node& first = parent == None ? firstTop_ : entries_[parent - 1].firstChild;
-    Node& last = parent == None ? lastTop_ : entries_[parent - 1].lastChild;
-    if (last != None) entries_[last - 1].nextSibling = node;
+    Node& first = parent == None ? firstTop_ : entries_[parent - 1].FirstChild;
+    Node& last = parent == None ? lastTop_ : entries_[parent - 1].LastChild;
+    if (last != None) entries_[last - 1].NextSibling = node;
     else first = node;
     last = node;
     return node;
 }
 
 FolderTree::Node MemoryFolderTree::FirstTopNode() const { return firstTop_; }
-FolderTree::Node MemoryFolderTree::NextSibling(Node node) const { return At(node).nextSibling; }
-FolderTree::Node MemoryFolderTree::FirstChild(Node node) const { return At(node).firstChild; }
-std::u16string MemoryFolderTree::Text(Node node) const { return At(node).text; }
+FolderTree::Node MemoryFolderTree::NextSibling(Node node) const { return At(node).NextSibling; }
+FolderTree::Node MemoryFolderTree::FirstChild(Node node) const { return At(node).FirstChild; }
+std::u16string MemoryFolderTree::Text(Node node) const { return At(node).Text; }
 FolderTree::Node MemoryFolderTree::AddTopNode(const std::u16string& text) { return Add(None, text, 0); }
 FolderTree::Node MemoryFolderTree::AddChild(Node parent, const std::u16string& text, int imageIndex)
 {

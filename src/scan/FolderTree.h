@@ -43,12 +43,12 @@ void AddToTreeView(FolderTree& tree, const std::u16string& pathName, const std::
 class MemoryFolderTree final : public FolderTree {
 public:
     struct Entry {
-        std::u16string text;
-        int image = 0;
-        Node parent = None;
-        Node firstChild = None;
-        Node lastChild = None;
-        Node nextSibling = None;
+        std::u16string Text;
+        int Image = 0;
+        Node Parent = None;
+        Node FirstChild = None;
+        Node LastChild = None;
+        Node NextSibling = None;
     };
 
     Node FirstTopNode() const override;

@@ -25,7 +25,7 @@ std::map<std::u16string, int> FolderImages(HeadlessHost& host)
     const auto& tree = dynamic_cast<const MemoryFolderTree&>(host.Tree());
     std::map<std::u16string, int> images;
     for (auto node = tree.FirstChild(tree.FirstTopNode()); node != FolderTree::None; node = tree.NextSibling(node))
-        images[tree.Text(node)] = tree.At(node).image;
+        images[tree.Text(node)] = tree.At(node).Image;
     return images;
 }
 

@@ -50,10 +50,10 @@ TEST_F(DeletedScan, ListsADeletedFileInItsFolder)
     EXPECT_EQ(tree.Text(drive), u"C:");
     const auto users = tree.FirstChild(drive);
     EXPECT_EQ(tree.Text(users), u"Users");
-    EXPECT_EQ(tree.At(users).image, ExistingFolderImage);
+    EXPECT_EQ(tree.At(users).Image, ExistingFolderImage);
     const auto pub = tree.FirstChild(users);
     EXPECT_EQ(tree.Text(pub), u"Public");
-    EXPECT_EQ(tree.At(pub).image, MissingFolderImage);
+    EXPECT_EQ(tree.At(pub).Image, MissingFolderImage);
 }
 
 // A Stop can only be seen while ScanActive is raised: it is at every pump, from the

@@ -15,7 +15,7 @@ std::vector<std::string> Render(const MemoryFolderTree& tree)
         for (; node != FolderTree::None; node = tree.NextSibling(node)) {
             const auto text = tree.Text(node);
             lines.push_back(std::string(2 * depth, ' ') + std::string(text.begin(), text.end()) + "(" +
-                            std::to_string(tree.At(node).image) + ")");
+                            std::to_string(tree.At(node).Image) + ")");
             visit(tree.FirstChild(node), depth + 1);
         }
     };

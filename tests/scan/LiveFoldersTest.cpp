@@ -55,7 +55,7 @@ TEST(LiveFolders, TheScanMarksFoldersThatAreGone)
     std::map<std::u16string, int> images;
     for (auto node = host.tree.FirstChild(host.tree.FirstTopNode()); node != FolderTree::None;
          node = host.tree.NextSibling(node))
-        images[host.tree.Text(node)] = host.tree.At(node).image;
+        images[host.tree.Text(node)] = host.tree.At(node).Image;
     EXPECT_EQ(images.at(u"Old Project"), MissingFolderImage);
     EXPECT_EQ(images.at(u"deep"), ExistingFolderImage);
     EXPECT_EQ(images.at(u"Folder 1"), MissingFolderImage);
