@@ -39,11 +39,7 @@ TEST(ChangedVolume, ARecordRewrittenAfterTheScanIsNotRestored)
     volume.Record(101, DeletedFile(u"kept.txt", "still the same"));
     test::TempFolder work;
     const std::string image = work / "volume.img";
-    {
-        const auto bytes = volume.Build();
-        std::ofstream(image, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    volume.WriteTo(image);
     test::ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(image));
     ASSERT_TRUE(run.Entry("C:\\", "changed.txt"));
