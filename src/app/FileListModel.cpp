@@ -113,7 +113,7 @@ const RecordTimes& FileListModel::Times(int row) const
         known.Read = true;
         // Offset 0 says the line holds no record; record 0 is the MFT's own.
         const std::int64_t offset = File(row).RecordOffset;
-        if (const auto times = offset > 0 ? LoadedRecordTimes(state_.Scan.MFT, offset) : std::nullopt) known.Times = *times;
+        if (const auto times = offset > 0 ? LoadedRecordTimes(state_.Scan, offset) : std::nullopt) known.Times = *times;
     }
     return known.Times;
 }

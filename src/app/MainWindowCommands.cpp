@@ -42,7 +42,7 @@ void MainWindow::FindClicked()
     Volume volume = OpenScanSource(source);
 
     mountPoint_ = MountPointOf(devicePath);
-    liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.MFT);
+    liveFolders_ = std::make_unique<LiveFolders>(state_.Scan.LiveFolderNames);
     const std::uint64_t deviceBytes = volume.DeviceBytes;
     const ScanResult result = RunScan(std::move(volume));
     tree_->SortByName();

@@ -66,7 +66,7 @@ QString VerdictDetail(const Recoverability& judged, const ScanState& state, cons
         QString line = Text(language, owner.Deleted ? VerdictTexts::HeldByDeleted : VerdictTexts::HeldBy,
                             {QString::number(owner.Clusters.First), QString::number(owner.Clusters.End() - 1),
                              QString::number(owner.OwnerRecord)});
-        const std::u16string name = RecordName(state.MFT, owner.OwnerRecord);
+        const std::u16string name = RecordName(state, owner.OwnerRecord);
         if (!name.empty()) line += " (" + QString::fromStdU16String(name) + ')';
         lines << line;
     }

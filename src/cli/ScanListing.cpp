@@ -111,7 +111,7 @@ private:
             out += "null";
         }
         out += ",\"recoverability\":";
-        const OwnerName ownerName = [this](std::uint64_t record) { return ToUtf8(RecordName(state_.MFT, record)); };
+        const OwnerName ownerName = [this](std::uint64_t record) { return ToUtf8(RecordName(state_, record)); };
         AppendRecoverabilityJson(out, judged, ownerName);
         out += judged.Encrypted ? ",\"encrypted\":true" : ",\"encrypted\":false";
         out += ",\"streams\":";

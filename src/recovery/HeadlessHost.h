@@ -3,6 +3,7 @@
 #include "recovery/RestoreHost.h"
 #include "scan/LiveFolders.h"
 #include "scan/ScanHost.h"
+#include "scan/ScanState.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,9 @@ namespace velmora {
 // and shows no gauge.
 class HeadlessHost final : public ScanProgressHost, public ScanEnvironment, public RestoreHost {
 public:
-    // Whether a folder still exists is looked up in this MFT's folder records, as the
-    // window does for a volume that is not mounted.
-    void ProbeFoldersIn(MFTLayout& mft) { folders_.emplace(mft); }
+    // Whether a folder still exists is looked up in the in-use folders this state's scan
+    // found, as the window does for a volume that is not mounted.
+    void ProbeFoldersIn(const ScanState& state) { folders_.emplace(state.LiveFolderNames); }
     // What the MFT load may count on.
     void CountMemoryWith(std::function<std::uint64_t()> memory) { memory_ = std::move(memory); }
     // Where each new percentage of the gauge goes.

@@ -1,11 +1,12 @@
 #include "scan/DeletedScan.h"
 
+#include "scan/BlockParse.h"
 #include "scan/DeletedRecord.h"
 #include "scan/ExtensionNames.h"
 #include "scan/FreedExtensions.h"
-#include "scan/InUseRuns.h"
 #include "scan/LoadedRecords.h"
-#include "scan/ReadAhead.h"
+#include "scan/MFTStream.h"
+#include "scan/Processors.h"
 #include "scan/ResultEntry.h"
 #include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
@@ -14,8 +15,13 @@
 #include "volume/UpdateSequence.h"
 
 #include <algorithm>
-#include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -23,20 +29,25 @@ namespace velmora {
 
 namespace {
 
-constexpr std::uint64_t PrefetchDistance = 16 * 1024;
-
 enum class PathResult { Built, Lost, Skip, Stopped };
 
+// How often the scan's own thread looks at its host while the parsers work.
+constexpr auto HostInterval = std::chrono::milliseconds(10);
+
+// The scan in two halves. First the MFT is read block by block, and a pool of parser
+// threads (one per processor) reads each block's records into a BlockSummary: the
+// clusters of the records in use and of the deleted ones, the folder records, the deleted
+// files. This thread takes the summaries in order as they come. Then, with every folder
+// known, the deleted files are stored in record order, each under its folder's path,
+// which is built once per folder.
 class DeletedRecordScan {
 public:
     DeletedRecordScan(ScanState& state, ScanEnvironment& environment, Progress& progress)
         : state_(state), environment_(environment), progress_(progress), mft_(state.MFT),
-          recordSize_(static_cast<std::size_t>(state.MFT.MFTRecordSize)),
+          recordSize_(static_cast<std::size_t>(std::max(state.MFT.MFTRecordSize, 0))),
           loadSize_(state.MFT.LoadedBytes()),
           drive_(state.ScannedVolume.DriveName.begin(), state.ScannedVolume.DriveName.end()),
-          volumeClusters_(state.ScannedVolume.Geometry.ClusterCount()),
-          freedExtensions_(std::span<const std::byte>(state.MFT.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
-                           recordSize_)
+          volumeClusters_(state.ScannedVolume.Geometry.ClusterCount())
     {
     }
 
@@ -45,20 +56,20 @@ public:
 private:
     bool Continue() { return progress_.Continue(); }
 
-    std::span<std::byte> RecordAt(std::uint64_t offset)
-    {
-        return std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize_);
-    }
+    // The first half; false when a Stop ended it.
+    bool ReadBlocks();
+    void Take(BlockSummary& summary);
+    void CutAtBlock(std::size_t index);
 
     enum class Examined { Stored, Skipped, Stopped };
-    Examined Examine(std::uint64_t recordOffset);
-    Examined Store(std::uint64_t recordOffset, DeletedRecord& found);
+    Examined Store(DeletedFile& file);
     // Looks for the name and data of a deleted file beyond its base record, then
     // applies the listing rules.
-    void LookInExtensions(std::uint64_t recordOffset, DeletedRecord& found);
+    void LookInExtensions(DeletedFile& file);
     std::optional<FileNameFields> NameInFreedExtensions(std::span<const std::byte> record, std::uint64_t number);
     PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
     PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
+    FolderRecord* FolderAt(std::uint64_t number);
     bool Normalise(std::u16string& path) const;
     std::u16string LostFolder(std::uint64_t parentReference);
 
@@ -71,98 +82,162 @@ private:
     const std::u16string drive_;
     const std::uint64_t volumeClusters_;
     ScanCounts counts_;
-    LocalTimeConverter times_;
 
-    std::vector<std::byte> fileScratch_;
-    std::vector<std::byte> ownerScratch_;
-    std::vector<std::byte> folderScratch_;
     std::vector<std::byte> extensionScratch_;
-    std::unique_ptr<ReadAhead> readAhead_;
+    std::vector<FolderRecord> folders_; // by record number
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> freedPairs_;
     FreedExtensions freedExtensions_;
+    std::vector<std::vector<DeletedFile>> files_; // per block, in record order
+    std::size_t listedFiles_ = 0;
 
     // Files whose folder chain cannot be followed share a lost folder with the other
     // files of the same parent reference (record and sequence number).
     std::unordered_map<std::uint64_t, std::u16string> lostFolders_;
-
-    // The one-entry parent cache: the last parent reference and the path built for it.
-    bool cached_ = false;
-    std::uint64_t cachedParent_ = 0;
-    std::u16string cachedPath_;
+    // Each folder's path, built once: by parent reference, the walk's outcome and the path.
+    std::unordered_map<std::uint64_t, std::pair<PathResult, std::u16string>> paths_;
 };
 
 ScanCounts DeletedRecordScan::Run()
 {
     progress_.SetGauge(0);
-    if (recordSize_ == 0 || loadSize_ == 0) return counts_;
-    // One fingerprint at most per record: its list is never moved while it grows.
-    state_.Fingerprints.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
-    // On a large MFT a second thread inspects the records a little ahead, and this one
-    // only walks folders and stores; without the memory for it, this one does it all.
-    if (loadSize_ / recordSize_ >= ReadAheadMinimumRecords) {
-        try {
-            readAhead_ = std::make_unique<ReadAhead>(std::span(mft_.MFTBuffer).first(static_cast<std::size_t>(loadSize_)),
-                                                     recordSize_, FirstUserRecord * recordSize_, loadSize_, volumeClusters_,
-                                                     mft_.Unreadable);
-        } catch (const std::bad_alloc&) {
-        }
+    if (recordSize_ == 0 || loadSize_ < recordSize_) return counts_;
+    if (!ReadBlocks()) {
+        counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.LineCount());
+        return counts_;
     }
-    std::uint64_t offset = recordSize_;
+    std::uint64_t offset = 0;
     try {
-        if (recordSize_ <= loadSize_) NoteInUseRuns(RecordAt(0), 0, volumeClusters_, ownerScratch_, state_.Ownership); // $MFT's clusters
-        for (; offset + recordSize_ <= loadSize_; offset += recordSize_) {
-            progress_.SetGauge(static_cast<int>(offset * 100 / loadSize_));
-            if (!Continue()) break;
-            // Zeros where the volume could not be read: counted with the load, never scanned.
-            if (mft_.Unreadable.Contains(static_cast<std::int64_t>(offset / recordSize_))) continue;
-            // The walk is bound by memory latency on the record headers: ask for the header of
-            // a record well ahead, so it has arrived by the time the walk gets there.
-            if (offset + PrefetchDistance < loadSize_) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchDistance);
-            if (Examine(offset) == Examined::Stopped) break;
+        freedExtensions_ = FreedExtensions(std::move(freedPairs_));
+        // One fingerprint per listed file: its list is never moved while it grows.
+        state_.Fingerprints.Reserve(listedFiles_);
+        state_.Layouts.Reserve(listedFiles_);
+        for (std::vector<DeletedFile>& block : files_) {
+            for (DeletedFile& file : block) {
+                offset = file.Number * recordSize_;
+                if (!Continue() || Store(file) == Examined::Stopped) goto stopped;
+            }
+            std::vector<DeletedFile>().swap(block); // stored: its memory goes back
         }
-        if (readAhead_) {
-            ReadAhead::Clusters clusters = readAhead_->TakeClusters();
-            state_.Ownership.Merge(std::move(clusters.InUse));
-            state_.DeletedClaims.Merge(std::move(clusters.Deleted));
-        }
+    stopped:;
     } catch (const std::bad_alloc&) {
         // What was stored before this record stands; from it on the MFT is cut, as one
         // too large for memory is, and the cut is said the same way.
         mft_.MFTLoadSize = static_cast<std::int64_t>(std::min(offset, loadSize_));
     }
+    files_.clear();
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
     counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.LineCount());
     return counts_;
 }
 
-DeletedRecordScan::Examined DeletedRecordScan::Examine(std::uint64_t recordOffset)
+void DeletedRecordScan::CutAtBlock(std::size_t index)
 {
-    const std::uint64_t number = recordOffset / recordSize_;
-    if (number < FirstUserRecord) {
-        NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
-        return Examined::Skipped;
-    }
-    if (readAhead_ && recordOffset >= readAhead_->First()) {
-        if (auto found = readAhead_->Take(recordOffset, [this] { return Continue(); })) return Store(recordOffset, *found);
-        if (!state_.ScanActive) return Examined::Stopped;
-    }
-    NoteInUseRuns(RecordAt(recordOffset), number, volumeClusters_, ownerScratch_, state_.Ownership);
-    DeletedRecord found = InspectDeletedRecord(
-        RecordAt(recordOffset), fileScratch_, times_, [this] { return Continue(); },
-        [&](std::span<const std::byte> fixed) { NoteRecordRuns(fixed, number, volumeClusters_, state_.DeletedClaims); });
-    return Store(recordOffset, found);
+    mft_.MFTLoadSize = std::min<std::int64_t>(mft_.MFTLoadSize, static_cast<std::int64_t>(index * MFTBlockBytes));
 }
 
-DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset, DeletedRecord& found)
+void DeletedRecordScan::Take(BlockSummary& summary)
+{
+    state_.Ownership.Merge(std::move(summary.InUse));
+    state_.DeletedClaims.Merge(std::move(summary.Deleted));
+    for (FolderRecord& folder : summary.Folders) folders_.push_back(std::move(folder));
+    freedPairs_.insert(freedPairs_.end(), summary.FreedExtensions.begin(), summary.FreedExtensions.end());
+    for (auto& [key, number] : summary.LiveFolderNames) state_.LiveFolderNames.emplace(std::move(key), number);
+    counts_.DamagedCount += summary.Damaged;
+    for (const DeletedFile& file : summary.Files)
+        if (file.Found.Result == DeletedRecord::Outcome::Listed || file.Found.NeedsExtensions) ++listedFiles_;
+    files_.push_back(std::move(summary.Files));
+}
+
+bool DeletedRecordScan::ReadBlocks()
+{
+    const std::size_t threads = UsableProcessors();
+    MFTStream stream(state_.ScannedVolume, mft_, 2 * threads + 2);
+    const std::size_t blocks = stream.BlockCount();
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable parsed;
+    std::vector<std::optional<BlockSummary>> summaries(blocks);
+    std::size_t outOfMemoryAt = blocks; // the first block a parser had no memory for
+
+    const auto parse = [&] {
+        BlockParser parser;
+        while (auto block = stream.Next()) {
+            std::optional<BlockSummary> summary;
+            try {
+                summary = ParseMFTBlock(*block, recordSize_, volumeClusters_, stop, parser);
+            } catch (const std::bad_alloc&) {
+                stream.Stop();
+            }
+            stream.Release(*block);
+            {
+                std::lock_guard lock(mutex);
+                if (summary) summaries[block->Index] = std::move(summary);
+                else outOfMemoryAt = std::min(outOfMemoryAt, block->Index);
+            }
+            parsed.notify_all();
+        }
+        parsed.notify_all();
+    };
+    std::vector<std::jthread> pool;
+    for (std::size_t i = 0; i < threads; ++i) {
+        try {
+            pool.emplace_back(parse);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pool.empty()) parse(); // no thread to be had: this one parses, without pumping
+
+    std::size_t taken = 0;
+    bool going = true;
+    try {
+        while (taken < blocks) {
+            std::optional<BlockSummary> next;
+            {
+                std::unique_lock lock(mutex);
+                parsed.wait_for(lock, HostInterval, [&] { return summaries[taken].has_value() || outOfMemoryAt <= taken; });
+                if (outOfMemoryAt <= taken) break;
+                if (summaries[taken]) next = std::exchange(summaries[taken], std::nullopt);
+            }
+            if (next) {
+                if (next->Stopped) break;
+                Take(*next);
+                ++taken;
+                progress_.SetGauge(static_cast<int>(taken * 100 / blocks));
+            }
+            if (!Continue()) {
+                going = false;
+                break;
+            }
+            // The stream ends early when its thread could not start: what was read is all there is.
+            if (!next && pool.empty()) break;
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemoryAt = std::min(outOfMemoryAt, taken);
+    }
+    stop = true;
+    stream.Stop();
+    pool.clear(); // joins
+    stream.Finish();
+    if (!going) return false;
+    if (taken < blocks) CutAtBlock(taken);
+    return true;
+}
+
+FolderRecord* DeletedRecordScan::FolderAt(std::uint64_t number)
+{
+    const auto found = std::lower_bound(folders_.begin(), folders_.end(), number,
+                                        [](const FolderRecord& folder, std::uint64_t n) { return folder.Number < n; });
+    return found != folders_.end() && found->Number == number ? &*found : nullptr;
+}
+
+DeletedRecordScan::Examined DeletedRecordScan::Store(DeletedFile& file)
 {
     using Outcome = DeletedRecord::Outcome;
-    if (found.Result == Outcome::Stopped) return Examined::Stopped;
-    if (found.Result == Outcome::NotADeletedFile) return Examined::Skipped;
-    if (found.Result == Outcome::Damaged) {
-        ++counts_.DamagedCount;
-        return Examined::Skipped;
-    }
-    if (found.NeedsExtensions) LookInExtensions(recordOffset, found);
+    DeletedRecord& found = file.Found;
+    const std::uint64_t recordOffset = file.Number * recordSize_;
+    if (found.NeedsExtensions) LookInExtensions(file);
     switch (found.Why) {
     case DeletedRecord::LeftOut::NeverUsed: ++counts_.LeftOut.NeverUsed; break;
     case DeletedRecord::LeftOut::SystemName: ++counts_.LeftOut.SystemName; break;
@@ -171,36 +246,38 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(std::uint64_t recordOffset,
     case DeletedRecord::LeftOut::None: break;
     }
 
-    DecodedRecord& file = state_.CurrentFile;
-    if (found.NameKept) file.FName = found.Name.Name;
-    if (found.Resident) file.Resident = *found.Resident;
-    if (found.SizeRead) file.FSize = found.Size;
+    DecodedRecord& current = state_.CurrentFile;
+    if (found.NameKept) current.FName = found.Name.Name;
+    if (found.Resident) current.Resident = *found.Resident;
+    if (found.SizeRead) current.FSize = found.Size;
     if (found.Result != Outcome::Listed) return Examined::Skipped;
     std::string dateTime;
     if (found.Created) dateTime = environment_.FormatDateTime(*found.Created);
 
-    switch (BuildFolderPath(found.Name, file.FPath)) {
+    switch (BuildFolderPath(found.Name, current.FPath)) {
     case PathResult::Stopped: return Examined::Stopped;
     case PathResult::Skip: return Examined::Skipped;
     case PathResult::Lost:
     case PathResult::Built: break;
     }
 
-    if (!state_.Results.HasSection(file.FPath))
-        AddToTreeView(environment_.Tree(), file.FPath, drive_,
+    if (!state_.Results.HasSection(current.FPath))
+        AddToTreeView(environment_.Tree(), current.FPath, drive_,
                       [this](const std::u16string& folder) { return environment_.FolderExists(folder); });
     // The fingerprint first: should memory run out between the two, no line lacks one.
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
-    state_.Results.Append(file.FPath, file.FName,
-                         MakeEntryValue(static_cast<std::int64_t>(recordOffset), file.FSize, dateTime));
+    if (file.Layout) state_.Layouts.Add(static_cast<std::int64_t>(recordOffset), *file.Layout);
+    state_.Results.Append(current.FPath, current.FName,
+                          MakeEntryValue(static_cast<std::int64_t>(recordOffset), current.FSize, dateTime));
     return Examined::Stored;
 }
 
-void DeletedRecordScan::LookInExtensions(std::uint64_t recordOffset, DeletedRecord& found)
+void DeletedRecordScan::LookInExtensions(DeletedFile& file)
 {
-    const auto loaded = RecordAt(recordOffset);
-    const std::uint64_t number = recordOffset / recordSize_;
-    // InspectDeletedRecord found the fixups sound, or it would not look further.
+    DeletedRecord& found = file.Found;
+    const std::span<const std::byte> loaded(file.Loaded);
+    const std::uint64_t number = file.Number;
+    // The parser found the fixups sound, or it would not look further.
     const bool fixed = static_cast<bool>(CopyWithFixups(loaded, extensionScratch_));
     const RecordSource source = LoadedRecordSource(state_);
     if (!found.NameRead && fixed) {
@@ -220,15 +297,17 @@ void DeletedRecordScan::LookInExtensions(std::uint64_t recordOffset, DeletedReco
         }
     }
     ApplyListingRules(found, loaded);
+    std::vector<std::byte>().swap(file.Loaded);
 }
 
 std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span<const std::byte> record,
                                                                        std::uint64_t number)
 {
     const std::uint16_t sequence = LittleEndianReader(record).U16(RecordField::SequenceNumber).value_or(0);
+    std::vector<std::byte> loaded;
     std::vector<std::byte> extension;
     for (const std::uint64_t at : freedExtensions_.Of(number, sequence)) {
-        if (!CopyWithFixups(RecordAt(at * recordSize_), extension)) continue;
+        if (!ReadLoadedRecord(state_, at, loaded) || !CopyWithFixups(loaded, extension)) continue;
         if (auto name = ExtensionFileName(extension)) return name;
     }
     return std::nullopt;
@@ -237,30 +316,27 @@ std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span
 PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u16string& path)
 {
     const std::uint64_t reference = FileReference(file.ParentRecord, file.ParentSequence);
-    if (cached_ && reference == cachedParent_) {
-        path = cachedPath_;
-        return PathResult::Built;
+    if (const auto known = paths_.find(reference); known != paths_.end()) {
+        path = known->second.second;
+        return known->second.first;
     }
     std::vector<std::u16string> names;
-    const PathResult walked = WalkParents(file.ParentRecord, file.ParentSequence, names);
+    PathResult walked = WalkParents(file.ParentRecord, file.ParentSequence, names);
     if (walked == PathResult::Stopped) return walked;
     if (walked == PathResult::Lost) names.assign(1, LostFolder(reference));
 
     path.clear();
     for (auto name = names.rbegin(); name != names.rend(); ++name) path += *name + u"\\";
-    if (!Normalise(path)) return PathResult::Skip;
-    cached_ = true;
-    cachedParent_ = reference;
-    cachedPath_ = path;
+    if (!Normalise(path)) walked = PathResult::Skip;
+    paths_.emplace(reference, std::pair{walked, path});
     return walked;
 }
 
 // The chain of folders above a file, innermost first. Lost when it cannot be followed to
-// the root: a folder record past the loaded MFT, one whose attributes or name cannot be
+// the root: a folder record past the scanned MFT, one whose attributes or name cannot be
 // read (a zeroed record, a damaged chain), one that holds another file or folder now, or
-// a chain longer than any path (a loop). A folder record is read without a look at its
-// signature, and its fixups are applied when they can be: what its attributes still say
-// of the folder is worth more than a lost folder.
+// a chain longer than any path (a loop). The parsers noted every record that reads as a
+// folder (FolderRecord); any other record ends the chain.
 PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t sequence,
                                           std::vector<std::u16string>& names)
 {
@@ -268,35 +344,26 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
     for (;;) {
         if (!Continue()) return PathResult::Stopped;
         if (parent >= loadSize_ / recordSize_) return PathResult::Lost;
-        // Fixups that fail leave the copy as it was loaded, to be read all the same.
-        CopyWithFixups(RecordAt(parent * recordSize_), folderScratch_);
-        const std::span<std::byte> record(folderScratch_);
-        const LittleEndianReader header(record);
-
-        RecordAttributes attributes;
-        switch (FindRecordAttributes(record, attributes, [this] { return Continue(); })) {
-        case WalkOutcome::Stopped: return PathResult::Stopped;
-        case WalkOutcome::Damaged: return PathResult::Lost;
-        case WalkOutcome::Ok: break;
+        FolderRecord* folder = FolderAt(parent);
+        if (folder == nullptr) return PathResult::Lost;
+        if (folder->NameAt == FolderRecord::NameFrom::List) {
+            // A folder whose $FILE_NAME lies in an extension record: looked up once.
+            auto listed = FileNameThroughList(folder->Fixed, parent, LoadedRecordSource(state_));
+            std::vector<std::byte>().swap(folder->Fixed);
+            folder->NameAt = listed ? FolderRecord::NameFrom::Record : FolderRecord::NameFrom::Nowhere;
+            if (listed) folder->Name = std::move(*listed);
         }
-        FileNameFields folder;
-        if (attributes.FileName != NoAttribute) {
-            if (!ReadFileName(record, attributes.FileName, folder)) return PathResult::Lost;
-        } else if (auto listed = FileNameThroughList(record, parent, LoadedRecordSource(state_))) {
-            folder = std::move(*listed); // a folder whose $FILE_NAME lies in an extension record
-        } else {
-            return PathResult::Lost;
-        }
+        if (folder->NameAt == FolderRecord::NameFrom::Nowhere) return PathResult::Lost;
+        const FileNameFields& name = folder->Name;
 
-        const bool sameFolder = MatchesReferenceSequence(header, sequence);
-        length += folder.Name.size() + 1;
-        if (!attributes.IsFolder || !sameFolder || length > MaxPathLength) return PathResult::Lost;
-        names.push_back(folder.Name);
-        if (folder.ParentRecord <= RootFolderRecord || folder.Name.empty() ||
-            folder.Name == u".")
-            return PathResult::Built;
-        parent = folder.ParentRecord;
-        sequence = folder.ParentSequence;
+        const bool sameFolder =
+            folder->Sequence == sequence || (!folder->InUse && folder->Sequence == static_cast<std::uint16_t>(sequence + 1));
+        length += name.Name.size() + 1;
+        if (!sameFolder || length > MaxPathLength) return PathResult::Lost;
+        names.push_back(name.Name);
+        if (name.ParentRecord <= RootFolderRecord || name.Name.empty() || name.Name == u".") return PathResult::Built;
+        parent = name.ParentRecord;
+        sequence = name.ParentSequence;
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "scan/MFTLoader.h"
 #include "scan/ScanHost.h"
 #include "scan/ScanState.h"
 
@@ -9,8 +8,6 @@
 
 namespace velmora {
 
-// From this many loaded records on, a second thread reads records ahead of the scan.
-inline constexpr std::uint64_t ReadAheadMinimumRecords = 16384;
 // A file whose folder chain cannot be followed goes under the drive in "Folder 1",
 // "Folder 2", ..., one for each parent reference, numbered as the scan meets them.
 inline constexpr std::u16string_view LostFolderPrefix = u"Folder ";
@@ -36,10 +33,11 @@ struct ScanCounts {
     std::int64_t UnreadableCount = 0;
 };
 
-// Walks the loaded MFT record by record and stores every deleted file, with its rebuilt
-// folder path, in state.Results; each new folder goes into the host's tree. Records that
-// could not be read are skipped. Should memory run out, the walk ends there and the MFT
-// counts as cut at that record. Returns the counts reached, also when a Stop ended the
+// Reads the MFT (the first MFTLoadSize bytes of its extents) and stores every deleted
+// file, with its rebuilt folder path, in state.Results; each new folder goes into the
+// host's tree. Notes the clusters the records own, the in-use folders and the records that
+// could not be read, which are skipped. Should memory run out, the scan ends there and the
+// MFT counts as cut at that record. Returns the counts reached, also when a Stop ended the
 // walk early.
 ScanCounts ScanDeletedRecords(ScanState& state, ScanEnvironment& environment, Progress& progress);
 

@@ -73,7 +73,7 @@ public:
     {
         if (owner == number_) return false;
         const auto theirs = Times(owner);
-        if (!theirs || IsRecordInUse(LittleEndianReader(LoadedRecord(state_.MFT, owner)))) return false;
+        if (!theirs || OwnerInUse(owner)) return false;
         if (!own_) own_ = Times(number_);
         return *own_ && theirs->Changed > (*own_)->Changed;
     }
@@ -81,7 +81,12 @@ public:
 private:
     std::optional<RecordTimes> Times(std::uint64_t record) const
     {
-        return LoadedRecordTimes(state_.MFT, static_cast<std::int64_t>(record) * state_.MFT.MFTRecordSize);
+        return LoadedRecordTimes(state_, static_cast<std::int64_t>(record) * state_.MFT.MFTRecordSize);
+    }
+    bool OwnerInUse(std::uint64_t owner) const
+    {
+        std::vector<std::byte> record;
+        return ReadLoadedRecord(state_, owner, record) && IsRecordInUse(LittleEndianReader(record));
     }
 
     const ScanState& state_;
@@ -89,12 +94,58 @@ private:
     std::optional<std::optional<RecordTimes>> own_; // looked up at the first claim
 };
 
+// The verdict from the file's data runs, with the volume's facts.
+Recoverability JudgeLayout(const ScanState& state, std::uint64_t number, const FileLayout& file, bool withOwners)
+{
+    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
+    VolumeFacts facts;
+    facts.ClusterSize = geometry.ClusterBytes();
+    facts.ClusterCount = geometry.ClusterCount();
+    facts.Bitmap = &state.Bitmap;
+    facts.Ownership = &state.Ownership;
+    facts.BitmapProblem = state.BitmapProblem;
+    facts.DeviceBytes = state.ScannedVolume.DeviceBytes;
+    facts.DeletedClaims = &state.DeletedClaims;
+    LaterClaims later(state, number);
+    facts.ClaimedLater = std::ref(later);
+    return JudgeRecoverability(file, facts, withOwners);
+}
+
+Recoverability Damaged(VerdictWhy why)
+{
+    Recoverability damaged;
+    damaged.Verdict = Verdict::Damaged;
+    damaged.Reason = {why};
+    return damaged;
+}
+
 } // namespace
 
 Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
                                const VerdictOptions& options)
 {
-    return JudgeListedRecord(state, ReadListedRecord(state, recordOffset), name, options);
+    // Without a content check the verdict needs only what the scan decoded of the record;
+    // a file it could not decode alone (an attribute list) is read again.
+    const auto number = LoadedRecordNumber(state.MFT, recordOffset);
+    const auto seen = options.Content == nullptr && number ? state.Layouts.Find(recordOffset) : std::nullopt;
+    if (!seen) return JudgeListedRecord(state, ReadListedRecord(state, recordOffset), name, options);
+    if (options.NamedStreams) options.NamedStreams->clear();
+    switch (seen->Problem) {
+    case LayoutProblem::Unusable: return Damaged(VerdictWhy::RecordDamaged);
+    case LayoutProblem::NoData: return UnknownBecause(VerdictWhy::NoData);
+    case LayoutProblem::ExtensionMismatch: return Damaged(VerdictWhy::ExtensionReused);
+    case LayoutProblem::None: break;
+    }
+    if (options.NamedStreams) options.NamedStreams->assign(seen->NamedStreams.begin(), seen->NamedStreams.end());
+    FileLayout file;
+    file.Resident = seen->Resident;
+    file.Size = static_cast<std::uint64_t>(std::max<std::int64_t>(seen->Size, 0));
+    file.Compressed = seen->Compressed;
+    file.Runs = seen->Runs;
+    file.RunsComplete = seen->RunsComplete;
+    Recoverability result = JudgeLayout(state, *number, file, options.WithOwners);
+    result.Encrypted = seen->Encrypted;
+    return result;
 }
 
 Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& listed, std::string_view name,
@@ -106,36 +157,19 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
     case ListedRecordProblem::Lost:
     case ListedRecordProblem::Changed: return UnknownBecause(VerdictWhy::RecordChanged);
     case ListedRecordProblem::NoData: return UnknownBecause(VerdictWhy::NoData);
-    case ListedRecordProblem::Damaged:
-    case ListedRecordProblem::ExtensionReused: {
-        Recoverability damaged;
-        damaged.Verdict = Verdict::Damaged;
-        damaged.Reason = {listed.Problem == ListedRecordProblem::ExtensionReused ? VerdictWhy::ExtensionReused
-                                                                                  : VerdictWhy::RecordDamaged};
-        return damaged;
-    }
+    case ListedRecordProblem::Damaged: return Damaged(VerdictWhy::RecordDamaged);
+    case ListedRecordProblem::ExtensionReused: return Damaged(VerdictWhy::ExtensionReused);
     case ListedRecordProblem::None: break;
     }
     const StreamLayout& layout = listed.Layout;
     if (options.NamedStreams) *options.NamedStreams = layout.NamedStreams;
-    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
-    VolumeFacts facts;
-    facts.ClusterSize = geometry.ClusterBytes();
-    facts.ClusterCount = geometry.ClusterCount();
-    facts.Bitmap = &state.Bitmap;
-    facts.Ownership = &state.Ownership;
-    facts.BitmapProblem = state.BitmapProblem;
-    facts.DeviceBytes = state.ScannedVolume.DeviceBytes;
-    facts.DeletedClaims = &state.DeletedClaims;
-    LaterClaims later(state, listed.Number);
-    facts.ClaimedLater = std::ref(later);
     FileLayout file;
     file.Resident = layout.Resident;
     file.Size = static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Size, 0));
     file.Compressed = layout.CompressionUnitClusters != 0;
     file.Runs = layout.Runs;
     file.RunsComplete = layout.RunsComplete;
-    Recoverability result = JudgeRecoverability(file, facts, options.WithOwners);
+    Recoverability result = JudgeLayout(state, listed.Number, file, options.WithOwners);
     result.Encrypted = layout.Encrypted;
 
     if (options.Content == nullptr || result.Verdict != Verdict::Intact) return result;

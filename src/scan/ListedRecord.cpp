@@ -15,14 +15,15 @@ ListedRecord ReadListedRecord(const ScanState& state, std::int64_t recordOffset)
         return listed;
     }
     listed.Number = *number;
-    // A copy: the MFT may be mapped from the volume, and what is checked must be what
-    // is decoded.
-    const auto loaded = LoadedRecord(state.MFT, listed.Number);
-    listed.Bytes.assign(loaded.begin(), loaded.end());
+    // The record is read again from the volume: only the bytes the scan fingerprinted are
+    // trusted, and what is checked is what is decoded.
+    if (!ReadLoadedRecord(state, listed.Number, listed.Bytes)) {
+        listed.Problem = ListedRecordProblem::Lost;
+        return listed;
+    }
     const auto seen = state.Fingerprints.Find(recordOffset);
     if (!seen || *seen != RecordFingerprint(listed.Bytes)) {
-        // Bytes that could not be read since are zeros, not a change on the volume.
-        listed.Problem = LoadedRecordLost(state.MFT, listed.Number) ? ListedRecordProblem::Lost : ListedRecordProblem::Changed;
+        listed.Problem = ListedRecordProblem::Changed;
         return listed;
     }
 

@@ -25,11 +25,11 @@ struct ListedRecord {
     ListedRecordProblem Problem = ListedRecordProblem::None;
     std::int64_t Offset = 0;       // in the MFT, as the results name it
     std::uint64_t Number = 0;      // when the record is loaded
-    std::vector<std::byte> Bytes;  // a copy of the record as loaded, when it is loaded
+    std::vector<std::byte> Bytes;  // the record as read again from the volume, when it could be
     StreamLayout Layout;           // when Problem is None
 };
 
-// The record at `recordOffset` of the loaded MFT, checked against the fingerprint the scan
+// The record at `recordOffset` of the scanned MFT, read again from the volume and checked against the fingerprint the scan
 // took when it listed the record, and its unnamed data stream decoded through its
 // attribute list. Only a record whose bytes are those the scan fingerprinted is trusted:
 // one the scan took no fingerprint of (a line it did not write) is Changed as well. The

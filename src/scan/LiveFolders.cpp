@@ -14,7 +14,6 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t MaxComponents = MaxPathLength / 2;
-constexpr std::uint64_t PrefetchBytes = 16 * 1024;
 
 // The lookup key: the parent record's eight bytes as four UTF-16 units, then the name.
 std::u16string Key(std::uint64_t parent, std::u16string_view name)
@@ -27,57 +26,46 @@ std::u16string Key(std::uint64_t parent, std::u16string_view name)
 
 } // namespace
 
-void LiveFolders::Build()
+void NoteLiveFolderNames(std::span<const std::byte> record, std::uint64_t /*number*/, std::vector<std::byte>& fixedCopy,
+                         const std::function<void(std::u16string key)>& emit)
 {
-    built_ = true;
-    const auto recordSize = static_cast<std::size_t>(mft_.MFTRecordSize);
-    const std::uint64_t loaded = mft_.LoadedBytes();
-    if (recordSize == 0) return;
-    std::vector<std::byte> fixedCopy;
-    for (std::uint64_t offset = 0; offset + recordSize <= loaded; offset += recordSize) {
-        // Bound by memory latency, like the scan: the header of a record well ahead is asked for now.
-        if (offset + PrefetchBytes < loaded) __builtin_prefetch(mft_.MFTBuffer.data() + offset + PrefetchBytes);
-        auto record = std::span(mft_.MFTBuffer).subspan(static_cast<std::size_t>(offset), recordSize);
-        const LittleEndianReader header(record);
-        if (!HasRecordSignature(record) || !IsRecordInUse(header)) continue;
-        // One walk: where the names are, and whether this is a folder. Every name of the
-        // folder counts, its DOS alias too: a path may use either. The walk reads the
-        // record before its fixups, so a chain that reads as damaged past a stride end
-        // still gives what lay before.
-        std::size_t names[8];
-        std::size_t nameCount = 0;
-        bool folder = false;
-        WalkAttributes(record, [&](const AttributeHeader& attribute) {
-            const std::uint32_t type = attribute.Type;
-            if (type == AttributeType::FileName && nameCount < std::size(names)) names[nameCount++] = attribute.Position;
-            if (type == AttributeType::IndexRoot || type == AttributeType::IndexAllocation) folder = true;
-            return true;
-        });
-        if (!folder) continue;
-        // Names normally lie before the first stride's end; only then may the fixups be
-        // skipped. They go to a copy, as everywhere: MFTBuffer stays as it was loaded.
-        std::span<const std::byte> read = record;
-        bool fixed = false;
-        for (std::size_t i = 0; i < nameCount; ++i) {
-            const std::size_t value = names[i] + ResidentValueStart;
-            const std::size_t nameLengthAt = value + FileNameField::NameLength;
-            const std::size_t nameEnd =
-                value + FileNameField::Name + 2 * std::size_t{LittleEndianReader(read).U8(nameLengthAt).value_or(255)};
-            if (!fixed && (nameLengthAt >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
-                if (!CopyWithFixups(record, fixedCopy)) break;
-                read = fixedCopy;
-                fixed = true;
-            }
-            FileNameFields name;
-            if (ReadFileName(read, names[i], name))
-                folders_.emplace(Key(name.ParentRecord, name.Name), offset / recordSize);
+    const LittleEndianReader header(record);
+    if (!HasRecordSignature(record) || !IsRecordInUse(header)) return;
+    // One walk: where the names are, and whether this is a folder. Every name of the
+    // folder counts, its DOS alias too: a path may use either. The walk reads the
+    // record before its fixups, so a chain that reads as damaged past a stride end
+    // still gives what lay before.
+    std::size_t names[8];
+    std::size_t nameCount = 0;
+    bool folder = false;
+    WalkAttributes(record, [&](const AttributeHeader& attribute) {
+        const std::uint32_t type = attribute.Type;
+        if (type == AttributeType::FileName && nameCount < std::size(names)) names[nameCount++] = attribute.Position;
+        if (type == AttributeType::IndexRoot || type == AttributeType::IndexAllocation) folder = true;
+        return true;
+    });
+    if (!folder) return;
+    // Names normally lie before the first stride's end; only then may the fixups be
+    // skipped. They go to a copy, as everywhere: the record stays as it was read.
+    std::span<const std::byte> read = record;
+    bool fixed = false;
+    for (std::size_t i = 0; i < nameCount; ++i) {
+        const std::size_t value = names[i] + ResidentValueStart;
+        const std::size_t nameLengthAt = value + FileNameField::NameLength;
+        const std::size_t nameEnd =
+            value + FileNameField::Name + 2 * std::size_t{LittleEndianReader(read).U8(nameLengthAt).value_or(255)};
+        if (!fixed && (nameLengthAt >= UpdateSequenceStride - 2 || nameEnd > UpdateSequenceStride - 2)) {
+            if (!CopyWithFixups(record, fixedCopy)) break;
+            read = fixedCopy;
+            fixed = true;
         }
+        FileNameFields name;
+        if (ReadFileName(read, names[i], name)) emit(Key(name.ParentRecord, name.Name));
     }
 }
 
-bool LiveFolders::Exists(const std::u16string& folderPath)
+bool LiveFolders::Exists(const std::u16string& folderPath) const
 {
-    if (!built_) Build();
     const auto firstSlash = folderPath.find(u'\\');
     if (firstSlash == std::u16string::npos) return false;
     std::uint64_t current = static_cast<std::uint64_t>(RootFolderRecord);

@@ -1,18 +1,17 @@
 #include "scan/LoadedRecords.h"
 
-#include "volume/PageMemory.h"
 #include "volume/SectorReader.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace velmora {
 
-std::span<const std::byte> LoadedRecord(const MFTLayout& mft, std::uint64_t number)
+bool IsLoadedRecord(const MFTLayout& mft, std::uint64_t number)
 {
     const auto size = static_cast<std::uint64_t>(std::max(mft.MFTRecordSize, 0));
-    if (size == 0 || number >= mft.LoadedBytes() / size) return {};
-    return std::span<const std::byte>(mft.MFTBuffer).subspan(static_cast<std::size_t>(number * size),
-                                                             static_cast<std::size_t>(size));
+    return size != 0 && number < mft.LoadedBytes() / size;
 }
 
 std::optional<std::uint64_t> LoadedRecordNumber(const MFTLayout& mft, std::int64_t recordOffset)
@@ -20,21 +19,69 @@ std::optional<std::uint64_t> LoadedRecordNumber(const MFTLayout& mft, std::int64
     const std::int64_t size = mft.MFTRecordSize;
     if (size <= 0 || recordOffset < 0 || recordOffset % size != 0) return std::nullopt;
     const auto number = static_cast<std::uint64_t>(recordOffset / size);
-    if (LoadedRecord(mft, number).empty()) return std::nullopt;
+    if (!IsLoadedRecord(mft, number)) return std::nullopt;
     return number;
 }
 
-bool LoadedRecordLost(const MFTLayout& mft, std::uint64_t number)
+SectorRead ReadMFTBytes(const Volume& volume, const MFTLayout& mft, std::uint64_t mftOffset, std::span<std::byte> bytes)
 {
-    if (mft.Unreadable.Contains(static_cast<std::int64_t>(number))) return true;
-    const auto record = LoadedRecord(mft, number);
-    return !record.empty() && !LostPagesIn(record).empty();
+    std::fill(bytes.begin(), bytes.end(), std::byte{0});
+    const std::uint64_t clusterBytes = volume.Geometry.ClusterBytes();
+    if (clusterBytes == 0) return {SectorReadProblem::BeyondVolume, 0};
+    std::uint64_t extentStart = 0;
+    std::size_t done = 0;
+    for (const DataRun& extent : mft.MFTExtents) {
+        if (done == bytes.size()) break;
+        const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(std::max<std::int64_t>(extent.Count, 0)) * clusterBytes;
+        const std::uint64_t at = mftOffset + done;
+        if (at >= extentStart && at < extentEnd) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(extentEnd - at, bytes.size() - done));
+            const std::uint64_t volumeByte = static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (at - extentStart);
+            const auto sectorBytes = static_cast<std::uint64_t>(volume.Geometry.BytesPerSector);
+            if (sectorBytes == 0 || volumeByte % sectorBytes != 0 || piece % sectorBytes != 0)
+                return {SectorReadProblem::BeyondVolume, volumeByte};
+            if (SectorRead read = ReadSectors(volume, volumeByte / sectorBytes, bytes.subspan(done, piece)); !read) return read;
+            done += piece;
+        }
+        extentStart = extentEnd;
+    }
+    if (done < bytes.size()) return {SectorReadProblem::BeyondVolume, 0};
+    return {};
+}
+
+RecordRead ReadLoadedRecord(const ScanState& state, std::uint64_t number, std::vector<std::byte>& bytes)
+{
+    const MFTLayout& mft = state.MFT;
+    const auto size = static_cast<std::size_t>(std::max(mft.MFTRecordSize, 0));
+    bytes.assign(size, std::byte{0});
+    RecordRead result;
+    if (!IsLoadedRecord(mft, number)) {
+        result.Problem = RecordReadProblem::NotLoaded;
+        return result;
+    }
+    if (mft.Unreadable.Contains(static_cast<std::int64_t>(number))) {
+        result.Problem = RecordReadProblem::Unreadable;
+        return result;
+    }
+    if (SectorRead read = ReadMFTBytes(state.ScannedVolume, mft, number * size, bytes); !read) {
+        std::fill(bytes.begin(), bytes.end(), std::byte{0});
+        result.Problem = RecordReadProblem::Unreadable;
+        result.Read = read;
+    }
+    return result;
 }
 
 RecordSource LoadedRecordSource(const ScanState& state)
 {
     RecordSource source = VolumeRecordSource(state.ScannedVolume);
-    source.RecordAt = [&state](std::uint64_t number) { return LoadedRecord(state.MFT, number); };
+    // The decoder holds on to a record it asked for while it reads it: each is kept for
+    // as long as the source lives.
+    auto kept = std::make_shared<std::map<std::uint64_t, std::vector<std::byte>>>();
+    source.RecordAt = [&state, kept](std::uint64_t number) -> std::span<const std::byte> {
+        auto [at, added] = kept->try_emplace(number);
+        if (added && !ReadLoadedRecord(state, number, at->second)) at->second.clear();
+        return at->second;
+    };
     return source;
 }
 

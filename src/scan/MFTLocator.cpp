@@ -30,7 +30,7 @@ std::vector<DataRun> MFTExtentsOf(const Volume& volume, std::span<const std::byt
 
 // Record 0 read from the cluster `cluster` (the MFT's or its mirror's) into `record`, and
 // the extents it names; the record size, or nothing when the record is unusable.
-std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cluster, ByteBuffer& record,
+std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cluster, std::vector<std::byte>& record,
                                            std::vector<DataRun>& extents)
 {
     const VolumeGeometry& geometry = volume.Geometry;
@@ -50,7 +50,7 @@ std::optional<std::int32_t> ReadRecordZero(const Volume& volume, std::int64_t cl
     // it. Should the longer read fail, the first sector is used and the rest stays zero.
     const std::size_t wholeSectors = (recordSize + bytesPerSector - 1) / bytesPerSector * bytesPerSector;
     if (wholeSectors > bytesPerSector) {
-        ByteBuffer whole(wholeSectors);
+        std::vector<std::byte> whole(wholeSectors);
         if (ReadSectors(volume, firstSector, whole)) record = std::move(whole);
     }
     record.resize(recordSize, std::byte{0});
@@ -69,10 +69,10 @@ VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout)
     if (!volume.Device || !volume.Device->Exists()) return VolumeCheck::DriveNotFound;
     if (!ReadBootSector(volume)) return VolumeCheck::BootSectorUnreadable;
 
-    auto recordSize = ReadRecordZero(volume, volume.Geometry.MFTCluster, layout.MFTBuffer, layout.MFTExtents);
+    auto recordSize = ReadRecordZero(volume, volume.Geometry.MFTCluster, layout.RecordZero, layout.MFTExtents);
     // A damaged record 0 has a copy at the start of $MFTMirr.
     if (!recordSize && volume.Geometry.MFTMirrorCluster != 0 &&
-        (recordSize = ReadRecordZero(volume, volume.Geometry.MFTMirrorCluster, layout.MFTBuffer, layout.MFTExtents)))
+        (recordSize = ReadRecordZero(volume, volume.Geometry.MFTMirrorCluster, layout.RecordZero, layout.MFTExtents)))
         volume.UsedMFTMirror = true;
     if (!recordSize) {
         volume.Problem = volume.ShorterThanItsVolume() ? VolumeProblem::ImageShorterThanVolume

@@ -18,7 +18,7 @@ inline constexpr std::int32_t MaxMFTRecordSize = 64 * 1024;
 
 // The checks that precede a scan: the volume exists, its boot sector gives a usable
 // geometry, and MFT record 0 names the MFT's extents. On success `layout` holds record 0
-// (raw, as read) in MFTBuffer, MFTRecordSize and MFTExtents; MFTLoadSize is left for the
+// (raw, as read) in RecordZero, MFTRecordSize and MFTExtents; MFTLoadSize is left for the
 // loader. A record 0 that is no file record, fails its fixups or names no extents is
 // damaged, and its copy in $MFTMirr is read instead.
 VolumeCheck LocateMFT(Volume& volume, MFTLayout& layout);

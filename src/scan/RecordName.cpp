@@ -9,10 +9,10 @@
 
 namespace velmora {
 
-std::u16string RecordName(const MFTLayout& mft, std::uint64_t record)
+std::u16string RecordName(const ScanState& state, std::uint64_t record)
 {
-    const auto loaded = LoadedRecord(mft, record);
-    if (!HasRecordSignature(loaded)) return {};
+    std::vector<std::byte> loaded;
+    if (!ReadLoadedRecord(state, record, loaded) || !HasRecordSignature(loaded)) return {};
     std::vector<std::byte> copy;
     if (!CopyWithFixups(loaded, copy)) return {};
     RecordAttributes attributes;

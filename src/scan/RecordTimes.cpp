@@ -9,12 +9,12 @@
 
 namespace velmora {
 
-std::optional<RecordTimes> LoadedRecordTimes(const MFTLayout& mft, std::int64_t recordOffset)
+std::optional<RecordTimes> LoadedRecordTimes(const ScanState& state, std::int64_t recordOffset)
 {
-    const auto number = LoadedRecordNumber(mft, recordOffset);
+    const auto number = LoadedRecordNumber(state.MFT, recordOffset);
     if (!number) return std::nullopt;
-    const auto loaded = LoadedRecord(mft, *number);
-    if (!HasRecordSignature(loaded)) return std::nullopt;
+    thread_local std::vector<std::byte> loaded;
+    if (!ReadLoadedRecord(state, *number, loaded) || !HasRecordSignature(loaded)) return std::nullopt;
     thread_local std::vector<std::byte> copy;
     if (!CopyWithFixups(loaded, copy)) return std::nullopt;
     RecordAttributes attributes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/MFTLayout.h"
+#include "scan/ScanState.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,6 @@ struct RecordTimes {
 // The times of the record at `recordOffset` of the loaded MFT; nothing when the offset
 // names no loaded record, or the record is damaged or has no $STANDARD_INFORMATION.
 // The file list sorts its dates by them, since the date texts do not sort as text.
-std::optional<RecordTimes> LoadedRecordTimes(const MFTLayout& mft, std::int64_t recordOffset);
+std::optional<RecordTimes> LoadedRecordTimes(const ScanState& state, std::int64_t recordOffset);
 
 } // namespace velmora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "scan/ClusterOwnership.h"
+#include "scan/ListedLayouts.h"
+#include "scan/LiveFolders.h"
 #include "scan/MFTLayout.h"
 #include "scan/RecordFingerprints.h"
 #include "scan/ResultStore.h"
@@ -13,7 +15,7 @@
 namespace velmora {
 
 // The state one scan leaves behind for the file list, Restore and Preview: the volume
-// (DriveName, device, geometry), the loaded MFT, the working record CurrentFile and the
+// (DriveName, device, geometry), where the MFT lies, the working record CurrentFile and the
 // results. The window owns one; the command-line tool and the tests make their own.
 struct ScanState {
     Volume ScannedVolume;
@@ -22,6 +24,8 @@ struct ScanState {
     ResultStore Results;
     // What each listed record held when the scan read it.
     RecordFingerprints Fingerprints;
+    // What the scan decoded of each listed file's data, for the file list's verdicts.
+    ListedLayouts Layouts;
     // What the verdicts are judged from: $Bitmap as the scan read it (empty, with
     // BitmapProblem saying why, when it could not be used) and the clusters that the
     // records in use own.
@@ -31,6 +35,8 @@ struct ScanState {
     // The clusters that more than one deleted record claims: of two deleted files, the
     // one whose record was written later took them from the other.
     ClusterOwnership DeletedClaims;
+    // The in-use folders by parent and name, for whether a folder still exists.
+    LiveFolderIndex LiveFolderNames;
     // The most MFT bytes a scan loads when memory would allow more; 0: no such limit.
     std::int64_t MFTLoadBudget = 0;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.

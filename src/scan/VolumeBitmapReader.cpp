@@ -33,8 +33,8 @@ BitmapRead ReadVolumeBitmap(const ScanState& state)
     if (clusterCount == 0 || clusterBytes == 0) return Failed(BitmapProblem::RecordDamaged);
     const std::uint64_t needed = (clusterCount + 7) / 8;
 
-    const auto record = LoadedRecord(state.MFT, BitmapRecord);
-    if (record.empty()) return Failed(BitmapProblem::RecordDamaged);
+    std::vector<std::byte> record;
+    if (!ReadLoadedRecord(state, BitmapRecord, record)) return Failed(BitmapProblem::RecordDamaged);
     const LayoutResult decoded = DecodeStreamLayout(record, BitmapRecord, u"", LoadedRecordSource(state));
     if (decoded.Problem == LayoutProblem::NoData) return Failed(BitmapProblem::NoData);
     if (decoded.Problem != LayoutProblem::None) return Failed(BitmapProblem::RecordDamaged);

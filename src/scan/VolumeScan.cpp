@@ -28,17 +28,17 @@ ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
     state.Results = LoadResultsFile(resultsFile).Store;
     state.Fingerprints.Clear();
+    state.Layouts.Clear();
     state.Bitmap = {};
     state.BitmapProblem = {};
     state.Ownership = {};
     state.DeletedClaims = {};
     state.ScanActive = true;
 
-    if (LoadMFT(state, progress, environment, steps)) {
+    state.LiveFolderNames.clear();
+    if (PrepareMFTLoad(state, progress, environment, steps)) {
         LoadVolumeBitmap(state);
         result.Counts = ScanDeletedRecords(state, environment, steps);
-        // Pages of a mapped image that went away while the scan read them were zeros to it.
-        NoteLostMFTPages(state.MFT, state.ScannedVolume.Geometry);
         result.Counts.UnreadableCount = state.MFT.Unreadable.Count();
         state.Ownership.Seal();
         state.DeletedClaims.Seal();

@@ -111,7 +111,7 @@ TEST(FileListWindow, EachColumnSortsByWhatItMeans)
                                                                window.Cell(row, NameColumn).toString().toStdU16String());
             ASSERT_TRUE(line);
             const auto offset = std::stoll(line->substr(0, line->find('#')));
-            const auto recordTimes = LoadedRecordTimes(window.State().Scan.MFT, offset);
+            const auto recordTimes = LoadedRecordTimes(window.State().Scan, offset);
             times.push_back(offset > 0 && recordTimes ? (*recordTimes).*c.time : 0);
         }
         EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-preview-all";
     HeadlessHost host;
-    host.ProbeFoldersIn(state.MFT);
+    host.ProbeFoldersIn(state);
     host.CountMemoryWith(AvailablePhysicalMemory);
     Volume volume;
     volume.DriveName = "C:";

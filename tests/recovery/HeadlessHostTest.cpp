@@ -45,7 +45,7 @@ TEST(HeadlessHost, FoldersAreProbedInTheLoadedMFTOnlyWhenAsked)
         SCOPED_TRACE(c.what);
         ScanState state;
         HeadlessHost host;
-        if (c.probed) host.ProbeFoldersIn(state.MFT);
+        if (c.probed) host.ProbeFoldersIn(state);
         const ScanResult result = CheckAndScanVolume(state, host, host, Volume{"C:", LiveAndGoneFolders(), {}});
         ASSERT_EQ(result.Check, VolumeCheck::Passed);
         EXPECT_EQ(result.Counts.DeletedCount, 2);
