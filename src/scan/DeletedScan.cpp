@@ -33,6 +33,7 @@ enum class PathResult { Built, Lost, Skip, Stopped };
 
 // How often the scan's own thread looks at its host while the parsers work.
 constexpr auto HostInterval = std::chrono::milliseconds(10);
+constexpr std::size_t MaxParserThreads = 8;
 
 // The scan in two halves. First the MFT is read block by block, and a pool of parser
 // threads (one per processor) reads each block's records into a BlockSummary: the
@@ -151,8 +152,9 @@ void DeletedRecordScan::Take(BlockSummary& summary)
 
 bool DeletedRecordScan::ReadBlocks()
 {
-    const std::size_t threads = UsableProcessors();
-    MFTStream stream(state_.ScannedVolume, mft_, 2 * threads + 2);
+    // Past eight threads the read, not the parse, is what the scan waits for.
+    const std::size_t threads = std::min<std::size_t>(UsableProcessors(), MaxParserThreads);
+    MFTStream stream(state_.ScannedVolume, mft_, threads + 2);
     const std::size_t blocks = stream.BlockCount();
     std::atomic<bool> stop{false};
     std::mutex mutex;

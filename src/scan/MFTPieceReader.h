@@ -39,6 +39,14 @@ public:
     // Reads `piece` from `sector` on. What could not be read is zeros, and comes back
     // as stretches in order.
     std::vector<UnreadBytes> Read(std::uint64_t sector, std::span<std::byte> piece);
+    // A larger read that succeeded whole, past the pieces: the run of failures ends.
+    void NoteWholeRead()
+    {
+        retry_.FailedInARow = 0;
+        deadPieces_ = 0;
+    }
+    // The device counts as gone: nothing more is asked of it.
+    bool Gone() const { return gone_; }
 
 private:
     const Volume& volume_;

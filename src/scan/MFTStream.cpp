@@ -4,6 +4,7 @@
 #include "volume/SectorReader.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace velmora {
@@ -15,8 +16,14 @@ MFTStream::MFTStream(const Volume& volume, MFTLayout& mft, std::size_t buffers)
       reader_(volume, [this] { return !stop_.load(std::memory_order_relaxed); })
 {
     buffers = std::clamp<std::size_t>(buffers, 1, std::max<std::size_t>(blockCount_, 1));
+    // As many buffers as the system grants, one at the least.
     for (std::size_t i = 0; i < buffers; ++i) {
-        buffers_.push_back(std::make_unique_for_overwrite<std::byte[]>(MFTBlockBytes));
+        try {
+            buffers_.push_back(std::make_unique_for_overwrite<std::byte[]>(MFTBlockBytes));
+        } catch (const std::bad_alloc&) {
+            if (i == 0) throw;
+            break;
+        }
         free_.push_back(i);
     }
     try {
@@ -61,9 +68,24 @@ void MFTStream::ReadBlock(std::size_t index, std::span<std::byte> into, std::vec
             const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(extentEnd - at, into.size() - done));
             const std::uint64_t volumeByte = static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (at - extentStart);
             const auto sectorBytes = static_cast<std::uint64_t>(std::max(volume_.Geometry.BytesPerSector, 1));
-            for (const UnreadBytes& missed : reader_.Read(volumeByte / sectorBytes, into.subspan(done, piece))) {
-                unread.push_back({done + missed.Begin, done + missed.End, missed.Why});
-                NoteUnreadMFTBytes(mft_, at + missed.Begin, at + missed.End, volumeByte + missed.Begin, missed.Why);
+            const auto part = into.subspan(done, piece);
+            if (!reader_.Gone() && ReadSectors(volume_, volumeByte / sectorBytes, part)) {
+                reader_.NoteWholeRead();
+            } else {
+                // Piece by piece, each starting where the extent's pieces do.
+                const std::uint64_t pieceBytes = MFTPieceClusters * clusterBytes;
+                for (std::uint64_t from = 0; from < piece;) {
+                    const std::uint64_t inExtent = at - extentStart + from;
+                    const std::uint64_t length = std::min<std::uint64_t>(pieceBytes - inExtent % pieceBytes, piece - from);
+                    const std::size_t offset = done + static_cast<std::size_t>(from);
+                    for (const UnreadBytes& missed :
+                         reader_.Read((volumeByte + from) / sectorBytes, into.subspan(offset, static_cast<std::size_t>(length)))) {
+                        unread.push_back({offset + missed.Begin, offset + missed.End, missed.Why});
+                        NoteUnreadMFTBytes(mft_, at + from + missed.Begin, at + from + missed.End,
+                                           volumeByte + from + missed.Begin, missed.Why);
+                    }
+                    from += length;
+                }
             }
             done += piece;
         }

@@ -20,6 +20,10 @@ namespace velmora {
 
 // MFT bytes read per block: a whole number of records of any size NTFS uses.
 inline constexpr std::size_t MFTBlockBytes = std::size_t{1} << 20;
+// Where a block cannot be read whole, it is read again in pieces of this many clusters
+// from the start of its extent, each as MFTPieceReader reads it: a bad stretch costs the
+// records of its piece, not of its whole block.
+inline constexpr std::int64_t MFTPieceClusters = 128;
 
 // One block of the MFT as read: records from FirstRecord on, raw. What could not be read
 // is zeros, and named in Unread (byte offsets within the block).

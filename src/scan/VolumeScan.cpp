@@ -37,8 +37,8 @@ ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
 
     state.LiveFolderNames.clear();
     if (PrepareMFTLoad(state, progress, environment, steps)) {
-        LoadVolumeBitmap(state);
         result.Counts = ScanDeletedRecords(state, environment, steps);
+        LoadVolumeBitmap(state);
         result.Counts.UnreadableCount = state.MFT.Unreadable.Count();
         state.Ownership.Seal();
         state.DeletedClaims.Seal();

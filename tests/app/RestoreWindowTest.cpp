@@ -131,11 +131,11 @@ TEST(RestoreWindow, ResultBoxCountsOutcomesAndTellsWhyFilesWereNotExact)
     ASSERT_NE(lost, window.fixture.files.end());
     const std::int64_t recordSize = window.fixture.mftRecordSize;
     const std::int64_t offset = lost->record * recordSize;
-    const auto record = std::span<const std::byte>(scan.MFT.MFTBuffer)
-                            .subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(recordSize));
+    std::vector<std::byte> record;
+    ASSERT_TRUE(ReadLoadedRecord(scan, static_cast<std::uint64_t>(lost->record), record));
     scan.Results.Write(root, u"many-runs.log", MakeEntryValue(offset, lost->size, ""));
     scan.Fingerprints.Add(offset, RecordFingerprint(record));
-    ASSERT_EQ(test::BlankDataExtensions(scan.MFT, static_cast<std::uint64_t>(lost->record)), 1);
+    ASSERT_EQ(test::BlankDataExtensions(scan, static_cast<std::uint64_t>(lost->record)), 1);
     scan.Results.Write(root, u"unseen.bin", MakeEntryValue(30 * recordSize, 10, "")); // no fingerprint
     window.FolderTree()->setCurrentItem(nullptr);
     window.Select({});

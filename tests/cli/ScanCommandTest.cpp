@@ -363,15 +363,16 @@ TEST_F(VelmoraCliScan, UnderAMemoryLimitTheLoadIsCutNeverACrash)
     const std::string image = (scratch.path / "large.img").string();
     volume.WriteTo(image);
 
-    int cuts = 0;
     for (const int more : {2 * 1024, 16 * 1024, 32 * 1024, 1024 * 1024}) {
         SCOPED_TRACE("ulimit -v " + std::to_string(start + more));
         const auto run = RunLimited(start + more, "scan " + image + " --json");
         ASSERT_TRUE(run.Exited()) << run.Describe();
         EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
         const std::vector<std::int64_t> listed = ListedRecords(run.out);
-        if (more == 1024 * 1024) {
-            EXPECT_EQ(run.exitCode, 0) << "a loose limit lets the whole MFT in: " << run.err;
+        // The scan holds a few blocks of the MFT, never all 40 MiB of it: from 32 MiB above
+        // a bare start the whole MFT is scanned.
+        if (more >= 32 * 1024) {
+            EXPECT_EQ(run.exitCode, 0) << "the MFT is read block by block: " << run.err;
             EXPECT_EQ(listed, all);
             continue;
         }
@@ -391,9 +392,7 @@ TEST_F(VelmoraCliScan, UnderAMemoryLimitTheLoadIsCutNeverACrash)
         for (const std::int64_t record : all)
             if (record < scanned) head.push_back(record);
         EXPECT_EQ(listed, head);
-        ++cuts;
     }
-    EXPECT_GE(cuts, 2) << "16 and 32 MiB above the start leave no room for 40 MiB of MFT";
 }
 
 TEST(AppendJsonString, EscapesWhatJsonRequires)

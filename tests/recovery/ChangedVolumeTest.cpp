@@ -52,8 +52,6 @@ TEST(ChangedVolume, ARecordRewrittenAfterTheScanIsNotRestored)
     const off_t at = test::SyntheticVolume::MFTCluster * volume.ClusterBytes() + 100 * 1024;
     ASSERT_EQ(::pwrite(fd, replacement.data(), replacement.size(), at), static_cast<ssize_t>(replacement.size()));
     ::close(fd);
-    const auto seen = run.state.MFT.MFTBuffer.begin() + 100 * 1024;
-    ASSERT_TRUE(std::equal(replacement.begin(), replacement.end(), seen)) << "the mapping shows the change";
 
     test::TempFolder out;
     test::RestoreTestHost host;
@@ -89,8 +87,9 @@ TEST(ChangedVolume, ARecordWhosePagesWereLostSinceTheScanIsUnreadableNotChanged)
     const auto result = RestoreFiles(run.state, host, out.Path().string(),
                                      {{u"C:\\", u"lost.txt", 0, {}}, {u"C:\\", u"kept.txt", 1, {}}});
     EXPECT_EQ(result.Outcomes(), (std::vector<ItemOutcome>{ItemOutcome::Unreadable, ItemOutcome::Exact}));
-    EXPECT_TRUE(LoadedRecordLost(run.state.MFT, 4000));
-    EXPECT_FALSE(LoadedRecordLost(run.state.MFT, 100));
+    std::vector<std::byte> record;
+    EXPECT_EQ(ReadLoadedRecord(run.state, 4000, record).Problem, RecordReadProblem::Unreadable);
+    EXPECT_EQ(ReadLoadedRecord(run.state, 100, record).Problem, RecordReadProblem::None);
 }
 
 } // namespace

@@ -158,8 +158,14 @@ TEST(FaultyRestore, ADeviceThatStopsAnsweringLeavesNoFileExactThatWasNotRead)
         const ItemReport& report = result.Reports[i];
         const test::ManifestFile& file = *byRecord.at(items[i].RecordOffset / f.fixture.mftRecordSize);
         SCOPED_TRACE(file.path);
+        // Each file's record is read again first: once the device stopped answering, the
+        // record itself may be what could not be read.
+        if (report.Outcome == ItemOutcome::Unreadable) {
+            stopped = true;
+            continue;
+        }
         if (file.Has("resident")) {
-            EXPECT_EQ(report.Outcome, ItemOutcome::Exact) << "its data lies in the record the scan read";
+            EXPECT_EQ(report.Outcome, ItemOutcome::Exact) << "its data lies in the record read again";
             continue;
         }
         if (report.Outcome == ItemOutcome::Exact) {
@@ -175,7 +181,7 @@ TEST(FaultyRestore, ADeviceThatStopsAnsweringLeavesNoFileExactThatWasNotRead)
         ASSERT_FALSE(report.Zeros.empty());
         for (const ZeroRange& zeros : report.Zeros) EXPECT_EQ(zeros.Why, ZeroReason::UnreadableSectors);
     }
-    EXPECT_GT(lost, 1);
+    EXPECT_TRUE(stopped);
     EXPECT_EQ(result.Partial, lost);
     // Retried sector by sector up to 64 failures in a row per file, never every sector.
     EXPECT_LE(f.device->ReadsAnswered(), f.device->AnswersReads + items.size() * (2 + 2 * MaxFailedSectorsInARow));

@@ -94,7 +94,9 @@ TEST(FileStart, ResidentBytesAreTheRecordsBytes)
     EXPECT_EQ(AsString(start.Bytes), data);
     EXPECT_EQ(start.FileSize, 7);
     EXPECT_TRUE(start.Zeros.empty());
-    EXPECT_TRUE(scene.device->reads.empty()) << "a resident file reads nothing from the volume";
+    for (const auto& read : scene.device->reads)
+        EXPECT_EQ(read.offset, RestoreScene::MFTCluster * RestoreScene::ClusterBytes + 40 * RestoreScene::RecordSize)
+            << "a resident file reads nothing but its record";
 }
 
 // A non-resident file's first clusters follow its runs, however far apart, and stop
@@ -112,7 +114,8 @@ TEST(FileStart, NonResidentIsTheFirstClustersOfItsRunsWithFailedReadsNamed)
     EXPECT_EQ(AsString(start.Bytes), expected);
     EXPECT_TRUE(start.Zeros.empty());
     for (const auto& read : scene.device->reads)
-        EXPECT_TRUE(read.offset + read.size <= 11 * RestoreScene::ClusterBytes ||
+        EXPECT_TRUE(read.offset >= RestoreScene::MFTCluster * RestoreScene::ClusterBytes ||
+                    read.offset + read.size <= 11 * RestoreScene::ClusterBytes ||
                     (read.offset >= 30 * RestoreScene::ClusterBytes && read.offset + read.size <= 31 * RestoreScene::ClusterBytes))
             << "read at " << read.offset << " beyond what was asked";
 

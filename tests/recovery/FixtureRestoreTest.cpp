@@ -103,7 +103,9 @@ TEST(FixtureRestore, AnUnreadableBitmapLeavesTheWrittenFilesUnjudged)
     const auto fixture = test::Fixture("verdict");
     test::ScanRun clean;
     clean.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
-    const LayoutResult bitmap = DecodeStreamLayout(LoadedRecord(clean.state.MFT, 6), 6, u"", LoadedRecordSource(clean.state));
+    std::vector<std::byte> bitmapRecord;
+    ASSERT_TRUE(ReadLoadedRecord(clean.state, 6, bitmapRecord));
+    const LayoutResult bitmap = DecodeStreamLayout(bitmapRecord, 6, u"", LoadedRecordSource(clean.state));
     ASSERT_EQ(bitmap.Problem, LayoutProblem::None);
     ASSERT_FALSE(bitmap.Layout.Runs.empty());
     const auto clusterBytes = static_cast<std::uint64_t>(fixture.bytesPerSector * fixture.sectorsPerCluster);
@@ -220,7 +222,7 @@ TEST(FixtureRestore, RunsLostWithTheirExtensionRecordMakeThePartialFile)
     test::ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
     ASSERT_TRUE(run.Entry("C:\\Fragments\\", "many-runs.log"));
-    ASSERT_EQ(test::BlankDataExtensions(run.state.MFT, static_cast<std::uint64_t>(lost->record)), 1);
+    ASSERT_EQ(test::BlankDataExtensions(run.state, static_cast<std::uint64_t>(lost->record)), 1);
 
     test::TempFolder out;
     test::RestoreTestHost host;

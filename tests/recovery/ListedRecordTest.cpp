@@ -23,7 +23,7 @@ constexpr std::int64_t Offset = Record * RestoreScene::RecordSize;
 
 void Put(RestoreScene& scene, const std::vector<std::byte>& bytes)
 {
-    std::copy(bytes.begin(), bytes.end(), scene.state.MFT.MFTBuffer.begin() + Offset);
+    std::copy(bytes.begin(), bytes.end(), scene.device->mft.begin() + Offset);
 }
 
 TEST(ListedRecord, TheRestoreAndTheVerdictTrustOnlyTheRecordTheScanFingerprinted)
@@ -43,7 +43,7 @@ TEST(ListedRecord, TheRestoreAndTheVerdictTrustOnlyTheRecordTheScanFingerprinted
         {"rewritten since the scan",
          [&](RestoreScene& s) {
              s.List(Record, u"f", file);
-             s.state.MFT.MFTBuffer[Offset + RestoreScene::RecordSize - 8] ^= std::byte{1};
+             s.device->mft[Offset + RestoreScene::RecordSize - 8] ^= std::byte{1};
          },
          ListedRecordProblem::Changed, ItemOutcome::ChangedSinceScan, changed},
         {"a line the scan did not write",

@@ -12,7 +12,8 @@ using test::RestoreScene;
 // and wherever the runs point, instead of filling the disk with zeros.
 TEST(RestoreEngine, NoFileComesOutLargerThanTheVolume)
 {
-    constexpr std::int32_t LastSector = 15; // a volume of 16 sectors: 8 KiB, two clusters
+    // A volume of 144 sectors: the MFT's 16 clusters, then two more.
+    constexpr std::int32_t LastSector = 143;
     constexpr std::uint64_t VolumeBytes = (LastSector + 1) * 512;
     struct Case {
         const char* what;
@@ -32,6 +33,7 @@ TEST(RestoreEngine, NoFileComesOutLargerThanTheVolume)
         SCOPED_TRACE(c.what);
         RestoreScene scene;
         scene.state.ScannedVolume.Geometry.TotalSectors = LastSector;
+        scene.PlaceMFTAt(0);
         scene.ListRuns(40, u"claims.bin", 1 << 20, c.runs);
 
         const auto result = scene.Restore({RestoreScene::Item(u"claims.bin")});

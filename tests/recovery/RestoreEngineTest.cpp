@@ -226,7 +226,7 @@ TEST(RestoreEngine, ARecordThatCannotBeDecodedLeavesNoOutput)
          [](RestoreScene& s) {
              s.state.Results.Write(RestoreScene::Root, u"gone.txt", MakeEntryValue(RestoreScene::MFTRecords * 1024, 5, ""));
          }},
-        {"the MFT was replaced by a smaller one", [](RestoreScene& s) { s.state.MFT.MFTBuffer.resize(1024); }},
+        {"the MFT was replaced by a smaller one", [](RestoreScene& s) { s.state.MFT.MFTLoadSize = 1024; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -83,17 +83,26 @@ public:
     };
     std::function<char(std::uint64_t)> byteAt = PatternByte;
     std::function<bool(std::uint64_t offset, std::size_t size)> refuse;
+    // The reads of file data: those of the MFT's records are left out.
     mutable std::vector<Read> reads;
+    // Bytes from mftStart on that are these rather than the pattern: the MFT.
+    std::uint64_t mftStart = 0;
+    std::vector<std::byte> mft;
+
+    std::byte ByteAt(std::uint64_t at) const
+    {
+        return at >= mftStart && at - mftStart < mft.size() ? mft[at - mftStart] : static_cast<std::byte>(byteAt(at));
+    }
 
     bool Exists() const override { return true; }
     DeviceRead ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const override
     {
-        reads.push_back({offset, buffer.size()});
+        if (offset < mftStart || offset - mftStart >= mft.size()) reads.push_back({offset, buffer.size()});
         if (refuse && refuse(offset, buffer.size())) {
             std::fill(buffer.begin(), buffer.end(), std::byte{0});
             return DeviceRead::FailsAfter(0);
         }
-        for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::byte>(byteAt(offset + i));
+        for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = ByteAt(offset + i);
         return DeviceRead::Whole(buffer.size());
     }
 };
@@ -132,11 +141,13 @@ public:
 };
 
 // The state a scan of a 512-byte-sector, 4 KiB-cluster volume leaves, with 1 KiB
-// records at MFT positions a test fills.
+// records at MFT positions a test fills. The MFT lies far out, at cluster MFTCluster,
+// where no test puts a file's data.
 struct RestoreScene {
     static constexpr std::int32_t RecordSize = 1024;
     static constexpr std::int32_t MFTRecords = 64;
     static constexpr std::uint64_t ClusterBytes = 4096;
+    static constexpr std::int64_t MFTCluster = 1 << 24;
     static constexpr const char16_t* Root = u"C:\\";
 
     ScanState state;
@@ -150,15 +161,23 @@ struct RestoreScene {
         state.ScannedVolume.Device = device;
         state.ScannedVolume.Geometry = {512, 8, 0x7FFFFFFF, 4};
         state.MFT.MFTRecordSize = RecordSize;
-        state.MFT.MFTBuffer.assign(static_cast<std::size_t>(MFTRecords * RecordSize), std::byte{0});
         state.MFT.MFTLoadSize = MFTRecords * RecordSize;
+        device->mft.assign(static_cast<std::size_t>(MFTRecords * RecordSize), std::byte{0});
+        PlaceMFTAt(MFTCluster);
+    }
+
+    // Moves the MFT to cluster `lcn`: for a volume too small to reach MFTCluster.
+    void PlaceMFTAt(std::int64_t lcn)
+    {
+        state.MFT.MFTExtents = {{lcn, MFTRecords * RecordSize / static_cast<std::int64_t>(ClusterBytes)}};
+        device->mftStart = static_cast<std::uint64_t>(lcn) * ClusterBytes;
     }
 
     // Puts the record at `record` and lists it as `key` in the root folder.
     void List(std::int64_t record, const std::u16string& key, const RecordBuilder& builder, std::int64_t size = 1)
     {
         const auto bytes = builder.Build();
-        std::copy(bytes.begin(), bytes.end(), state.MFT.MFTBuffer.begin() + record * RecordSize);
+        std::copy(bytes.begin(), bytes.end(), device->mft.begin() + record * RecordSize);
         state.Results.Write(Root, key, MakeEntryValue(record * RecordSize, size, "2020-01-15 12:00:00"));
         state.Fingerprints.Add(record * RecordSize, RecordFingerprint(bytes));
     }
@@ -178,7 +197,7 @@ struct RestoreScene {
     std::string VolumeBytes(std::uint64_t lcn, std::uint64_t length) const
     {
         std::string bytes(static_cast<std::size_t>(length), '\0');
-        for (std::uint64_t i = 0; i < length; ++i) bytes[i] = device->byteAt(lcn * ClusterBytes + i);
+        for (std::uint64_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(device->ByteAt(lcn * ClusterBytes + i));
         return bytes;
     }
 

@@ -469,14 +469,14 @@ TEST_F(DeletedScan, FailedChecksKeepThePreviousResults)
     ScanRun run;
     run.Find(PublicFolder().Device());
     ASSERT_EQ(run.Listing().size(), 1u);
-    const auto buffer = run.state.MFT.MFTBuffer.size();
+    const auto loaded = run.state.MFT.LoadedBytes();
 
     auto missing = std::make_shared<test::RecordingDevice>();
     missing->exists = false;
     run.Find(missing, "D:");
     EXPECT_EQ(run.result.Check, VolumeCheck::DriveNotFound);
     EXPECT_EQ(run.state.ScannedVolume.DriveName, "C:");
-    EXPECT_EQ(run.state.MFT.MFTBuffer.size(), buffer);
+    EXPECT_EQ(run.state.MFT.LoadedBytes(), loaded);
     EXPECT_EQ(run.Listing().size(), 1u);
 }
 

@@ -14,7 +14,7 @@ TEST(LiveFolders, ResolvesPathsThroughInUseFolderRecords)
     test::ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(fixture.ImagePath()));
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    LiveFolders folders(run.state.MFT);
+    LiveFolders folders(run.state.LiveFolderNames);
     struct Case {
         std::u16string path;
         bool exists;
@@ -47,7 +47,7 @@ TEST(LiveFolders, TheScanMarksFoldersThatAreGone)
     };
     Host host;
     host.live = &live;
-    LiveFolders folders(run.state.MFT);
+    LiveFolders folders(run.state.LiveFolderNames);
     live = &folders;
     Volume volume{"C:", std::make_shared<FileVolumeDevice>(fixture.ImagePath()), {}};
     CheckAndScanVolume(run.state, host, host, volume);

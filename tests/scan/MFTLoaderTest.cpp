@@ -72,7 +72,7 @@ TEST(FitMFTToMemory, CutsTheEndOnly)
 
 // A scan of a cut MFT lists what lies before the cut under its own record number and
 // says how many records it left out.
-TEST(LoadMFT, ACutMFTKeepsEveryRecordNumberAndSaysItWasCut)
+TEST(MFTRead, ACutMFTKeepsEveryRecordNumberAndSaysItWasCut)
 {
     test::SyntheticVolume volume(500);
     volume.Folder(40, 5, u"kept");
@@ -101,40 +101,45 @@ test::SyntheticVolume ThousandClusterMFT()
     return volume;
 }
 
-TEST(LoadMFT, ReadsInRequestsOf128ClustersWithGaugeSteps)
+// An MFT of 2.5 MiB: three blocks, the last one short.
+test::SyntheticVolume ThreeBlockMFT()
 {
-    auto device = std::make_shared<test::RecordingDevice>(ThousandClusterMFT().Build());
+    test::SyntheticVolume volume(2560);
+    volume.File(30, 5, u"a.txt", 10).File(2500, 5, u"z.txt", 10);
+    return volume;
+}
+
+TEST(MFTRead, ReadsTheMFTInBlocksOf1MiBWithGaugeSteps)
+{
+    auto device = std::make_shared<test::RecordingDevice>(ThreeBlockMFT().Build());
     test::ScanRun run;
     run.Find(device);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    ASSERT_EQ(run.state.MFT.MFTExtents, (std::vector<DataRun>{{4, 1000}}));
-    EXPECT_EQ(run.state.MFT.MFTLoadSize, 1000 * 512);
-    EXPECT_EQ(run.state.MFT.MFTBuffer.size(), 1000u * 512 + 1024);
+    EXPECT_EQ(run.state.MFT.MFTLoadSize, 2560 * 1024);
+    EXPECT_TRUE(run.Entry("C:\\", "a.txt"));
+    EXPECT_TRUE(run.Entry("C:\\", "z.txt"));
 
     std::vector<std::pair<std::uint64_t, std::size_t>> mftReads;
     for (const auto& read : device->reads)
-        if (read.size >= 128 * 512 || read.offset == (4 + 896) * 512) mftReads.push_back({read.offset, read.size});
-    std::vector<std::pair<std::uint64_t, std::size_t>> expected;
-    for (int j = 0; j < 7; ++j) expected.push_back({(4 + 128 * j) * 512ull, 128 * 512});
-    expected.push_back({(4 + 896) * 512ull, 104 * 512});
-    EXPECT_EQ(mftReads, expected);
-
-    const std::vector<int> loading(run.host.gauge.begin(), run.host.gauge.begin() + 8);
-    EXPECT_EQ(loading, (std::vector<int>{0, 14, 29, 43, 57, 71, 86, 100}));
+        if (read.size >= 64 * 1024) mftReads.push_back({read.offset, read.size});
+    const std::uint64_t start = 4 * 512;
+    EXPECT_EQ(mftReads, (std::vector<std::pair<std::uint64_t, std::size_t>>{
+                            {start, 1 << 20}, {start + (1 << 20), 1 << 20}, {start + (2 << 20), 512 * 1024}}));
+    EXPECT_EQ(run.host.gauge, (std::vector<int>{0, 33, 66, 100}));
 }
 
-TEST(LoadMFT, TailRequestOfAnExtentShorterThan128Clusters)
+TEST(MFTRead, AnMFTSmallerThanABlockIsOneRead)
 {
     test::SyntheticVolume volume(50); // 100 clusters
     auto device = std::make_shared<test::RecordingDevice>(volume.Build());
     test::ScanRun run;
     run.Find(device);
-    const auto& last = device->reads.back();
-    EXPECT_EQ(last.offset, 4u * 512);
-    EXPECT_EQ(last.size, 100u * 512);
+    const auto mftReads = std::count_if(device->reads.begin(), device->reads.end(),
+                                        [](const auto& read) { return read.offset == 4u * 512 && read.size == 100u * 512; });
+    EXPECT_EQ(mftReads, 1);
 }
 
-TEST(LoadMFT, StopDuringTheFlushEndsAtTheFirstExtent)
+TEST(MFTRead, StopDuringTheFlushReadsNoMFT)
 {
     auto device = std::make_shared<test::RecordingDevice>(ThousandClusterMFT().Build());
     test::ScanRun run;
@@ -158,32 +163,29 @@ TEST(LoadMFT, StopDuringTheFlushEndsAtTheFirstExtent)
     EXPECT_FALSE(run.state.ScanActive); // the scan still comes to its end
 }
 
-TEST(LoadMFT, StopDuringTheChunksStillReadsTheTail)
+TEST(MFTRead, StopDuringTheReadEndsTheScanWithNothingListed)
 {
-    auto device = std::make_shared<test::RecordingDevice>(ThousandClusterMFT().Build());
+    auto device = std::make_shared<test::RecordingDevice>(ThreeBlockMFT().Build());
     test::ScanRun run;
     run.host.onPump = [&] {
-        const auto chunks = std::count_if(device->reads.begin(), device->reads.end(),
-                                          [](const auto& read) { return read.size == 128 * 512; });
-        if (chunks == 2) run.state.ScanActive = false;
+        const auto blocks = std::count_if(device->reads.begin(), device->reads.end(),
+                                          [](const auto& read) { return read.size == 1 << 20; });
+        if (blocks >= 1) run.state.ScanActive = false;
     };
     run.Find(device);
     EXPECT_TRUE(run.result.Stopped);
-    std::vector<std::size_t> sizes;
-    for (const auto& read : device->reads)
-        if (read.size >= 104 * 512) sizes.push_back(read.size / 512);
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{128, 128, 104}));
     EXPECT_EQ(run.Listing().size(), 0u);
+    EXPECT_FALSE(run.state.ScanActive);
 }
 
 // A piece the device refuses whole is read again a sector at a time: nothing is lost.
-TEST(LoadMFT, APieceRefusedWholeIsReadAgainSectorBySector)
+TEST(MFTRead, APieceRefusedWholeIsReadAgainSectorBySector)
 {
     test::SyntheticVolume volume(500);
     volume.File(30, 5, u"early.txt", 10).Folder(301, 5, u"later").File(300, 301, u"late.txt", 10);
     auto device = std::make_shared<test::RecordingDevice>(volume.Build());
-    // The chunk that holds record 30 (clusters 4 to 131) cannot be read in one request.
-    device->refuse = [](std::uint64_t offset, std::size_t size) { return offset == 4 * 512 && size == 128 * 512; };
+    // The block that holds the whole MFT cannot be read in one request.
+    device->refuse = [](std::uint64_t offset, std::size_t size) { return offset == 4 * 512 && size == 500 * 1024; };
     test::ScanRun run;
     run.Find(device);
     EXPECT_TRUE(run.Entry("C:\\", "early.txt"));

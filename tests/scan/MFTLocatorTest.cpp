@@ -68,7 +68,7 @@ TEST(LocateMFT, FindsTheExtentsOfRecord0)
         MFTLayout layout;
         ASSERT_EQ(LocateMFT(volume, layout), VolumeCheck::Passed);
         EXPECT_EQ(layout.MFTRecordSize, 1024);
-        EXPECT_EQ(layout.MFTBuffer.size(), 1024u);
+        EXPECT_EQ(layout.RecordZero.size(), 1024u);
         EXPECT_EQ(layout.MFTExtents, c.extents);
         EXPECT_EQ(layout.MFTExtentCount(), static_cast<std::int32_t>(c.extents.size()));
     }

@@ -36,7 +36,7 @@ std::u16string U16(const std::string& text)
 // date, which makes a lost folder for each folder), files counted but
 // not listed ("$" name, ".tmp", empty), files still in use and deleted folders.
 struct LargeVolume {
-    static constexpr std::int64_t Records = static_cast<std::int64_t>(ReadAheadMinimumRecords) + 1500;
+    static constexpr std::int64_t Records = 16384 + 1500;
 
     SyntheticVolume volume;
     std::vector<test::Listed> expected; // in store order
@@ -141,11 +141,6 @@ TEST_F(ReadAheadScan, AMappedImageListsTheSame)
     ScanRun run;
     run.Find(std::make_shared<FileVolumeDevice>(image.string()));
     ExpectListing(run, large);
-
-    std::ifstream maps("/proc/self/maps");
-    bool mapped = false;
-    for (std::string line; std::getline(maps, line);) mapped = mapped || line.find(image.string()) != std::string::npos;
-    EXPECT_TRUE(mapped) << "the MFT should have been mapped from the image";
     std::filesystem::remove(image);
 }
 
@@ -200,45 +195,6 @@ TEST_F(ReadAheadScan, RecordsThatCouldNotBeReadAreSkippedByBothThreads)
     EXPECT_EQ(run.result.Counts.UnreadableCount, 4);
     EXPECT_TRUE(lost.Contains(5011) && lost.Contains(5013) && lost.Contains(9001));
     EXPECT_FALSE(lost.Contains(5010) || lost.Contains(5014) || lost.Contains(9000));
-    ExpectListingWithout(run, large, lost);
-}
-
-// The image is cut short after the MFT was mapped from it and before the scan reads
-// it: the pages past the cut read as zeros, and their records are counted as unreadable
-// instead of being scanned as records that never held a file.
-TEST_F(ReadAheadScan, AnImageCutWhileMappedCountsTheRecordsItLost)
-{
-    const LargeVolume large(8);
-    const auto image = std::filesystem::temp_directory_path() / ("velmora-cut-" + std::to_string(::getpid()) + ".img");
-    large.volume.WriteTo(image.string());
-    constexpr std::int64_t Cut = 10000; // a record on a page boundary
-    const std::uint64_t mft = SyntheticVolume::MFTCluster * 4096;
-
-    struct CuttingHost : test::ScanTestHost {
-        std::function<void()> cut;
-        void SetGauge(int percent) override
-        {
-            // The load ends at 100 %, the scan starts again at 0 %.
-            if (percent == 0 && gauge.back() == 100 && cut) std::exchange(cut, nullptr)();
-            ScanTestHost::SetGauge(percent);
-        }
-    } host;
-    bool wasCut = false;
-    host.cut = [&] { wasCut = ::truncate(image.c_str(), static_cast<off_t>(mft + Cut * 1024)) == 0; };
-    ScanRun run;
-    Volume volume;
-    volume.DriveName = "C:";
-    volume.Device = std::make_shared<FileVolumeDevice>(image.string());
-    run.result = CheckAndScanVolume(run.state, host, host, std::move(volume));
-    std::filesystem::remove(image);
-    ASSERT_TRUE(wasCut);
-    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-
-    const UnreadableRecords& lost = run.state.MFT.Unreadable;
-    ASSERT_EQ(lost.Stretches().size(), 1u);
-    EXPECT_EQ(lost.Stretches()[0], (UnreadableStretch{Cut, LargeVolume::Records, mft + Cut * 1024,
-                                                      mft + LargeVolume::Records * 1024, UnreadableWhy::ReadFailed}));
-    EXPECT_EQ(run.result.Counts.UnreadableCount, LargeVolume::Records - Cut);
     ExpectListingWithout(run, large, lost);
 }
 

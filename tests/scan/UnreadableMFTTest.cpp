@@ -207,15 +207,17 @@ protected:
     std::shared_ptr<test::RecordingDevice> sound_;
 };
 
-// After two pieces the disk answers nothing more: the third piece is tried whole and then
-// a sector at a time until 64 fail in a row, three more are tried whole, and the rest is
-// not asked for at all.
+// The disk dies as the MFT is read: its block fails, its first piece is tried whole and
+// then a sector at a time until 64 fail in a row, three more pieces are tried whole, and
+// the rest is not asked for at all.
 TEST_F(DeadDevice, IsGivenUpAfterAFewPiecesAndTheRestIsCounted)
 {
     test::ScanRun sound;
     sound.Find(sound_);
     std::uint64_t before = 0;
-    while (sound_->reads[before].offset != MFTStart + 2 * PieceBytes) ++before;
+    while (before < sound_->reads.size() && (sound_->reads[before].offset != MFTStart || sound_->reads[before].size != 500 * 1024))
+        ++before;
+    ASSERT_LT(before, sound_->reads.size()) << "the MFT is read from its start";
     const std::size_t soundReads = sound_->reads.size();
 
     auto device = std::make_shared<FaultyDevice>(sound_);
@@ -223,15 +225,15 @@ TEST_F(DeadDevice, IsGivenUpAfterAFewPiecesAndTheRestIsCounted)
     test::ScanRun run;
     run.Find(device);
     ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
-    EXPECT_TRUE(run.Entry("C:\\", "first.txt"));
-    EXPECT_FALSE(run.Entry("C:\\", "third.txt"));
-    EXPECT_EQ(run.result.Counts.UnreadableCount, 500 - 128);
+    EXPECT_FALSE(run.Entry("C:\\", "first.txt"));
+    EXPECT_EQ(run.result.Counts.UnreadableCount, 500);
     ASSERT_EQ(run.state.MFT.Unreadable.Stretches().size(), 1u);
     EXPECT_EQ(run.state.MFT.Unreadable.Stretches()[0],
-              (UnreadableStretch{128, 500, MFTStart + 2 * PieceBytes, MFTStart + 1000 * 512, UnreadableWhy::ReadFailed}));
+              (UnreadableStretch{0, 500, MFTStart, MFTStart + 1000 * 512, UnreadableWhy::ReadFailed}));
 
-    // What the load asked of the dead disk, and at most what the scan asked after it.
-    constexpr std::uint64_t LoadAsked = 1 + MaxFailedSectorsInARow + (DeadPiecesBeforeGivingUp - 1);
+    // What the read asked of the dead disk (the block, then its pieces), and at most what
+    // the scan asked after it.
+    constexpr std::uint64_t LoadAsked = 1 + 1 + MaxFailedSectorsInARow + (DeadPiecesBeforeGivingUp - 1);
     const std::uint64_t asked = device->ReadsAnswered() - before;
     EXPECT_GE(asked, LoadAsked);
     EXPECT_LE(asked, LoadAsked + (soundReads - before)) << "a dead disk is not asked for every piece";

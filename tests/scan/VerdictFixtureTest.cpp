@@ -218,7 +218,9 @@ BitmapPlace FindBitmap(const test::FixtureManifest& fixture)
     const auto clusterBytes = static_cast<std::uint64_t>(fixture.bytesPerSector * fixture.sectorsPerCluster);
     BitmapPlace place;
     place.recordOffset = static_cast<std::uint64_t>(fixture.mftCluster) * clusterBytes + 6 * static_cast<std::uint64_t>(fixture.mftRecordSize);
-    const LayoutResult layout = DecodeStreamLayout(LoadedRecord(run.state.MFT, 6), 6, u"", LoadedRecordSource(run.state));
+    std::vector<std::byte> bitmapRecord;
+    ReadLoadedRecord(run.state, 6, bitmapRecord);
+    const LayoutResult layout = DecodeStreamLayout(bitmapRecord, 6, u"", LoadedRecordSource(run.state));
     EXPECT_EQ(layout.Problem, LayoutProblem::None);
     EXPECT_FALSE(layout.Layout.Runs.empty());
     if (!layout.Layout.Runs.empty()) place.firstByte = static_cast<std::uint64_t>(layout.Layout.Runs.front().LCN) * clusterBytes;

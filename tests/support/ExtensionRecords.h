@@ -1,27 +1,45 @@
 #pragma once
 
-// Damage for tests on a scan's loaded MFT: the extension records of one file that hold
-// its data runs, blanked as though they had been wiped since.
+// Damage for tests on a scanned volume: the extension records of one file that hold its
+// data runs, blanked as though they had been wiped since.
 
-#include "scan/MFTLayout.h"
+#include "PatchedDevice.h"
+#include "scan/LoadedRecords.h"
+#include "scan/ScanState.h"
 #include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/RecordLayout.h"
 #include "volume/UpdateSequence.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmora::test {
 
-// Zeroes the signature of every loaded extension record of `base` that holds a $DATA
-// attribute; returns how many it zeroed.
-inline int BlankDataExtensions(MFTLayout& mft, std::uint64_t base)
+// The volume byte where byte `mftOffset` of the scanned MFT lies.
+inline std::uint64_t VolumeByteOfMFT(const ScanState& state, std::uint64_t mftOffset)
 {
-    const auto size = static_cast<std::size_t>(mft.MFTRecordSize);
+    const std::uint64_t clusterBytes = state.ScannedVolume.Geometry.ClusterBytes();
+    std::uint64_t extentStart = 0;
+    for (const DataRun& extent : state.MFT.MFTExtents) {
+        const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(extent.Count) * clusterBytes;
+        if (mftOffset < extentEnd) return static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (mftOffset - extentStart);
+        extentStart = extentEnd;
+    }
+    return UINT64_MAX;
+}
+
+// Zeroes, on the volume the state reads from now, the signature of every extension record
+// of `base` that holds a $DATA attribute; returns how many it zeroed.
+inline int BlankDataExtensions(ScanState& state, std::uint64_t base)
+{
+    auto patched = std::make_shared<PatchedDevice>(state.ScannedVolume.Device);
+    const auto size = static_cast<std::uint64_t>(state.MFT.MFTRecordSize);
     int blanked = 0;
-    for (std::size_t at = 0; size > 0 && at + size <= static_cast<std::size_t>(mft.MFTLoadSize); at += size) {
-        std::vector<std::byte> record(mft.MFTBuffer.data() + at, mft.MFTBuffer.data() + at + size);
+    std::vector<std::byte> record;
+    for (std::uint64_t number = 0; size > 0 && (number + 1) * size <= state.MFT.LoadedBytes(); ++number) {
+        if (!ReadLoadedRecord(state, number, record)) continue;
         const LittleEndianReader reader(record);
         if (!HasRecordSignature(record) || (reader.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) != base ||
             !ApplyUpdateSequence(record))
@@ -32,9 +50,10 @@ inline int BlankDataExtensions(MFTLayout& mft, std::uint64_t base)
             return true;
         });
         if (!data) continue;
-        for (std::size_t i = 0; i < 4; ++i) mft.MFTBuffer.data()[at + i] = std::byte{0};
+        patched->Patch(VolumeByteOfMFT(state, number * size), std::vector<std::byte>(4));
         ++blanked;
     }
+    state.ScannedVolume.Device = patched;
     return blanked;
 }
 
