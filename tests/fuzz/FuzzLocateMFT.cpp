@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                geometry.FileRecordBytes <= MaxRecordBytes);
     FUZZ_CHECK(layout.MFTRecordSize >= 512 && layout.MFTRecordSize <= MaxMFTRecordSize &&
                layout.MFTRecordSize % 512 == 0);
-    FUZZ_CHECK(layout.MFTBuffer.size() == static_cast<std::size_t>(layout.MFTRecordSize));
+    FUZZ_CHECK(layout.RecordZero.size() == static_cast<std::size_t>(layout.MFTRecordSize));
     FUZZ_CHECK(!layout.MFTExtents.empty());
     for (const DataRun& extent : layout.MFTExtents) FUZZ_CHECK(!extent.IsHole() && extent.LCN >= 0 && extent.Count > 0);
     // No more runs than a record has room for: each takes at least two bytes.

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ScanState state;
     state.WorkFolder = "/nonexistent/velmora-fuzz"; // no find.ini
-    HeadlessHost host = fuzz::QuietHost(&state.MFT);
+    HeadlessHost host = fuzz::QuietHost(&state);
     const std::shared_ptr<const VolumeDevice> sound = volume.Device();
     Volume target;
     target.DriveName = "C:";
@@ -75,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!result.Stopped && !state.ScanActive);
     FUZZ_CHECK(result.Counts.DeletedCount >= 0 && result.Counts.LostFolderCount >= 0);
     const auto loaded = static_cast<std::uint64_t>(state.MFT.MFTLoadSize);
-    FUZZ_CHECK(state.MFT.MFTBuffer.size() >= loaded);
     // Every line names a record of the loaded MFT from 28 up, at a record boundary, with
     // a size other than 0; every section is a folder path ending in a backslash.
     std::size_t lines = 0;
@@ -113,27 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Record 0 from $MFTMirr may name other extents than the sound record 0 does.
     if (state.ScannedVolume.UsedMFTMirror) return 0;
 
+    // Every listed record is the sound volume's record, byte for byte.
     ScanState fresh;
     fresh.ScannedVolume = state.ScannedVolume;
     fresh.ScannedVolume.Device = sound;
     FUZZ_CHECK(LocateMFT(fresh.ScannedVolume, fresh.MFT) == VolumeCheck::Passed);
     fresh.ScanActive = true;
-    HeadlessHost freshHost = fuzz::QuietHost(&fresh.MFT);
+    HeadlessHost freshHost = fuzz::QuietHost(&fresh);
     Progress steps(freshHost, fresh.ScanActive);
-    FUZZ_CHECK(LoadMFT(fresh, freshHost, freshHost, steps));
-    FUZZ_CHECK(fresh.MFT.MFTLoadSize == state.MFT.MFTLoadSize);
+    FUZZ_CHECK(PrepareMFTLoad(fresh, freshHost, freshHost, steps));
+    FUZZ_CHECK(fresh.MFT.MFTLoadSize >= state.MFT.MFTLoadSize);
+    std::vector<std::byte> soundRecord;
     for (const auto& section : state.Results.SectionNames())
         for (const auto& line : state.Results.Lines(section)) {
-            const auto number = static_cast<std::uint64_t>(ParseEntryValue(line.Value)->RecordOffset / state.MFT.MFTRecordSize);
-            const auto scannedRecord = LoadedRecord(state.MFT, number);
-            const auto loadedRecord = LoadedRecord(fresh.MFT, number);
-            FUZZ_CHECK(!scannedRecord.empty() && std::equal(scannedRecord.begin(), scannedRecord.end(),
-                                                            loadedRecord.begin(), loadedRecord.end()));
-            const LayoutResult scanned = DecodeStreamLayout(scannedRecord, number, u"", LoadedRecordSource(state));
-            const LayoutResult loaded = DecodeStreamLayout(loadedRecord, number, u"", LoadedRecordSource(fresh));
-            FUZZ_CHECK(scanned.Problem == loaded.Problem);
-            FUZZ_CHECK(scanned.Layout.Size == loaded.Layout.Size && scanned.Layout.Resident == loaded.Layout.Resident);
-            FUZZ_CHECK(scanned.Layout.Runs == loaded.Layout.Runs && scanned.Layout.ResidentBytes == loaded.Layout.ResidentBytes);
+            const std::int64_t offset = ParseEntryValue(line.Value)->RecordOffset;
+            const auto number = static_cast<std::uint64_t>(offset / state.MFT.MFTRecordSize);
+            FUZZ_CHECK(ReadLoadedRecord(fresh, number, soundRecord));
+            FUZZ_CHECK(state.Fingerprints.Find(offset) == RecordFingerprint(soundRecord));
         }
     return 0;
 }

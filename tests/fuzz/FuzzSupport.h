@@ -68,8 +68,8 @@ private:
 
 // The host of a scan or a restore under the fuzzer: the gauge must stay within 0 to 100 %.
 // There is no memory to spare, so a damaged record 0 is cut to the smallest load budget;
-// folder probes go to the loaded MFT `probed`, as the window's do.
-inline HeadlessHost QuietHost(MFTLayout* probed = nullptr)
+// folder probes go to the in-use folders the scan of `probed` found, as the window's do.
+inline HeadlessHost QuietHost(const ScanState* probed = nullptr)
 {
     HeadlessHost host;
     if (probed) host.ProbeFoldersIn(*probed);
@@ -119,8 +119,9 @@ inline std::u16string PickName(InputReader& in)
 
 // A scan's state for one record, as restore and preview find it after a scan: the geometry
 // and the record come from the input, the record sits at MFT position 1 and is listed as
-// one file of C:\, and the rest of the input is the volume from byte 0 on. The volume's
-// sector count follows the bytes it really has, give or take a few.
+// one file of C:\, and the rest of the input is the volume from byte 0 on. The MFT's three
+// records follow the volume's bytes, from the next cluster on. The volume's sector count
+// follows the bytes it really has, give or take a few.
 struct RecordScene {
     ScanState state;
     std::u16string Section = u"C:\\";
@@ -146,14 +147,22 @@ struct RecordScene {
         auto record = in.Take(static_cast<std::size_t>(recordSize));
         record.resize(static_cast<std::size_t>(recordSize));
         state.MFT.MFTRecordSize = recordSize;
-        state.MFT.MFTBuffer.assign(static_cast<std::size_t>(3 * recordSize), std::byte{0});
-        std::copy(record.begin(), record.end(), state.MFT.MFTBuffer.begin() + recordSize);
         state.MFT.MFTLoadSize = 3 * recordSize;
 
         auto volume = in.Rest();
         VolumeBytes = volume.size();
-        geometry.TotalSectors = static_cast<std::int64_t>(volume.size() / static_cast<std::size_t>(geometry.BytesPerSector)) +
-                                extraSectors;
+        const auto clusterBytes = static_cast<std::size_t>(geometry.ClusterBytes());
+        std::size_t mftSectors = 0;
+        if (clusterBytes != 0) {
+            const std::size_t mftStart = (volume.size() + clusterBytes - 1) / clusterBytes * clusterBytes;
+            const std::size_t mftClusters = (3 * static_cast<std::size_t>(recordSize) + clusterBytes - 1) / clusterBytes;
+            volume.resize(mftStart + mftClusters * clusterBytes, std::byte{0});
+            std::copy(record.begin(), record.end(), volume.begin() + static_cast<std::ptrdiff_t>(mftStart) + recordSize);
+            state.MFT.MFTExtents = {{static_cast<std::int64_t>(mftStart / clusterBytes), static_cast<std::int64_t>(mftClusters)}};
+            mftSectors = (volume.size() - VolumeBytes) / static_cast<std::size_t>(geometry.BytesPerSector);
+        }
+        geometry.TotalSectors = static_cast<std::int64_t>(VolumeBytes / static_cast<std::size_t>(geometry.BytesPerSector)) +
+                                static_cast<std::int64_t>(mftSectors) + extraSectors;
         geometry.MFTCluster = 4;
         state.ScannedVolume.DriveName = "C:";
         state.ScannedVolume.Device = std::make_shared<MemoryVolumeDevice>(std::move(volume));
