@@ -53,6 +53,31 @@ void NoteFreedExtension(std::span<const std::byte> loaded, std::uint64_t number,
     if ((base & ReferenceRecordMask) != 0) summary.FreedExtensions.emplace_back(base, number);
 }
 
+// The compact form of what InspectDeletedRecord found, its name appended to `names`.
+DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, std::vector<char16_t>& names)
+{
+    DeletedFile file;
+    file.Number = number;
+    file.ParentRecord = found.Name.ParentRecord;
+    file.ParentSequence = found.Name.ParentSequence;
+    file.Size = found.Size;
+    file.Fingerprint = found.Fingerprint;
+    file.HasCreated = found.Created.has_value();
+    if (found.Created) file.Created = PackDateTime(*found.Created);
+    file.NameBegin = static_cast<std::uint32_t>(names.size());
+    file.NameLength = static_cast<std::uint32_t>(found.Name.Name.size());
+    names.insert(names.end(), found.Name.Name.begin(), found.Name.Name.end());
+    file.Result = found.Result;
+    file.Why = found.Why;
+    file.NameRead = found.NameRead;
+    file.NameKept = found.NameKept;
+    file.DataFound = found.DataFound;
+    file.SizeRead = found.SizeRead;
+    file.HasResident = found.Resident.has_value();
+    file.Resident = found.Resident.value_or(false);
+    return file;
+}
+
 // A listed file's stream as its record alone gives it; nothing when the record sends the
 // decoder to other records or clusters (an attribute list), which a parser cannot reach.
 std::optional<LayoutResult> LayoutFromRecordAlone(std::span<const std::byte> loaded, std::uint64_t number)
@@ -74,6 +99,38 @@ std::optional<LayoutResult> LayoutFromRecordAlone(std::span<const std::byte> loa
 }
 
 } // namespace
+
+std::uint64_t PackDateTime(const LocalDateTime& time)
+{
+    const auto field = [](int value, int bits) { return static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << bits) - 1); };
+    return field(time.Year, 16) << 48 | field(time.Month, 4) << 44 | field(time.Day, 5) << 39 | field(time.Hour, 5) << 34 |
+           field(time.Minute, 6) << 28 | field(time.Second, 6) << 22 | field(time.Millisecond, 10) << 12;
+}
+
+LocalDateTime UnpackDateTime(std::uint64_t packed)
+{
+    const auto field = [&](int shift, int bits) { return static_cast<int>((packed >> shift) & ((std::uint64_t{1} << bits) - 1)); };
+    return {field(48, 16), field(44, 4), field(39, 5), field(34, 5), field(28, 6), field(22, 6), field(12, 10)};
+}
+
+DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char16_t>& names)
+{
+    DeletedRecord found;
+    found.Result = file.Result;
+    found.Why = file.Why;
+    found.NameRead = file.NameRead;
+    found.NameKept = file.NameKept;
+    found.Name.ParentRecord = file.ParentRecord;
+    found.Name.ParentSequence = file.ParentSequence;
+    found.Name.Name.assign(names.begin() + file.NameBegin, names.begin() + file.NameBegin + file.NameLength);
+    if (file.HasCreated) found.Created = UnpackDateTime(file.Created);
+    found.DataFound = file.DataFound;
+    found.SizeRead = file.SizeRead;
+    if (file.HasResident) found.Resident = file.Resident;
+    found.Size = file.Size;
+    found.Fingerprint = file.Fingerprint;
+    return found;
+}
 
 BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::uint64_t volumeClusters,
                            const std::atomic<bool>& stop, BlockParser& parser)
@@ -111,12 +168,21 @@ BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::u
         case Outcome::Unlisted:
         case Outcome::Listed: break;
         }
-        DeletedFile file;
-        file.Number = number;
-        if (found.NeedsExtensions) file.Loaded.assign(loaded.begin(), loaded.end());
-        else if (found.Result == Outcome::Listed) file.Layout = LayoutFromRecordAlone(loaded, number);
-        file.Found = std::move(found);
-        summary.Files.push_back(std::move(file));
+        if (found.NeedsExtensions) {
+            DeletedFile file;
+            file.Number = number;
+            file.Extended = static_cast<std::uint32_t>(summary.Extended.size());
+            summary.Extended.push_back({std::move(found), std::vector<std::byte>(loaded.begin(), loaded.end())});
+            summary.Files.push_back(file);
+            continue;
+        }
+        DeletedFile file = PackDeletedFile(number, found, summary.Names);
+        if (found.Result == Outcome::Listed)
+            if (const auto layout = LayoutFromRecordAlone(loaded, number)) {
+                summary.Layouts.Add(static_cast<std::int64_t>(number * recordSize), *layout);
+                file.HasLayout = true;
+            }
+        summary.Files.push_back(file);
     }
     return summary;
 }

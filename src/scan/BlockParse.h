@@ -3,6 +3,7 @@
 #include "scan/ClusterOwnership.h"
 #include "scan/DeletedRecord.h"
 #include "scan/FileTime.h"
+#include "scan/ListedLayouts.h"
 #include "scan/MFTStream.h"
 #include "volume/StreamLayout.h"
 
@@ -30,15 +31,37 @@ struct FolderRecord {
     std::vector<std::byte> Fixed; // only while NameAt is List: the record, fixups applied where they hold
 };
 
-// A deleted file's base record, as the scan's per-record work found it.
-struct DeletedFile {
-    std::uint64_t Number = 0;
+// A deleted file whose base record lacks its name or data: the look beyond it waits
+// until every block is read.
+struct ExtendedFile {
     DeletedRecord Found;
-    // Only when Found.NeedsExtensions: the record as loaded, for the look beyond it.
-    std::vector<std::byte> Loaded;
-    // A listed file's unnamed data stream, when the record alone gave it (the verdict is
-    // judged from it); its resident bytes are left out.
-    std::optional<LayoutResult> Layout;
+    std::vector<std::byte> Loaded; // the record as loaded
+};
+
+// A deleted file's base record, as the scan's per-record work found it: what a
+// DeletedRecord holds, in 64 bytes and its name in the block's arena, for there may be
+// millions of them until the last block is read.
+struct DeletedFile {
+    static constexpr std::uint32_t NotExtended = 0xFFFFFFFF;
+    std::uint64_t Number = 0;
+    std::uint64_t ParentRecord = 0;
+    std::int64_t Size = 0;
+    std::uint64_t Fingerprint = 0;
+    std::uint64_t Created = 0; // PackDateTime's, when HasCreated
+    std::uint32_t NameBegin = 0;
+    std::uint32_t NameLength = 0;
+    std::uint32_t Extended = NotExtended; // its ExtendedFile in the block, if any
+    std::uint16_t ParentSequence = 0;
+    DeletedRecord::Outcome Result = DeletedRecord::Outcome::Unlisted;
+    DeletedRecord::LeftOut Why = DeletedRecord::LeftOut::None;
+    bool NameRead = false;
+    bool NameKept = false;
+    bool DataFound = false;
+    bool SizeRead = false;
+    bool HasResident = false;
+    bool Resident = false;
+    bool HasCreated = false;
+    bool HasLayout = false; // the block's Layouts holds its stream
 };
 
 // What one block of the MFT says, from its records alone.
@@ -47,11 +70,23 @@ struct BlockSummary {
     ClusterOwnership Deleted; // clusters the deleted records held
     std::vector<FolderRecord> Folders;
     std::vector<DeletedFile> Files;    // every deleted base record that is no folder, in record order
+    std::vector<char16_t> Names;       // the files' names, one after another
+    std::vector<ExtendedFile> Extended;
+    // The listed files' streams, when the record alone gave them (their verdicts are
+    // judged from these).
+    ListedLayouts Layouts;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> FreedExtensions; // (base reference, extension record)
     std::vector<std::pair<std::u16string, std::uint64_t>> LiveFolderNames; // (LiveFolders key, folder record)
     std::int32_t Damaged = 0;
     bool Stopped = false;
 };
+
+// A local time in 64 bits, and back: years to milliseconds, as FILETIMEs give them.
+std::uint64_t PackDateTime(const LocalDateTime& time);
+LocalDateTime UnpackDateTime(std::uint64_t packed);
+
+// The DeletedRecord a DeletedFile stands for, its name taken from `names`.
+DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char16_t>& names);
 
 // The scratch space of one parser thread.
 struct BlockParser {

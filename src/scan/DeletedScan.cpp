@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -31,9 +32,18 @@ namespace {
 
 enum class PathResult { Built, Lost, Skip, Stopped };
 
+// What a block's summary leaves for the second half: its deleted files.
+struct BlockFiles {
+    std::vector<DeletedFile> Files;
+    std::vector<char16_t> Names;
+    std::vector<ExtendedFile> Extended;
+    ListedLayouts Layouts;
+};
+
 // How often the scan's own thread looks at its host while the parsers work.
 constexpr auto HostInterval = std::chrono::milliseconds(10);
 constexpr std::size_t MaxParserThreads = 8;
+constexpr std::size_t TrimEveryBlocks = 64;
 
 // The scan in two halves. First the MFT is read block by block, and a pool of parser
 // threads (one per processor) reads each block's records into a BlockSummary: the
@@ -63,10 +73,10 @@ private:
     void CutAtBlock(std::size_t index);
 
     enum class Examined { Stored, Skipped, Stopped };
-    Examined Store(DeletedFile& file);
+    Examined Store(BlockFiles& block, const DeletedFile& file);
     // Looks for the name and data of a deleted file beyond its base record, then
     // applies the listing rules.
-    void LookInExtensions(DeletedFile& file);
+    void LookInExtensions(std::uint64_t number, ExtendedFile& file);
     std::optional<FileNameFields> NameInFreedExtensions(std::span<const std::byte> record, std::uint64_t number);
     PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
     PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
@@ -88,7 +98,7 @@ private:
     std::vector<FolderRecord> folders_; // by record number
     std::vector<std::pair<std::uint64_t, std::uint64_t>> freedPairs_;
     FreedExtensions freedExtensions_;
-    std::vector<std::vector<DeletedFile>> files_; // per block, in record order
+    std::vector<BlockFiles> files_; // per block, in record order
     std::size_t listedFiles_ = 0;
 
     // Files whose folder chain cannot be followed share a lost folder with the other
@@ -112,12 +122,17 @@ ScanCounts DeletedRecordScan::Run()
         // One fingerprint per listed file: its list is never moved while it grows.
         state_.Fingerprints.Reserve(listedFiles_);
         state_.Layouts.Reserve(listedFiles_);
-        for (std::vector<DeletedFile>& block : files_) {
-            for (DeletedFile& file : block) {
+        std::size_t stored = 0;
+        for (BlockFiles& block : files_) {
+            for (const DeletedFile& file : block.Files) {
                 offset = file.Number * recordSize_;
-                if (!Continue() || Store(file) == Examined::Stopped) goto stopped;
+                if (!Continue() || Store(block, file) == Examined::Stopped) goto stopped;
             }
-            std::vector<DeletedFile>().swap(block); // stored: its memory goes back
+            block = BlockFiles(); // stored: its memory goes back
+            // The parsers' allocator pools hold the summaries freed here, which this thread
+            // does not reuse: their pages go back to the system as they empty, so that the
+            // store and the summaries are not both held at their full size.
+            if (++stored % TrimEveryBlocks == 0) malloc_trim(0);
         }
     stopped:;
     } catch (const std::bad_alloc&) {
@@ -146,8 +161,9 @@ void DeletedRecordScan::Take(BlockSummary& summary)
     for (auto& [key, number] : summary.LiveFolderNames) state_.LiveFolderNames.emplace(std::move(key), number);
     counts_.DamagedCount += summary.Damaged;
     for (const DeletedFile& file : summary.Files)
-        if (file.Found.Result == DeletedRecord::Outcome::Listed || file.Found.NeedsExtensions) ++listedFiles_;
-    files_.push_back(std::move(summary.Files));
+        if (file.Result == DeletedRecord::Outcome::Listed || file.Extended != DeletedFile::NotExtended) ++listedFiles_;
+    files_.push_back({std::move(summary.Files), std::move(summary.Names), std::move(summary.Extended),
+                      std::move(summary.Layouts)});
 }
 
 bool DeletedRecordScan::ReadBlocks()
@@ -234,12 +250,18 @@ FolderRecord* DeletedRecordScan::FolderAt(std::uint64_t number)
     return found != folders_.end() && found->Number == number ? &*found : nullptr;
 }
 
-DeletedRecordScan::Examined DeletedRecordScan::Store(DeletedFile& file)
+DeletedRecordScan::Examined DeletedRecordScan::Store(BlockFiles& block, const DeletedFile& file)
 {
     using Outcome = DeletedRecord::Outcome;
-    DeletedRecord& found = file.Found;
     const std::uint64_t recordOffset = file.Number * recordSize_;
-    if (found.NeedsExtensions) LookInExtensions(file);
+    DeletedRecord found;
+    if (file.Extended != DeletedFile::NotExtended) {
+        ExtendedFile& extended = block.Extended[file.Extended];
+        LookInExtensions(file.Number, extended);
+        found = std::move(extended.Found);
+    } else {
+        found = UnpackDeletedFile(file, block.Names);
+    }
     switch (found.Why) {
     case DeletedRecord::LeftOut::NeverUsed: ++counts_.LeftOut.NeverUsed; break;
     case DeletedRecord::LeftOut::SystemName: ++counts_.LeftOut.SystemName; break;
@@ -268,17 +290,18 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(DeletedFile& file)
                       [this](const std::u16string& folder) { return environment_.FolderExists(folder); });
     // The fingerprint first: should memory run out between the two, no line lacks one.
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
-    if (file.Layout) state_.Layouts.Add(static_cast<std::int64_t>(recordOffset), *file.Layout);
+    if (file.HasLayout)
+        if (const auto layout = block.Layouts.Find(static_cast<std::int64_t>(recordOffset)))
+            state_.Layouts.Add(static_cast<std::int64_t>(recordOffset), *layout);
     state_.Results.Append(current.FPath, current.FName,
                           MakeEntryValue(static_cast<std::int64_t>(recordOffset), current.FSize, dateTime));
     return Examined::Stored;
 }
 
-void DeletedRecordScan::LookInExtensions(DeletedFile& file)
+void DeletedRecordScan::LookInExtensions(std::uint64_t number, ExtendedFile& file)
 {
     DeletedRecord& found = file.Found;
     const std::span<const std::byte> loaded(file.Loaded);
-    const std::uint64_t number = file.Number;
     // The parser found the fixups sound, or it would not look further.
     const bool fixed = static_cast<bool>(CopyWithFixups(loaded, extensionScratch_));
     const RecordSource source = LoadedRecordSource(state_);

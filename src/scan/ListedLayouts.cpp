@@ -16,8 +16,22 @@ void ListedLayouts::Reserve(std::size_t files)
 
 void ListedLayouts::Add(std::int64_t recordOffset, const LayoutResult& decoded)
 {
+    const StreamLayout& stream = decoded.Layout;
+    ListedLayout layout;
+    layout.Problem = decoded.Problem;
+    layout.Resident = stream.Resident;
+    layout.Compressed = stream.CompressionUnitClusters != 0;
+    layout.Encrypted = stream.Encrypted;
+    layout.RunsComplete = stream.RunsComplete;
+    layout.Size = stream.Size;
+    layout.Runs = stream.Runs;
+    layout.NamedStreams = stream.NamedStreams;
+    Add(recordOffset, layout);
+}
+
+void ListedLayouts::Add(std::int64_t recordOffset, const ListedLayout& layout)
+{
     if (!entries_.empty() && entries_.back().Offset >= recordOffset) return;
-    const StreamLayout& layout = decoded.Layout;
     // Only what the arrays can count: a file beyond that is judged from its record again.
     if (runs_.size() + layout.Runs.size() > std::numeric_limits<std::uint32_t>::max() ||
         layout.NamedStreams.size() > std::numeric_limits<std::uint16_t>::max() ||
@@ -26,9 +40,8 @@ void ListedLayouts::Add(std::int64_t recordOffset, const LayoutResult& decoded)
     Entry entry;
     entry.Offset = recordOffset;
     entry.Size = layout.Size;
-    entry.Problem = decoded.Problem;
-    entry.Flags = static_cast<std::uint8_t>((layout.Resident ? Resident : 0) |
-                                            (layout.CompressionUnitClusters != 0 ? Compressed : 0) |
+    entry.Problem = layout.Problem;
+    entry.Flags = static_cast<std::uint8_t>((layout.Resident ? Resident : 0) | (layout.Compressed ? Compressed : 0) |
                                             (layout.Encrypted ? Encrypted : 0) | (layout.RunsComplete ? RunsComplete : 0));
     entry.FirstRun = static_cast<std::uint32_t>(runs_.size());
     entry.RunCount = static_cast<std::uint32_t>(layout.Runs.size());

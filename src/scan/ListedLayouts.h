@@ -28,6 +28,7 @@ class ListedLayouts {
 public:
     // Offsets come in increasing order; one already held is kept.
     void Add(std::int64_t recordOffset, const LayoutResult& decoded);
+    void Add(std::int64_t recordOffset, const ListedLayout& layout);
     std::optional<ListedLayout> Find(std::int64_t recordOffset) const;
     void Reserve(std::size_t files);
     void Clear() { *this = ListedLayouts(); }
