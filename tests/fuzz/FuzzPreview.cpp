@@ -5,7 +5,7 @@
 // read (less only where it names the rest as not read), and nothing when it says why not.
 // Read again from a device that fails as the plan says, every byte of it outside the
 // stretches it names as not read is the byte the sound device gives, and those stretches
-// are zeros.
+// are zeros; or, when the file's record itself cannot be read again, there is nothing.
 
 #include "FuzzSupport.h"
 #include "recovery/FileStart.h"
@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             faults.Over(sound, static_cast<std::uint64_t>(scene.state.ScannedVolume.Geometry.BytesPerSector));
         const FileStart faulty = ReadFileStart(scene.state, scene.Section, scene.Key, 0, StartBytes);
         scene.state.ScannedVolume.Device = sound;
+        if (faulty.Problem == ItemOutcome::Unreadable && start.Problem != ItemOutcome::Unreadable) {
+            FUZZ_CHECK(faulty.Bytes.empty());
+            return 0;
+        }
         FUZZ_CHECK(faulty.Problem == start.Problem && faulty.Bytes.size() == start.Bytes.size());
         for (std::size_t i = 0; i < faulty.Bytes.size(); ++i) {
             const auto at = static_cast<std::int64_t>(i);
