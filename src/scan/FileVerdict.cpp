@@ -86,7 +86,7 @@ private:
     bool OwnerInUse(std::uint64_t owner) const
     {
         std::vector<std::byte> record;
-        return ReadLoadedRecord(state_, owner, record) && IsRecordInUse(LittleEndianReader(record));
+        return ReadSeenRecord(state_, owner, record) && IsRecordInUse(LittleEndianReader(record));
     }
 
     const ScanState& state_;

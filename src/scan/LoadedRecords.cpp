@@ -71,6 +71,24 @@ RecordRead ReadLoadedRecord(const ScanState& state, std::uint64_t number, std::v
     return result;
 }
 
+RecordRead ReadSeenRecord(const ScanState& state, std::uint64_t number, std::vector<std::byte>& bytes)
+{
+    SeenRecordCache& seen = *state.SeenRecords;
+    {
+        std::lock_guard lock(seen.Mutex);
+        if (const auto found = seen.Records.find(number); found != seen.Records.end()) {
+            bytes = found->second.second;
+            return found->second.first;
+        }
+    }
+    const RecordRead read = ReadLoadedRecord(state, number, bytes);
+    std::lock_guard lock(seen.Mutex);
+    // Bounded: a volume whose every file overlaps another reads them again past this.
+    if (seen.Records.size() >= SeenRecordCache::MostRecords) seen.Records.clear();
+    seen.Records.emplace(number, std::pair{read, bytes});
+    return read;
+}
+
 RecordSource LoadedRecordSource(const ScanState& state)
 {
     RecordSource source = VolumeRecordSource(state.ScannedVolume);

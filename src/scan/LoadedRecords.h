@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/RecordRead.h"
 #include "scan/ScanState.h"
 #include "volume/ReadOutcome.h"
 #include "volume/StreamLayout.h"
@@ -15,22 +16,15 @@ namespace velmora {
 // The scan does not keep the MFT: a record it read is read again from the volume, where
 // the MFT's extents put it, whenever it is needed after the scan.
 
-// Why a record of the scanned MFT could not be had.
-enum class RecordReadProblem {
-    None,
-    NotLoaded,  // past what the scan read, or no MFT was scanned
-    Unreadable, // the scan could not read it, or the volume fails to give it now
-};
-
-struct RecordRead {
-    RecordReadProblem Problem = RecordReadProblem::None;
-    SectorRead Read; // the failed read, when the volume failed to give it now
-    explicit operator bool() const { return Problem == RecordReadProblem::None; }
-};
-
 // Reads record `number` raw, as it stands on the volume now, into `bytes` (resized to the
 // record size; zeros where nothing was read).
 RecordRead ReadLoadedRecord(const ScanState& state, std::uint64_t number, std::vector<std::byte>& bytes);
+
+// The same for what the file list shows of other records (an owner's name, a record's
+// times), which a verdict asks of the same few records again and again: each is read once
+// per scan, into state.SeenRecords. Never for a listed file's own record, which is read
+// afresh to be checked against its fingerprint. Safe from any thread.
+RecordRead ReadSeenRecord(const ScanState& state, std::uint64_t number, std::vector<std::byte>& bytes);
 
 // Whether record `number` lies inside what the scan read.
 bool IsLoadedRecord(const MFTLayout& mft, std::uint64_t number);

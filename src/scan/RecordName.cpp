@@ -12,7 +12,7 @@ namespace velmora {
 std::u16string RecordName(const ScanState& state, std::uint64_t record)
 {
     std::vector<std::byte> loaded;
-    if (!ReadLoadedRecord(state, record, loaded) || !HasRecordSignature(loaded)) return {};
+    if (!ReadSeenRecord(state, record, loaded) || !HasRecordSignature(loaded)) return {};
     std::vector<std::byte> copy;
     if (!CopyWithFixups(loaded, copy)) return {};
     RecordAttributes attributes;

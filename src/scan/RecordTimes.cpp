@@ -14,7 +14,7 @@ std::optional<RecordTimes> LoadedRecordTimes(const ScanState& state, std::int64_
     const auto number = LoadedRecordNumber(state.MFT, recordOffset);
     if (!number) return std::nullopt;
     thread_local std::vector<std::byte> loaded;
-    if (!ReadLoadedRecord(state, *number, loaded) || !HasRecordSignature(loaded)) return std::nullopt;
+    if (!ReadSeenRecord(state, *number, loaded) || !HasRecordSignature(loaded)) return std::nullopt;
     thread_local std::vector<std::byte> copy;
     if (!CopyWithFixups(loaded, copy)) return std::nullopt;
     RecordAttributes attributes;

@@ -5,14 +5,28 @@
 #include "scan/LiveFolders.h"
 #include "scan/MFTLayout.h"
 #include "scan/RecordFingerprints.h"
+#include "scan/RecordRead.h"
 #include "scan/ResultStore.h"
 #include "scan/VerdictReason.h"
 #include "volume/DecodedRecord.h"
 #include "volume/Volume.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace velmora {
+
+// Records of the scanned MFT read after the scan for what the file list shows of them
+// (ReadSeenRecord).
+struct SeenRecordCache {
+    static constexpr std::size_t MostRecords = 8192;
+    std::mutex Mutex;
+    std::unordered_map<std::uint64_t, std::pair<RecordRead, std::vector<std::byte>>> Records;
+};
 
 // The state one scan leaves behind for the file list, Restore and Preview: the volume
 // (DriveName, device, geometry), where the MFT lies, the working record CurrentFile and the
@@ -37,6 +51,8 @@ struct ScanState {
     ClusterOwnership DeletedClaims;
     // The in-use folders by parent and name, for whether a folder still exists.
     LiveFolderIndex LiveFolderNames;
+    // Emptied by every scan and every change of volume.
+    std::unique_ptr<SeenRecordCache> SeenRecords = std::make_unique<SeenRecordCache>();
     // The most MFT bytes a scan loads when memory would allow more; 0: no such limit.
     std::int64_t MFTLoadBudget = 0;
     // Raised while a scan or a restore runs; a confirmed Stop lowers it.

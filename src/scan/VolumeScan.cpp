@@ -16,6 +16,7 @@ ScanResult CheckVolumeForScan(ScanState& state, Volume volume)
     if (result.Check != VolumeCheck::Passed) return result;
     state.ScannedVolume = std::move(volume);
     state.MFT = std::move(located);
+    state.SeenRecords = std::make_unique<SeenRecordCache>();
     return result;
 }
 
@@ -36,6 +37,7 @@ ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     state.ScanActive = true;
 
     state.LiveFolderNames.clear();
+    state.SeenRecords = std::make_unique<SeenRecordCache>();
     if (PrepareMFTLoad(state, progress, environment, steps)) {
         result.Counts = ScanDeletedRecords(state, environment, steps);
         LoadVolumeBitmap(state);
