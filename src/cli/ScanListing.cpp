@@ -2,6 +2,7 @@
 
 #include "cli/Json.h"
 #include "scan/FileVerdict.h"
+#include "scan/Processors.h"
 #include "scan/RecordName.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
@@ -19,10 +20,12 @@ namespace velmora::cli {
 namespace {
 
 constexpr std::size_t FlushAt = 1 << 20;
-// Files judged per batch: enough to share between two threads, few enough that the
+// Files judged per batch: enough to share between the threads, few enough that the
 // batch's text stays small. The threads take the batch's chunks in turn.
-constexpr std::size_t BatchFiles = 4096;
+constexpr std::size_t BatchFiles = 16384;
 constexpr std::size_t ChunkFiles = 256;
+// Threads that judge and format a batch, this one among them: one per processor, up to this.
+constexpr std::size_t MostListingThreads = 8;
 
 struct Folder {
     std::string Text; // UTF-8
@@ -170,6 +173,7 @@ std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& opti
         bool Done = false;
     };
     std::vector<Chunk> chunks(BatchFiles / ChunkFiles);
+    const std::size_t threads = std::min(UsableProcessors(), MostListingThreads);
     const auto listBatch = [&] {
         const std::span<const ListedLine> lines(batch);
         const std::size_t count = (lines.size() + ChunkFiles - 1) / ChunkFiles;
@@ -180,7 +184,7 @@ std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& opti
             chunks[i].Text.clear();
             chunks[i].Done = false;
         }
-        // Both threads take the next chunk until none is left, so neither waits long for the other.
+        // Every thread takes the next chunk until none is left, so none waits long for another.
         std::atomic<std::size_t> next{0};
         const auto work = [&] {
             for (std::size_t i; (i = next.fetch_add(1)) < count;) {
@@ -189,17 +193,19 @@ std::int64_t WriteListedFiles(const ScanState& state, const ListingOptions& opti
             }
         };
         {
-            std::jthread helper;
-            try {
-                helper = std::jthread([&] {
-                    try {
-                        work();
-                    } catch (...) {
-                        // Out of memory, most likely: this thread lists the chunk it left.
-                    }
-                });
-            } catch (const std::system_error&) {
-                // No second thread: this one lists every chunk.
+            std::vector<std::jthread> helpers;
+            for (std::size_t i = 1; i < threads && i * ChunkFiles < lines.size(); ++i) {
+                try {
+                    helpers.emplace_back([&] {
+                        try {
+                            work();
+                        } catch (...) {
+                            // Out of memory, most likely: this thread lists the chunk it left.
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    break; // no more threads: those there are list the rest
+                }
             }
             work();
         }
