@@ -185,6 +185,8 @@ print(f"  MFT {mft_bytes / MiB:.1f} MiB in {mft_extents} extent(s); velmora-cli 
 print(f"  velmora-cli: {cli}")
 print(f"  machine: {os.cpu_count()} cores, load average {load:.1f} at the end; "
       f"medians (min-max) of {figures['rounds']} alternating rounds, hyperfine")
+if figures["rounds"] < 15:
+    print(f"  (only {figures['rounds']} rounds: the goals are judged on at least 15)")
 print()
 col = 40
 print(f"  {'warm page cache, ' + str(figures['rounds']) + ' rounds':<{col}} {'2 cores (' + cores2 + ')':<30} {'4 cores (' + cores4 + ')':<30}")
@@ -192,17 +194,34 @@ rows = [("velmora-cli scan --json", "velmora"), ("dd of the MFT's extents, bs=1M
         ("ntfsundelete -s", "ntfsundelete")]
 for label, key in rows:
     print(f"  {label:<{col}} {cell(warm[key + ' 2']):<30} {cell(warm[key + ' 4']):<30}")
-line_dd, line_nu = [], []
+
+
+PER_ROUND = "  median of the rounds' ratios"
+
+
+def round_ratio(a, b):
+    # the ratio within each round, where both ran under the same load; their median
+    return med([x / y for x, y in zip(a, b)])
+
+
+line_dd, line_nu, line_dd_r, line_nu_r = [], [], [], []
 for cores, goal in (("2", 2.5), ("4", 2.0)):
     v, d, u = med(warm["velmora " + cores]), med(warm["dd " + cores]), med(warm["ntfsundelete " + cores])
+    vd = round_ratio(warm["velmora " + cores], warm["dd " + cores])
+    uv = round_ratio(warm["ntfsundelete " + cores], warm["velmora " + cores])
     line_dd.append(f"{v / d:.2f}x  goal <= {goal}x  {verdict(v / d <= goal)}")
     line_nu.append(f"{u / v:.2f}x  goal >= 5x  {verdict(u / v >= 5)}")
+    line_dd_r.append(f"{vd:.2f}x")
+    line_nu_r.append(f"{uv:.2f}x")
     figures["warm"][cores + "_cores"] = {
         "velmora_s": v, "dd_s": d, "ntfsundelete_s": u, "velmora_over_dd": v / d,
         "velmora_over_dd_goal": goal, "ntfsundelete_over_velmora": u / v,
-        "ntfsundelete_over_velmora_goal": 5.0}
+        "ntfsundelete_over_velmora_goal": 5.0,
+        "velmora_over_dd_median_of_rounds": vd, "ntfsundelete_over_velmora_median_of_rounds": uv}
 print(f"  {'velmora / dd':<{col}} {line_dd[0]:<30} {line_dd[1]:<30}")
+print(f"  {PER_ROUND:<{col}} {line_dd_r[0]:<30} {line_dd_r[1]:<30}")
 print(f"  {'ntfsundelete / velmora':<{col}} {line_nu[0]:<30} {line_nu[1]:<30}")
+print(f"  {PER_ROUND:<{col}} {line_nu_r[0]:<30} {line_nu_r[1]:<30}")
 print()
 if cold == "measured":
     n = len(cold_times["velmora 2"])
@@ -210,13 +229,17 @@ if cold == "measured":
           f"{'2 cores (' + cores2 + ')':<30} {'4 cores (' + cores4 + ')':<30}")
     for label, key in rows[:2]:
         print(f"  {label:<{col}} {cell(cold_times[key + ' 2']):<30} {cell(cold_times[key + ' 4']):<30}")
-    line = []
+    line, line_r = [], []
     for cores in ("2", "4"):
         v, d = med(cold_times["velmora " + cores]), med(cold_times["dd " + cores])
+        vd = round_ratio(cold_times["velmora " + cores], cold_times["dd " + cores])
         line.append(f"{v / d:.2f}x  goal <= 1.3x  {verdict(v / d <= 1.3)}")
+        line_r.append(f"{vd:.2f}x")
         figures["cold_cache"][cores + "_cores"] = {"velmora_s": v, "dd_s": d, "velmora_over_dd": v / d,
-                                                   "velmora_over_dd_goal": 1.3, "rounds": n}
+                                                   "velmora_over_dd_goal": 1.3, "rounds": n,
+                                                   "velmora_over_dd_median_of_rounds": vd}
     print(f"  {'velmora / dd':<{col}} {line[0]:<30} {line[1]:<30}")
+    print(f"  {PER_ROUND:<{col}} {line_r[0]:<30} {line_r[1]:<30}")
 else:
     print(f"  cold cache: {cold}")
 print()
