@@ -16,7 +16,9 @@
 # cold  the same velmora-cli and dd, the page cache dropped before every run
 #       (echo 3 >/proc/sys/vm/drop_caches, so root only; otherwise this part is
 #       skipped and the table says so); COLD_ROUNDS rounds (5), medians.
-#       Goal: velmora / dd <= 1.3x.
+#       Goal: velmora / dd <= 1.3x. Only this machine's cache is dropped: on a
+#       virtual machine the host may still hold the image, so that a cold dd
+#       can take anything from the disk's time to nearly the warm time.
 # peak  velmora-cli's peak resident memory under /usr/bin/time -v, median of
 #       MEM_RUNS runs (3), against 64 MiB + 200 bytes per listed file (the
 #       entries of the JSON's "files").
@@ -109,7 +111,7 @@ log "scan-goals: $ROUNDS warm rounds (velmora-cli, dd and ntfsundelete on cores 
 for ((i = 1; i <= ROUNDS; i++)); do
   round_args "$i" "${commands[@]}"
   hyperfine --style none -N --output=null --runs 1 --warmup 0 \
-    --export-json "$TMP/warm-$i.json" "${ARGS[@]}" >/dev/null
+    --export-json "$TMP/warm-$i.json" "${ARGS[@]}" >/dev/null || die "warm round $i failed"
 done
 
 # --- cold: the page cache dropped before every run -------------------------------
@@ -123,6 +125,12 @@ elif ! (sync && echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null; then
   cold="skipped: /proc/sys/vm/drop_caches cannot be written here"
 else
   cold=measured
+  # what another process keeps mapped stays cached, and its reads would be warm
+  kept=$(fincore -b -n -o RES "$IMAGE" 2>/dev/null || echo 0)
+  if ((kept > 1048576)); then
+    cold="measured, but $((kept / 1048576)) MiB of the image stayed cached after the drop (mapped by another process?): these runs are partly warm"
+    log "scan-goals: $cold"
+  fi
   commands=(
     "velmora 2" "taskset -c $CORES_2 $VELMORA"
     "dd 2" "taskset -c $CORES_2 $DD"
@@ -133,7 +141,7 @@ else
   for ((i = 1; i <= COLD_ROUNDS; i++)); do
     round_args "$i" "${commands[@]}"
     hyperfine --style none -N --output=null --runs 1 --warmup 0 --prepare "$DROP" \
-      --export-json "$TMP/cold-$i.json" "${ARGS[@]}" >/dev/null
+      --export-json "$TMP/cold-$i.json" "${ARGS[@]}" >/dev/null || die "cold round $i failed"
   done
 fi
 
@@ -166,7 +174,7 @@ peak = statistics.median(peaks)
 rss_goal = 64 * MiB + 200 * listed
 
 warm = times("warm")
-cold_times = times("cold") if cold == "measured" else {}
+cold_times = times("cold") if cold.startswith("measured") else {}
 med = lambda xs: statistics.median(xs)
 verdict = lambda ok: "met" if ok else "MISSED"
 figures = {"image": image, "velmora_cli": cli, "cores_on_machine": os.cpu_count(),
@@ -223,8 +231,10 @@ print(f"  {PER_ROUND:<{col}} {line_dd_r[0]:<30} {line_dd_r[1]:<30}")
 print(f"  {'ntfsundelete / velmora':<{col}} {line_nu[0]:<30} {line_nu[1]:<30}")
 print(f"  {PER_ROUND:<{col}} {line_nu_r[0]:<30} {line_nu_r[1]:<30}")
 print()
-if cold == "measured":
+if cold.startswith("measured"):
     n = len(cold_times["velmora 2"])
+    if cold != "measured":
+        print(f"  cold cache {cold}")
     print(f"  {'cold page cache, ' + str(n) + ' rounds':<{col}} "
           f"{'2 cores (' + cores2 + ')':<30} {'4 cores (' + cores4 + ')':<30}")
     for label, key in rows[:2]:
