@@ -10,7 +10,10 @@
 #                fastest way to read them)
 #
 # and prints the medians, the ratios ntfsundelete/velmora and velmora/dd, and
-# velmora-cli's peak memory next to MFT bytes + 64 MiB + 300 bytes per listed file.
+# velmora-cli's peak memory. Then bench/scan-goals.sh measures the scan's goals on
+# the same image (pinned to 2 and to 4 cores, alternating runs, cold cache, peak
+# memory against 64 MiB + 200 bytes per listed file) and prints them; GOALS=0
+# leaves that out.
 #
 #   bench/compare-scan.sh [IMAGE]
 #
@@ -59,37 +62,8 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
 # --- the MFT's extents, and a script that reads exactly them -------------------
-"$VELMORA_CLI" info "$IMAGE" >"$TMP/info.txt" || die "velmora-cli info failed on $IMAGE"
-python3 - "$TMP/info.txt" "$IMAGE" "$TMP/dd-mft.sh" "$TMP/geometry" <<'PY'
-import shlex, sys
-info, image, script, geometry = sys.argv[1:]
-bps = spc = None
-extents = []
-in_extents = False
-for line in open(info):
-    line = line.strip()
-    if line.startswith("BytesPerSector:"):
-        bps = int(line.split(":")[1])
-    elif line.startswith("SectorsPerCluster:"):
-        spc = int(line.split(":")[1])
-    elif line == "MFTExtents:":
-        in_extents = True
-    elif in_extents and "=" in line:
-        lcn, count = line.split("=")
-        extents.append((int(lcn), int(count)))
-    elif in_extents:
-        in_extents = False
-if not bps or not spc or not extents:
-    sys.exit("compare-scan: velmora-cli info printed no geometry or no MFT extents")
-cluster = bps * spc
-with open(script, "w") as f:
-    for lcn, count in extents:
-        f.write(f"dd if={shlex.quote(image)} of=/dev/null bs=1M iflag=skip_bytes,count_bytes "
-                f"skip={lcn * cluster} count={count * cluster} status=none\n")
-with open(geometry, "w") as f:
-    f.write(f"{cluster} {len(extents)} {sum(c for _, c in extents) * cluster}\n")
-PY
-read -r CLUSTER MFT_EXTENTS MFT_BYTES <"$TMP/geometry"
+write_mft_dd_script "$IMAGE" "$TMP/dd-mft.sh"
+CLUSTER=$MFT_CLUSTER
 
 log "compare-scan: $IMAGE: MFT of $MFT_BYTES bytes in $MFT_EXTENTS extent(s), $CLUSTER-byte clusters"
 log "compare-scan: velmora-cli is $VELMORA_CLI"
@@ -187,19 +161,11 @@ print()
 v = results["velmora"]["median"]
 u = results["ntfsundelete"]["median"]
 d = results["dd MFT"]["median"]
-goal_mem = mft_bytes + 64 * MiB + 300 * listed_velmora
-
-
-def verdict(ok):
-    return "met" if ok else "MISSED"
-
-
-print(f"  {'ntfsundelete / velmora':<28} {u / v:>8.1f}x   goal >= 10x   {verdict(u / v >= 10)}")
-print(f"  {'velmora / dd of the MFT':<28} {v / d:>8.2f}x   goal <= 2x    {verdict(v / d <= 2)}")
+# the goals, pinned and measured side by side, are bench/scan-goals.sh's table
+print(f"  {'ntfsundelete / velmora':<28} {u / v:>8.1f}x")
+print(f"  {'velmora / dd of the MFT':<28} {v / d:>8.2f}x")
 print(f"  {'fls / velmora':<28} {results['fls']['median'] / v:>8.1f}x")
-print(f"  {'velmora peak memory':<28} {velmora_peak / MiB:>7.1f} MiB  goal <= {goal_mem / MiB:.1f} MiB "
-      f"(MFT {mft_bytes / MiB:.1f} + 64 + 300 B x {listed_velmora:,} files = {300 * listed_velmora / MiB:.1f})   "
-      f"{verdict(velmora_peak <= goal_mem)}")
+print(f"  {'velmora peak memory':<28} {velmora_peak / MiB:>7.1f} MiB  for {listed_velmora:,} listed files")
 print(f"  {'':<28} median of {len(velmora_peaks)} runs under /usr/bin/time -v: "
       + ", ".join(f"{k / 1024:.1f}" for k in sorted(velmora_peaks)) + " MiB")
 PY
@@ -265,4 +231,9 @@ for kind, label in labels.items():
     ok = "met" if scan <= 1.3 * read else "MISSED"
     print(f"  {label:<26} {scan:>8.3f} {read:>11.3f} {scan / read:>6.2f}x   {ok}")
 PY
+fi
+
+# --- the scan's goals, pinned to 2 and to 4 cores --------------------------------
+if [[ ${GOALS:-1} != 0 ]]; then
+  VELMORA_CLI=$VELMORA_CLI bash "$HERE/scan-goals.sh" "$IMAGE"
 fi

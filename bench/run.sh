@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark binary of a build folder, then bench/compare-scan.sh,
 # which times velmora-cli's scan of a 300,000-file NTFS volume against
-# ntfsundelete, fls and a plain dd of the MFT.
+# ntfsundelete, fls and a plain dd of the MFT, and measures the scan's goals
+# (bench/scan-goals.sh: pinned to 2 and to 4 cores, cold cache, peak memory).
 # Then bench/compare-restore.sh times velmora-cli's restore of a deleted 1 GiB file
 # against a dd of the same bytes.
 #

@@ -79,6 +79,46 @@ release_ntfs() {
   fi
 }
 
+# write_mft_dd_script IMAGE SCRIPT: asks $VELMORA_CLI info for the MFT's extents and writes
+# SCRIPT, a bash script of one dd per extent that reads exactly them in 1 MiB blocks (the
+# plain read that any MFT scan has to do); sets MFT_CLUSTER (bytes), MFT_EXTENTS (count)
+# and MFT_BYTES (their total)
+write_mft_dd_script() {
+  local image=$1 script=$2 info geometry
+  info=$("$VELMORA_CLI" info "$image") || die "velmora-cli info failed on $image"
+  geometry=$(python3 - "$image" "$script" "$info" <<'PY'
+import shlex, sys
+image, script, info = sys.argv[1:]
+bps = spc = None
+extents = []
+in_extents = False
+for line in info.splitlines():
+    line = line.strip()
+    if line.startswith("BytesPerSector:"):
+        bps = int(line.split(":")[1])
+    elif line.startswith("SectorsPerCluster:"):
+        spc = int(line.split(":")[1])
+    elif line == "MFTExtents:":
+        in_extents = True
+    elif in_extents and "=" in line:
+        lcn, count = line.split("=")
+        extents.append((int(lcn), int(count)))
+    elif in_extents:
+        in_extents = False
+if not bps or not spc or not extents:
+    sys.exit("velmora-cli info printed no geometry or no MFT extents")
+cluster = bps * spc
+with open(script, "w") as f:
+    for lcn, count in extents:
+        f.write(f"dd if={shlex.quote(image)} of=/dev/null bs=1M iflag=skip_bytes,count_bytes "
+                f"skip={lcn * cluster} count={count * cluster} status=none\n")
+print(cluster, len(extents), sum(c for _, c in extents) * cluster)
+PY
+  ) || die "could not find the MFT's extents of $image"
+  # shellcheck disable=SC2034  # read by the caller
+  read -r MFT_CLUSTER MFT_EXTENTS MFT_BYTES <<<"$geometry"
+}
+
 # find_velmora_cli ROOT: VELMORA_CLI as given, else ROOT's build/bin/velmora-cli, else
 # build-bench/bin/velmora-cli; the script ends when there is none
 find_velmora_cli() {
