@@ -45,6 +45,7 @@ export QT_QPA_PLATFORM=offscreen
 
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$TMP} # Qt wants one; a fresh folder is private
 q() { printf '%q' "$1"; }
 
 log "compare-window: $IMAGE; velmora-cli is $VELMORA_CLI"
