@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 // The main window as the host of a scan and a restore: it pumps events, moves the gauge
 // and shows how the operation goes; the steps it shows before and after a scan.
@@ -41,7 +42,14 @@ void MainWindow::PumpEvents() { QCoreApplication::processEvents(); }
 
 std::chrono::milliseconds MainWindow::PumpInterval() const { return std::chrono::milliseconds(pumpIntervalMs_); }
 
-void MainWindow::SetGauge(int percent) { progressBar->setValue(percent); }
+// A progress bar repaints at once when its text changes, and a repaint paints every dirty
+// part of the window, the growing tree too; the next pump paints the gauge with the rest.
+void MainWindow::SetGauge(int percent)
+{
+    progressBar->setUpdatesEnabled(false);
+    progressBar->setValue(percent);
+    progressBar->setUpdatesEnabled(true);
+}
 
 void MainWindow::EnterScanningState()
 {
@@ -79,7 +87,12 @@ std::string MainWindow::FormatDateTime(const LocalDateTime& local) { return date
 
 std::uint64_t MainWindow::AvailablePhysicalMemory() { return velmora::AvailablePhysicalMemory(); }
 
-void MainWindow::FlushMemory(std::int32_t blocks, const std::function<void()>& pump) { MemoryFlush(blocks, pump); }
+// One mapping and a trim: too quick to need a pump of its own, and the load's next step
+// still sees a Stop.
+void MainWindow::FlushMemory(std::int32_t blocks, const std::function<void()>& /*pump*/)
+{
+    MemoryFlush(static_cast<std::uint64_t>(std::max(blocks, 0)) * 1024 * 1024);
+}
 
 void MainWindow::HideGauge()
 {

@@ -63,9 +63,20 @@ std::optional<TimeText> TimeText::Compile(const QString& format, const QString& 
 std::string TimeText::Format(int hour, int minute, int second) const
 {
     std::string out;
+    AppendTo(out, hour, minute, second);
+    return out;
+}
+
+void TimeText::AppendTo(std::string& out, int hour, int minute, int second) const
+{
+    // Digits by hand: this runs once per listed file.
     const auto number = [&out](int value, bool padded) {
-        if (padded && value < 10) out += '0';
-        out += std::to_string(value);
+        if (value < 0 || value > 99) {
+            out += std::to_string(value);
+            return;
+        }
+        if (padded || value >= 10) out += static_cast<char>('0' + value / 10);
+        out += static_cast<char>('0' + value % 10);
     };
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     for (const Part& part : parts_) {
@@ -82,7 +93,6 @@ std::string TimeText::Format(int hour, int minute, int second) const
         case Field::AmPm: out += hour < 12 ? am_ : pm_; break;
         }
     }
-    return out;
 }
 
 DateTimeText::DateTimeText()
@@ -99,7 +109,14 @@ std::string DateTimeText::Format(const LocalDateTime& local)
         cachedDateText_ =
             QLocale::system().toString(QDate(local.Year, local.Month, local.Day), QLocale::ShortFormat).toStdString();
     }
-    if (timeText_) return cachedDateText_ + ' ' + timeText_->Format(local.Hour, local.Minute, local.Second);
+    if (timeText_) {
+        std::string text;
+        text.reserve(cachedDateText_.size() + 1 + 16);
+        text += cachedDateText_;
+        text += ' ';
+        timeText_->AppendTo(text, local.Hour, local.Minute, local.Second);
+        return text;
+    }
     const QTime time(local.Hour, local.Minute, local.Second, local.Millisecond);
     return cachedDateText_ + ' ' + QLocale::system().toString(time, timeFormat_).toStdString();
 }

@@ -16,6 +16,8 @@ class TimeText {
 public:
     static std::optional<TimeText> Compile(const QString& format, const QString& am, const QString& pm);
     std::string Format(int hour, int minute, int second) const;
+    // The same text at the end of `out`.
+    void AppendTo(std::string& out, int hour, int minute, int second) const;
 
 private:
     enum class Field { Literal, Hour24, Hour24Padded, Hour12, Hour12Padded, Minute, MinutePadded, Second, SecondPadded, AmPm };

@@ -42,6 +42,22 @@ FolderTree::Node TreeViewFolderTree::FirstChild(Node node) const
 
 std::u16string TreeViewFolderTree::Text(Node node) const { return Item(node)->text(0).toStdU16String(); }
 
+std::size_t TreeViewFolderTree::ChildKeyHash::operator()(const ChildKey& key) const
+{
+    return std::hash<std::u16string>{}(key.Text) ^ (std::hash<Node>{}(key.Parent) * 0x9E3779B97F4A7C15ull);
+}
+
+FolderTree::Node TreeViewFolderTree::ChildNamed(Node parent, const std::u16string& text) const
+{
+    const auto found = children_.find(ChildKey{parent, text});
+    return found == children_.end() ? None : found->second;
+}
+
+void TreeViewFolderTree::IndexName(Node parent, const std::u16string& text, Node node)
+{
+    children_.try_emplace(ChildKey{parent, text}, node);
+}
+
 FolderTree::Node TreeViewFolderTree::AddTopNode(const std::u16string& text)
 {
     auto* item = new QTreeWidgetItem(QStringList{QString::fromStdU16String(text)});
@@ -49,6 +65,7 @@ FolderTree::Node TreeViewFolderTree::AddTopNode(const std::u16string& text)
     item->setData(0, ImageRole, ExistingFolderImage);
     positions_[item] = view_.topLevelItemCount();
     view_.addTopLevelItem(item);
+    IndexName(None, text, ToNode(item));
     return ToNode(item);
 }
 
@@ -61,6 +78,7 @@ FolderTree::Node TreeViewFolderTree::AddChild(Node parent, const std::u16string&
     QTreeWidgetItem* parentItem = Item(parent);
     positions_[item] = parentItem->childCount();
     parentItem->addChild(item);
+    IndexName(parent, text, ToNode(item));
     if (parentItem->childCount() == 1 && parentItem == view_.topLevelItem(0)) parentItem->setExpanded(true);
     return ToNode(item);
 }
@@ -74,6 +92,7 @@ void TreeViewFolderTree::Clear()
 {
     view_.clear();
     positions_.clear();
+    children_.clear();
 }
 
 } // namespace velmora

@@ -1,28 +1,16 @@
 #include "platform/MemoryFlush.h"
 
-#include <algorithm>
 #include <malloc.h>
 #include <sys/mman.h>
-#include <vector>
 
 namespace velmora {
 
-namespace {
-constexpr std::size_t BlockSize = 1024 * 1024;
-}
-
-void MemoryFlush(std::int32_t blocks, const std::function<void()>& pump)
+void MemoryFlush(std::uint64_t bytes)
 {
-    std::vector<void*> list(static_cast<std::size_t>(std::max(blocks, 0)), nullptr);
-    for (std::size_t i = 0; i < list.size(); ++i) pump();
-    for (auto& block : list) {
-        pump();
-        void* mapped = ::mmap(nullptr, BlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        block = mapped == MAP_FAILED ? nullptr : mapped;
-    }
-    for (auto& block : list) {
-        pump();
-        if (block) ::munmap(block, BlockSize);
+    if (bytes > 0 && bytes <= SIZE_MAX) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped != MAP_FAILED) ::munmap(mapped, static_cast<std::size_t>(bytes));
     }
     ::malloc_trim(0);
 }

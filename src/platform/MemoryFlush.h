@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace velmora {
 
-// Reserves `blocks` anonymous blocks of 1 MiB without touching them, releases them again
-// and returns freed heap memory to the system. Harmless and quick: it gives the MFT load
-// that follows a trimmed heap to start from. `pump` runs once per block in each loop.
-void MemoryFlush(std::int32_t blocks, const std::function<void()>& pump);
+// Gives freed heap memory back to the system before a large load, in one go: one anonymous
+// mapping of `bytes` that is never touched is made and released, then the heap is trimmed.
+// Harmless and quick whatever the size: untouched pages are never backed and MAP_NORESERVE
+// charges nothing against the commit limit, so the mapping costs two system calls and no
+// memory, and a size that cannot be mapped only fails. The trim is what returns memory.
+void MemoryFlush(std::uint64_t bytes);
 
 } // namespace velmora

@@ -13,12 +13,7 @@ void AddToTreeView(FolderTree& tree, const std::u16string& pathName, const std::
     // A path with nothing after its drive would only add an unnamed child.
     if (rest.empty()) return;
 
-    FolderTree::Node current = FolderTree::None;
-    for (auto node = tree.FirstTopNode(); node != FolderTree::None; node = tree.NextSibling(node))
-        if (tree.Text(node) == first) {
-            current = node;
-            break;
-        }
+    FolderTree::Node current = tree.ChildNamed(FolderTree::None, first);
     if (current == FolderTree::None) current = tree.AddTopNode(first);
 
     std::u16string probePath = driveName + u"\\";
@@ -30,18 +25,20 @@ void AddToTreeView(FolderTree& tree, const std::u16string& pathName, const std::
         position = slash == std::u16string::npos ? rest.size() : slash + 1;
         probePath += component + u"\\";
 
-        FolderTree::Node match = FolderTree::None;
-        for (auto child = tree.FirstChild(current); child != FolderTree::None; child = tree.NextSibling(child))
-            if (tree.Text(child) == component) {
-                match = child;
-                break;
-            }
+        FolderTree::Node match = tree.ChildNamed(current, component);
         if (match == FolderTree::None) {
             const int image = probe && probe(probePath) ? ExistingFolderImage : MissingFolderImage;
             match = tree.AddChild(current, component, image);
         }
         current = match;
     }
+}
+
+FolderTree::Node FolderTree::ChildNamed(Node parent, const std::u16string& text) const
+{
+    for (Node node = parent == None ? FirstTopNode() : FirstChild(parent); node != None; node = NextSibling(node))
+        if (Text(node) == text) return node;
+    return None;
 }
 
 FolderTree::Node MemoryFolderTree::Add(Node parent, const std::u16string& text, int image)

@@ -28,6 +28,9 @@ public:
     virtual Node AddTopNode(const std::u16string& text) = 0;
     virtual Node AddChild(Node parent, const std::u16string& text, int imageIndex) = 0;
     virtual std::size_t NodeCount() const = 0;
+    // The first child of `parent` whose text is `text`, or None; with `parent` None, the first
+    // such top node. This walks the siblings; a tree with an index of its names answers at once.
+    virtual Node ChildNamed(Node parent, const std::u16string& text) const;
 };
 
 // Answers whether a folder such as C:\a\b\ still exists on the scanned volume.

@@ -14,8 +14,9 @@ namespace velmora {
 // flush before the MFT is loaded.
 class ScanProgressHost : public virtual ProgressHost {
 public:
-    // Gives memory back to the system in `blocks` steps, calling `pump` between them so
-    // the window stays responsive; a confirmed Stop is seen after the flush.
+    // Gives memory back to the system before the MFT load: `blocks` of 1 MiB, in one go, or
+    // in steps with `pump` between them where the flush takes long; a confirmed Stop is
+    // seen after the flush.
     virtual void FlushMemory(std::int32_t /*blocks*/, const std::function<void()>& /*pump*/) {}
 };
 

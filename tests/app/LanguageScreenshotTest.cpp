@@ -14,6 +14,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/RestoreResultBox.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -68,6 +69,8 @@ TEST_P(LanguageScreenshots, MainStatesShowEveryTextWhole)
     test::ScannedWindow window;
     window.form->LanguageChosen(GetParam());
     window.form->resize(StartingSize);
+    // The new captions are laid out by the event loop, as they are before a user clicks again.
+    QCoreApplication::processEvents();
     window.Click("findButton");
     window.Select({});
     ASSERT_GT(window.FileCount(), 0);

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,6 +146,45 @@ TEST(MainWindow, StopAnsweredYesEndsTheScanAndNoLetsItFinish)
 
 // A scan that leaves fewer than two tree nodes suggests the companion product, until its
 // check box turns the notice off for good.
+// The window paints while a scan runs only when the scan pumps its events: a moving gauge
+// waits for the next pump, since a paint at once would paint the growing tree as well.
+TEST(MainWindow, AScanPaintsOnlyWhenItPumps)
+{
+    const auto fixture = test::Fixture("basic");
+    struct PaintCounter : QObject {
+        const bool* scanning = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && *scanning) ++paints;
+            return false;
+        }
+    };
+    struct Case {
+        const char* name;
+        int pumpIntervalMs;
+        bool paints;
+    };
+    for (const Case& c : {Case{"pumping at every step", 0, true}, Case{"no pump due", 3'600'000, false}}) {
+        SCOPED_TRACE(c.name);
+        Window window(fixture.ImagePath());
+        QApplication::processEvents(); // the window as it opens is painted before the click
+        window.form->SetPumpInterval(c.pumpIntervalMs);
+        std::vector<int> gauge;
+        QObject::connect(window.Control<QProgressBar>("progressBar"), &QProgressBar::valueChanged,
+                         [&](int value) { gauge.push_back(value); });
+        PaintCounter counter;
+        counter.scanning = &window.State().Scan.ScanActive;
+        qApp->installEventFilter(&counter);
+        window.Click("findButton");
+        qApp->removeEventFilter(&counter);
+        EXPECT_GT(window.State().Scan.Results.LineCount(), 0u);
+        EXPECT_GT(std::count_if(gauge.begin(), gauge.end(), [](int value) { return value > 0; }), 1);
+        if (c.paints) EXPECT_GT(counter.paints, 0);
+        else EXPECT_EQ(counter.paints, 0);
+    }
+}
+
 TEST(MainWindow, TheNoticeAfterAnEmptyScanUntilItIsTurnedOff)
 {
     WriteRegString("Durnwick", "");
