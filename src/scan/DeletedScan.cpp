@@ -44,6 +44,8 @@ struct BlockFiles {
 constexpr auto HostInterval = std::chrono::milliseconds(10);
 constexpr std::size_t MaxParserThreads = 8;
 constexpr std::size_t TrimEveryBlocks = 64;
+// The gauge's share of the MFT's read; storing the files takes the rest.
+constexpr std::size_t ReadShare = 90;
 
 // The scan in two halves. First the MFT is read block by block, and a pool of parser
 // threads (one per processor) reads each block's records into a BlockSummary: the
@@ -133,6 +135,7 @@ ScanCounts DeletedRecordScan::Run()
             // does not reuse: their pages go back to the system as they empty, so that the
             // store and the summaries are not both held at their full size.
             if (++stored % TrimEveryBlocks == 0) malloc_trim(0);
+            progress_.SetGauge(static_cast<int>(ReadShare + stored * (100 - ReadShare) / files_.size()));
         }
     stopped:;
     } catch (const std::bad_alloc&) {
@@ -222,7 +225,7 @@ bool DeletedRecordScan::ReadBlocks()
                 if (next->Stopped) break;
                 Take(*next);
                 ++taken;
-                progress_.SetGauge(static_cast<int>(taken * 100 / blocks));
+                progress_.SetGauge(static_cast<int>(taken * ReadShare / blocks));
             }
             if (!Continue()) {
                 going = false;

@@ -69,8 +69,12 @@ TEST_P(LanguageScreenshots, MainStatesShowEveryTextWhole)
     test::ScannedWindow window;
     window.form->LanguageChosen(GetParam());
     window.form->resize(StartingSize);
-    // The new captions are laid out by the event loop, as they are before a user clicks again.
-    QCoreApplication::processEvents();
+    // The new captions are laid out by the event loop, as they are before a user clicks again:
+    // a layout may post the next one's request, so the loop runs until they are all done.
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     window.Click("findButton");
     window.Select({});
     ASSERT_GT(window.FileCount(), 0);

@@ -125,7 +125,7 @@ TEST(MFTRead, ReadsTheMFTInBlocksOf1MiBWithGaugeSteps)
     const std::uint64_t start = 4 * 512;
     EXPECT_EQ(mftReads, (std::vector<std::pair<std::uint64_t, std::size_t>>{
                             {start, 1 << 20}, {start + (1 << 20), 1 << 20}, {start + (2 << 20), 512 * 1024}}));
-    EXPECT_EQ(run.host.gauge, (std::vector<int>{0, 33, 66, 100}));
+    EXPECT_EQ(run.host.gauge, (std::vector<int>{0, 30, 60, 90, 93, 96, 100}));
 }
 
 TEST(MFTRead, AnMFTSmallerThanABlockIsOneRead)
