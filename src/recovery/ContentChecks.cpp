@@ -11,8 +11,9 @@ namespace {
 
 // libmagic takes one to several milliseconds for a file of text, a hundred times longer
 // than writing it, so the checks get every processor this process may run on but the
-// one the restore writes from; this many at the most.
-constexpr unsigned MostWorkers = 31;
+// one the restore writes from; this many at the most, as each worker's checker holds
+// libmagic's database (some 10 MiB once used).
+constexpr unsigned MostWorkers = 7;
 // Checks that may wait per worker before the restore's thread takes some on itself.
 constexpr std::size_t WaitingPerWorker = 32;
 
