@@ -6,8 +6,8 @@
 #   ntfsundelete  ntfsundelete -u -T -m '*' -d DIR IMAGE       (ntfs-3g; every deleted file)
 #   cp -r         cp -r of the tree velmora restored, into DIR (what creating the files costs)
 #
-# and prints the medians and the ratios velmora/ntfsundelete (goal: at most 0.8) and
-# velmora/cp -r (goal: at most 1.2) for each set of cores.
+# in alternating rounds, and prints the medians and the ratios velmora/ntfsundelete (goal:
+# at most 0.8) and velmora/cp -r (goal: at most 1.2) for each set of cores.
 #
 #   bench/compare-restore-all.sh [IMAGE]
 #
@@ -19,8 +19,9 @@
 # cache: the image is read once and every command runs once before it is timed.
 #
 # Environment: VELMORA_CLI (the binary; default build/bin/velmora-cli, else
-# build-bench/bin/velmora-cli), RUNS (timed runs of each command per set of cores, 5),
-# CORE_SETS (taskset core lists, "0,1 0-3"), OUT_DIR (see above).
+# build-bench/bin/velmora-cli), VELMORA_BEFORE (a second velmora-cli, such as the build
+# before a change, timed beside the first), RUNS (rounds per set of cores, 5; a round runs
+# each command once), CORE_SETS (taskset core lists, "0,1 0-3"), OUT_DIR (see above).
 set -Eeuo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -49,6 +50,7 @@ else
 fi
 
 find_velmora_cli "$ROOT"
+[[ -z ${VELMORA_BEFORE:-} || -x $VELMORA_BEFORE ]] || die "VELMORA_BEFORE: $VELMORA_BEFORE is not a program"
 need_tools hyperfine ntfsundelete taskset python3 cp stat df
 
 # --- where the outputs go: three trees of the restored size must fit -------------
@@ -83,33 +85,48 @@ log "compare-restore-all: velmora restores $FILES files ($((BYTES >> 20)) MiB); 
 # --- timings ------------------------------------------------------------------
 q() { printf '%q' "$1"; }
 clean="rm -rf $(q "$TMP/out"); mkdir $(q "$TMP/out"); sync"
+# One round runs each command once, so that a change in the machine's load between
+# rounds touches every command alike; the medians are taken over the rounds.
 for cores in "${CORES[@]}"; do
-  log "compare-restore-all: timing on cores $cores ($RUNS runs each)"
   pin="taskset -c $cores"
-  # -i: velmora-cli ends with 3 when some restored files were overwritten before the scan
-  hyperfine --style basic -N -i --output=null --runs "$RUNS" --prepare "bash -c $(q "$clean")" \
-    --export-json "$TMP/times-$cores.json" \
-    -n velmora "$pin $(q "$VELMORA_CLI") restore $(q "$IMAGE") --out $(q "$TMP/out")" \
-    -n ntfsundelete "$pin ntfsundelete -u -T -m $(q "*") -d $(q "$TMP/out") $(q "$IMAGE")" \
-    -n "cp -r" "$pin cp -r $(q "$TMP/tree") $(q "$TMP/out/tree")" >&2
+  before=()
+  [[ -n ${VELMORA_BEFORE:-} ]] &&
+    before=(-n "velmora before" "$pin $(q "$VELMORA_BEFORE") restore $(q "$IMAGE") --out $(q "$TMP/out")")
+  for round in $(seq "$RUNS"); do
+    log "compare-restore-all: timing on cores $cores, round $round of $RUNS"
+    # -i: velmora-cli ends with 3 when some restored files were overwritten before the scan
+    hyperfine --style basic -N -i --output=null --runs 1 --prepare "bash -c $(q "$clean")" \
+      --export-json "$TMP/times-$cores-$round.json" \
+      -n velmora "$pin $(q "$VELMORA_CLI") restore $(q "$IMAGE") --out $(q "$TMP/out")" \
+      -n ntfsundelete "$pin ntfsundelete -u -T -m $(q "*") -d $(q "$TMP/out") $(q "$IMAGE")" \
+      -n "cp -r" "$pin cp -r $(q "$TMP/tree") $(q "$TMP/out/tree")" "${before[@]}" >&2
+  done
 done
 
 # --- the table ------------------------------------------------------------------
-python3 - "$TMP" "$IMAGE" "$FS_TYPE" "$FILES" "$BYTES" "$NTFSUNDELETE_FILES" "${CORES[@]}" <<'PY'
-import json, os, sys
-tmp, image, fs_type, files, size, nu_files, *core_sets = sys.argv[1:]
+python3 - "$TMP" "$IMAGE" "$FS_TYPE" "$FILES" "$BYTES" "$NTFSUNDELETE_FILES" "$RUNS" "${CORES[@]}" <<'PY'
+import json, os, statistics, sys
+tmp, image, fs_type, files, size, nu_files, runs, *core_sets = sys.argv[1:]
 print()
 print(f"Restore of every deleted file of {image}: velmora {int(files):,} files, {int(size) / (1 << 20):,.0f} MiB; "
       f"ntfsundelete {int(nu_files):,} files")
-print(f"  warm page cache; each run into a fresh folder on {fs_type}; timed with hyperfine; medians in seconds")
+print(f"  warm page cache; each run into a fresh folder on {fs_type}; timed with hyperfine; medians of {runs} "
+      f"alternating rounds, in seconds")
 print()
 hdr = f"  {'cores':<6} {'velmora':>8} {'ntfsundelete':>13} {'cp -r':>7}   {'velmora/ntfsundelete':>20} {'velmora/cp -r':>14}"
 print(hdr)
 print("  " + "-" * (len(hdr) - 2))
 verdict = lambda ratio, goal: "met" if ratio <= goal else "MISSED"
 for cores in core_sets:
-    results = {r["command"]: r for r in json.load(open(os.path.join(tmp, f"times-{cores}.json")))["results"]}
+    times = {}
+    for round in range(1, int(runs) + 1):
+        for r in json.load(open(os.path.join(tmp, f"times-{cores}-{round}.json")))["results"]:
+            times.setdefault(r["command"], []).extend(r["times"])
+    results = {command: {"median": statistics.median(t)} for command, t in times.items()}
     v, n, c = (results[k]["median"] for k in ("velmora", "ntfsundelete", "cp -r"))
     print(f"  {cores:<6} {v:>8.2f} {n:>13.2f} {c:>7.2f}   {v / n:>8.2f} (<= 0.8 {verdict(v / n, 0.8):>6}) "
           f"{v / c:>5.2f} (<= 1.2 {verdict(v / c, 1.2):>6})")
+    if "velmora before" in results:
+        b = results["velmora before"]["median"]
+        print(f"  {'':<6} {'before':>8} {b:>8.2f} s: {b / n:.2f}x ntfsundelete, {b / c:.2f}x cp -r; now {b / v:.2f}x as fast")
 PY
