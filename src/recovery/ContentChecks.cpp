@@ -2,21 +2,34 @@
 
 #include <algorithm>
 #include <new>
+#include <sched.h>
 #include <system_error>
 
 namespace velmora {
 
 namespace {
 
-// At most this many workers: with the restore's own thread, four checks at a time keep
-// up with writing on a fast disk without taking over the machine.
-constexpr unsigned MostWorkers = 3;
+// libmagic takes one to several milliseconds for a file of text, a hundred times longer
+// than writing it, so the checks get every processor this process may run on but the
+// one the restore writes from; this many at the most, as each worker's checker holds
+// libmagic's database (some 10 MiB once used).
+constexpr unsigned MostWorkers = 7;
 // Checks that may wait per worker before the restore's thread takes some on itself.
 constexpr std::size_t WaitingPerWorker = 32;
 
+// The processors this process may run on (taskset and cgroups narrow them), which the
+// machine's count alone does not tell.
+unsigned UsableProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::thread::hardware_concurrency();
+}
+
 unsigned WorkerCount()
 {
-    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned processors = UsableProcessors();
     return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, MostWorkers);
 }
 
@@ -42,7 +55,8 @@ void ContentChecks::Add(std::size_t index, std::string name, std::span<const std
     std::unique_lock lock(lock_);
     if (!started_) StartWorkers();
     waiting_.push_back({index, std::move(name), {firstBytes.begin(), firstBytes.end()}});
-    wake_.notify_one();
+    // A busy worker takes the next job without being woken: no wake-up per file.
+    if (idle_ > 0) wake_.notify_one();
     while (waiting_.size() > std::max<std::size_t>(workers_.size(), 1) * WaitingPerWorker) CheckOne(lock);
 }
 
@@ -67,7 +81,9 @@ void ContentChecks::Work()
 {
     std::unique_lock lock(lock_);
     for (;;) {
+        ++idle_;
         wake_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
+        --idle_;
         if (!CheckOne(lock) && finishing_) return;
     }
 }

@@ -49,6 +49,7 @@ private:
     std::deque<Job> waiting_;
     std::vector<std::pair<std::size_t, ContentCheck>> done_;
     std::vector<std::thread> workers_;
+    unsigned idle_ = 0; // workers waiting for a job
     bool started_ = false;
     bool finishing_ = false;
 };

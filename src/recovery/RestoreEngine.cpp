@@ -31,7 +31,8 @@ timespec FromFileTime(std::uint64_t fileTime)
     return {static_cast<time_t>(time.Seconds), static_cast<long>(time.Nanoseconds)};
 }
 
-// The folder the last item went into, kept open for the items after it.
+// The folders the last item went into, each kept open for the items after it: an item in
+// a sibling folder opens only the part of its path that differs.
 class SubFolderCache {
 public:
     explicit SubFolderCache(int root) : root_(root) {}
@@ -40,37 +41,26 @@ public:
     // `path` gets the folder's path below the root, ending in "/" unless empty.
     int Open(const std::vector<std::u16string>& subFolders, int& error, std::string& path)
     {
-        if (subFolders.empty()) {
-            path.clear();
-            return root_;
-        }
-        if (folder_ && subFolders == names_) {
-            path = path_;
-            return folder_.Get();
-        }
-        names_.clear();
-        path_.clear();
-        UniqueFd current;
-        int parent = root_;
-        for (std::size_t depth = 1; depth <= subFolders.size(); ++depth) {
+        std::size_t kept = 0;
+        while (kept < open_.size() && kept < subFolders.size() && open_[kept].Name == subFolders[kept]) ++kept;
+        open_.resize(kept);
+        path_.resize(kept == 0 ? 0 : open_[kept - 1].PathEnd);
+        for (std::size_t depth = kept + 1; depth <= subFolders.size(); ++depth) {
+            const int parent = open_.empty() ? root_ : open_.back().Fd.Get();
             UniqueFd next = UniqueFd::Failure(EINVAL);
             std::string used;
             if (auto name = OutputName(subFolders[depth - 1])) next = OpenSubFolder(parent, used = *name);
             if (!next && !FolderCannotTakeFiles(next.Error()))
                 next = OpenSubstitute(parent, subFolders[depth - 1], depth, used);
             if (!next) {
-                folder_ = UniqueFd();
                 error = next.Error();
                 return -1;
             }
             path_ += used + "/";
-            current = std::move(next);
-            parent = current.Get();
+            open_.push_back({subFolders[depth - 1], path_.size(), std::move(next)});
         }
-        folder_ = std::move(current);
-        names_ = subFolders;
         path = path_;
-        return folder_.Get();
+        return open_.empty() ? root_ : open_.back().Fd.Get();
     }
 
 private:
@@ -90,10 +80,17 @@ private:
         return made;
     }
 
+    // One open folder of the last item's path: its name on the volume, where its part
+    // of path_ ends, and its descriptor.
+    struct OpenFolder {
+        std::u16string Name;
+        std::size_t PathEnd = 0;
+        UniqueFd Fd;
+    };
+
     int root_;
-    std::vector<std::u16string> names_;
+    std::vector<OpenFolder> open_;
     std::string path_;
-    UniqueFd folder_;
     // The substitutes given so far: (the parent's path below the root, the folder's own
     // name) -> the name it took.
     std::map<std::pair<std::string, std::u16string>, std::string> substitutes_;

@@ -179,6 +179,17 @@ TEST(RestoreNames, EachFolderWhoseNameIsTakenGetsItsOwnSubstitute)
          {"A/Docs", "B/Docs"},
          {{u"plain.txt", {u"A", u"Docs"}}, {u"notes.txt", {u"B", u"Docs"}}},
          {"A/Docs", "A/Restored folder 2/plain.txt", "B/Docs", "B/Restored folder 2/notes.txt"}},
+        {"siblings, a parent, a deeper folder and the root in turn",
+         {},
+         {{u"plain.txt", {u"A", u"B"}}, {u"notes.txt", {u"A", u"C"}}, {u"plain.txt", {u"A"}},
+          {u"notes.txt", {u"A", u"B", u"D"}}, {u"plain.txt", {}}, {u"notes.txt", {u"A", u"B"}}},
+         {"A/B/D/notes.txt", "A/B/notes.txt", "A/B/plain.txt", "A/C/notes.txt", "A/plain.txt", "plain.txt"}},
+        {"a substitute kept while the folders below it change",
+         {"Docs"},
+         {{u"plain.txt", {u"Docs", u"X"}}, {u"notes.txt", {u"Docs", u"Y"}}, {u"plain.txt", {u"Docs"}},
+          {u"notes.txt", {u"Pics"}}, {u"notes.txt", {u"Docs", u"X"}}},
+         {"Docs", "Pics/notes.txt", "Restored folder 1/X/notes.txt", "Restored folder 1/X/plain.txt",
+          "Restored folder 1/Y/notes.txt", "Restored folder 1/plain.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
