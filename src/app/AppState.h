@@ -8,7 +8,7 @@
 namespace velmora {
 
 // The program's one set of shared state, owned by the main window and handed by
-// reference to the core: the scan's state (DriveName, geometry, MFTBuffer, CurrentFile,
+// reference to the core: the scan's state (DriveName, geometry, the MFT's extents, CurrentFile,
 // ResultStore, ScanActive, WorkFolder) and what the window adds to it.
 struct AppState {
     ScanState Scan;

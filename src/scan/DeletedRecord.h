@@ -67,11 +67,10 @@ inline void ApplyListingRules(DeletedRecord& found, std::span<const std::byte> l
     }
 }
 
-// Reads the record `loaded`, raw from MFTBuffer. The fixups are applied to a copy in
-// `scratch` (MFTBuffer may hold the volume's pages mapped privately, and writing there
-// would copy each page). `step` runs before each attribute and returns false to stop;
-// `fixed` gets the copy of every record not in use whose fixups hold, extension records
-// too, before it is inspected.
+// Reads the record `loaded`, raw as read. The fixups are applied to a copy in `scratch`,
+// so that the block it lies in stays as it was read. `step` runs before each attribute
+// and returns false to stop; `fixed` gets the copy of every record not in use whose
+// fixups hold, extension records too, before it is inspected.
 template <typename Step, typename Fixed>
 DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
                                    LocalTimeConverter& times, Step&& step, Fixed&& fixed)

@@ -21,9 +21,10 @@ struct VerdictOptions {
     std::vector<NamedStream>* NamedStreams = nullptr;
 };
 
-// The verdict of the listed file whose record lies at `recordOffset` of the loaded MFT,
-// judged from the record as the scan saw it (ReadListedRecord), $Bitmap and the runs of
-// the records in use. `name` is the file's name in UTF-8 (its extension names the type
+// The verdict of the listed file whose record lies at `recordOffset` of the scanned MFT,
+// judged from what the scan decoded of its data (state.Layouts) or, for a file the scan
+// could not decode from its record alone and for a content check, from its record read
+// again (ReadListedRecord); with $Bitmap and the runs of the records in use. `name` is the file's name in UTF-8 (its extension names the type
 // the content check expects).
 Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset, std::string_view name,
                                const VerdictOptions& options = {});

@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-// When the record `loaded` (raw, as in MFTBuffer) is in use, notes in `ownership` the
+// When the record `loaded` (raw, as read) is in use, notes in `ownership` the
 // clusters its non-resident attributes hold on a volume of `volumeClusters` clusters
 // (what lies past its end is left out), under its own number or, for an extension
 // record, its base record's. `scratch` takes the copy the fixups are applied to.

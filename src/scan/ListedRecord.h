@@ -29,9 +29,9 @@ struct ListedRecord {
     StreamLayout Layout;           // when Problem is None
 };
 
-// The record at `recordOffset` of the scanned MFT, read again from the volume and checked against the fingerprint the scan
-// took when it listed the record, and its unnamed data stream decoded through its
-// attribute list. Only a record whose bytes are those the scan fingerprinted is trusted:
+// The record at `recordOffset` of the scanned MFT, read again from the volume and checked
+// against the fingerprint the scan took when it listed the record, and its unnamed data
+// stream decoded through its attribute list. Only a record whose bytes are those the scan fingerprinted is trusted:
 // one the scan took no fingerprint of (a line it did not write) is Changed as well. The
 // restore, the preview and the verdicts read a listed file this one way.
 ListedRecord ReadListedRecord(const ScanState& state, std::int64_t recordOffset);

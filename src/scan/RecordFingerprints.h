@@ -17,8 +17,8 @@ namespace velmora {
 std::uint64_t RecordFingerprint(std::span<const std::byte> record);
 
 // The fingerprint of every record the scan listed, by record offset, so that a restore
-// can tell whether the volume changed since: the MFT may be mapped from the volume,
-// and a later write to the volume shows through pages the scan only read.
+// can tell whether the volume changed since: the restore reads each record again from
+// the volume.
 class RecordFingerprints {
 public:
     // Offsets come in increasing order from the scan; an offset already noted is kept.
