@@ -380,6 +380,12 @@ TEST_F(VelmoraCliScan, UnderAMemoryLimitTheLoadIsCutNeverACrash)
             EXPECT_NE(run.err.find("velmora-cli: out of memory"), std::string::npos) << run.err;
             continue;
         }
+        // With few parser threads, as on a machine of two processors, even a tight limit
+        // may leave room for the whole scan.
+        if (run.exitCode == 0) {
+            EXPECT_EQ(listed, all);
+            continue;
+        }
         // A head of the list, and the warning says how much of the MFT was scanned: every
         // file before that is listed.
         ASSERT_EQ(run.exitCode, 3) << run.Describe();
