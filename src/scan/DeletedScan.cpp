@@ -125,19 +125,21 @@ ScanCounts DeletedRecordScan::Run()
         state_.Fingerprints.Reserve(listedFiles_);
         state_.Layouts.Reserve(listedFiles_);
         std::size_t stored = 0;
-        for (BlockFiles& block : files_) {
-            for (const DeletedFile& file : block.Files) {
+        bool going = true;
+        for (auto block = files_.begin(); going && block != files_.end(); ++block) {
+            for (const DeletedFile& file : block->Files) {
                 offset = file.Number * recordSize_;
-                if (!Continue() || Store(block, file) == Examined::Stopped) goto stopped;
+                going = Continue() && Store(*block, file) != Examined::Stopped;
+                if (!going) break;
             }
-            block = BlockFiles(); // stored: its memory goes back
+            if (!going) break;
+            *block = BlockFiles(); // stored: its memory goes back
             // The parsers' allocator pools hold the summaries freed here, which this thread
             // does not reuse: their pages go back to the system as they empty, so that the
             // store and the summaries are not both held at their full size.
             if (++stored % TrimEveryBlocks == 0) malloc_trim(0);
             progress_.SetGauge(static_cast<int>(ReadShare + stored * (100 - ReadShare) / files_.size()));
         }
-    stopped:;
     } catch (const std::bad_alloc&) {
         // What was stored before this record stands; from it on the MFT is cut, as one
         // too large for memory is, and the cut is said the same way.
@@ -180,6 +182,7 @@ bool DeletedRecordScan::ReadBlocks()
     std::condition_variable parsed;
     std::vector<std::optional<BlockSummary>> summaries(blocks);
     std::size_t outOfMemoryAt = blocks; // the first block a parser had no memory for
+    std::size_t finished = 0;           // parsers that will post no more summaries
 
     const auto parse = [&] {
         BlockParser parser;
@@ -198,6 +201,10 @@ bool DeletedRecordScan::ReadBlocks()
             }
             parsed.notify_all();
         }
+        {
+            std::lock_guard lock(mutex);
+            ++finished;
+        }
         parsed.notify_all();
     };
     std::vector<std::jthread> pool;
@@ -210,6 +217,7 @@ bool DeletedRecordScan::ReadBlocks()
     }
     if (pool.empty()) parse(); // no thread to be had: this one parses, without pumping
 
+    const std::size_t parsers = std::max<std::size_t>(pool.size(), 1);
     std::size_t taken = 0;
     bool going = true;
     try {
@@ -217,9 +225,12 @@ bool DeletedRecordScan::ReadBlocks()
             std::optional<BlockSummary> next;
             {
                 std::unique_lock lock(mutex);
-                parsed.wait_for(lock, HostInterval, [&] { return summaries[taken].has_value() || outOfMemoryAt <= taken; });
-                if (outOfMemoryAt <= taken) break;
+                // Every parser posts its summaries before it says it has finished: once all
+                // have, a block still missing will never come (the stream stopped short).
+                const auto ended = [&] { return outOfMemoryAt <= taken || finished == parsers; };
+                parsed.wait_for(lock, HostInterval, [&] { return summaries[taken].has_value() || ended(); });
                 if (summaries[taken]) next = std::exchange(summaries[taken], std::nullopt);
+                else if (ended()) break;
             }
             if (next) {
                 if (next->Stopped) break;
@@ -231,11 +242,9 @@ bool DeletedRecordScan::ReadBlocks()
                 going = false;
                 break;
             }
-            // The stream ends early when its thread could not start: what was read is all there is.
-            if (!next && pool.empty()) break;
         }
     } catch (const std::bad_alloc&) {
-        outOfMemoryAt = std::min(outOfMemoryAt, taken);
+        // The MFT counts as cut at the block this thread had no memory to take.
     }
     stop = true;
     stream.Stop();
