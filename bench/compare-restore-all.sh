@@ -33,21 +33,7 @@ RUNS=${RUNS:-5}
 CORE_SETS=${CORE_SETS:-0,1 0-3}
 read -ra CORES <<<"$CORE_SETS"
 
-if [[ $# -gt 1 || ${1:-} == -* ]]; then
-  log "usage: $0 [IMAGE]"
-  exit 2
-fi
-
-if [[ $# -eq 1 ]]; then
-  IMAGE=$1
-  [[ -f $IMAGE ]] || die "$IMAGE: no such image"
-else
-  IMAGE="$ROOT/build/bench/bench300k.img"
-  if [[ ! -f $IMAGE || $IMAGE -ot "$HERE/make-bench-volume.sh" ]]; then
-    log "compare-restore-all: building the benchmark volume $IMAGE first; this takes 1.5 to 4 minutes (once)"
-  fi
-  bash "$HERE/make-bench-volume.sh" "$IMAGE"
-fi
+bench_image "$ROOT" "$HERE" "$@"
 
 find_velmora_cli "$ROOT"
 [[ -z ${VELMORA_BEFORE:-} || -x $VELMORA_BEFORE ]] || die "VELMORA_BEFORE: $VELMORA_BEFORE is not a program"

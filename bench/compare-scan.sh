@@ -38,21 +38,7 @@ RUNS=${RUNS:-10}
 FLS_RUNS=${FLS_RUNS:-2}
 MEM_RUNS=${MEM_RUNS:-3}
 
-if [[ $# -gt 1 || ${1:-} == -* ]]; then
-  log "usage: $0 [IMAGE]"
-  exit 2
-fi
-
-if [[ $# -eq 1 ]]; then
-  IMAGE=$1
-  [[ -f $IMAGE ]] || die "$IMAGE: no such image"
-else
-  IMAGE="$ROOT/build/bench/bench300k.img"
-  if [[ ! -f $IMAGE || $IMAGE -ot "$HERE/make-bench-volume.sh" ]]; then
-    log "compare-scan: building the benchmark volume $IMAGE first; this takes 1.5 to 4 minutes (once)"
-  fi
-  bash "$HERE/make-bench-volume.sh" "$IMAGE"
-fi
+bench_image "$ROOT" "$HERE" "$@"
 
 find_velmora_cli "$ROOT"
 need_tools hyperfine ntfsundelete fls dd python3

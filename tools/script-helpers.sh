@@ -131,3 +131,25 @@ find_velmora_cli() {
   [[ -n ${VELMORA_CLI:-} && -x $VELMORA_CLI ]] ||
     die "velmora-cli not found: build it (make build) or set VELMORA_CLI"
 }
+
+# bench_image ROOT HERE [IMAGE]: sets IMAGE to the image given, or to the 300,000-file bench
+# volume ROOT/build/bench/bench300k.img, built first (once) with HERE/make-bench-volume.sh;
+# the script ends on a usage error or a missing image
+bench_image() {
+  local root=$1 here=$2
+  shift 2
+  if [[ $# -gt 1 || ${1:-} == -* ]]; then
+    log "usage: $SCRIPT_NAME [IMAGE]"
+    exit 2
+  fi
+  if [[ $# -eq 1 ]]; then
+    IMAGE=$1
+    [[ -f $IMAGE ]] || die "$IMAGE: no such image"
+    return
+  fi
+  IMAGE="$root/build/bench/bench300k.img"
+  if [[ ! -f $IMAGE || $IMAGE -ot "$here/make-bench-volume.sh" ]]; then
+    log "$SCRIPT_NAME: building the benchmark volume $IMAGE first; this takes 1.5 to 4 minutes (once)"
+  fi
+  bash "$here/make-bench-volume.sh" "$IMAGE"
+}

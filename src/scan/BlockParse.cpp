@@ -94,7 +94,6 @@ std::optional<LayoutResult> LayoutFromRecordAlone(std::span<const std::byte> loa
     };
     LayoutResult decoded = DecodeStreamLayout(loaded, number, u"", alone);
     if (reached) return std::nullopt;
-    std::vector<std::byte>().swap(decoded.Layout.ResidentBytes);
     return decoded;
 }
 

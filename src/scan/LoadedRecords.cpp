@@ -28,22 +28,14 @@ SectorRead ReadMFTBytes(const Volume& volume, const MFTLayout& mft, std::uint64_
     std::fill(bytes.begin(), bytes.end(), std::byte{0});
     const std::uint64_t clusterBytes = volume.Geometry.ClusterBytes();
     if (clusterBytes == 0) return {SectorReadProblem::BeyondVolume, 0};
-    std::uint64_t extentStart = 0;
+    const auto sectorBytes = static_cast<std::uint64_t>(volume.Geometry.BytesPerSector);
     std::size_t done = 0;
-    for (const DataRun& extent : mft.MFTExtents) {
-        if (done == bytes.size()) break;
-        const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(std::max<std::int64_t>(extent.Count, 0)) * clusterBytes;
-        const std::uint64_t at = mftOffset + done;
-        if (at >= extentStart && at < extentEnd) {
-            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(extentEnd - at, bytes.size() - done));
-            const std::uint64_t volumeByte = static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (at - extentStart);
-            const auto sectorBytes = static_cast<std::uint64_t>(volume.Geometry.BytesPerSector);
-            if (sectorBytes == 0 || volumeByte % sectorBytes != 0 || piece % sectorBytes != 0)
-                return {SectorReadProblem::BeyondVolume, volumeByte};
-            if (SectorRead read = ReadSectors(volume, volumeByte / sectorBytes, bytes.subspan(done, piece)); !read) return read;
-            done += piece;
-        }
-        extentStart = extentEnd;
+    for (const MFTPiece& piece : MFTPiecesOf(mft.MFTExtents, clusterBytes, mftOffset, bytes.size())) {
+        if (sectorBytes == 0 || piece.VolumeByte % sectorBytes != 0 || piece.Length % sectorBytes != 0)
+            return {SectorReadProblem::BeyondVolume, piece.VolumeByte};
+        if (SectorRead read = ReadSectors(volume, piece.VolumeByte / sectorBytes, bytes.subspan(done, piece.Length)); !read)
+            return read;
+        done += piece.Length;
     }
     if (done < bytes.size()) return {SectorReadProblem::BeyondVolume, 0};
     return {};

@@ -10,6 +10,37 @@
 
 namespace velmora {
 
+// A stretch of the MFT's bytes that lies in one extent.
+struct MFTPiece {
+    std::uint64_t MFTOffset = 0;    // where it lies in the MFT
+    std::uint64_t ExtentOffset = 0; // how far into its extent
+    std::uint64_t VolumeByte = 0;   // where it lies on the volume
+    std::size_t Length = 0;
+};
+
+// The pieces of the MFT's bytes [offset, offset + length), in order, found through its
+// extents; they cover less than asked where the extents end first.
+inline std::vector<MFTPiece> MFTPiecesOf(const std::vector<DataRun>& extents, std::uint64_t clusterBytes,
+                                         std::uint64_t offset, std::size_t length)
+{
+    std::vector<MFTPiece> pieces;
+    std::uint64_t extentStart = 0;
+    std::size_t done = 0;
+    for (const DataRun& extent : extents) {
+        if (done == length) break;
+        const std::uint64_t extentEnd =
+            extentStart + static_cast<std::uint64_t>(std::max<std::int64_t>(extent.Count, 0)) * clusterBytes;
+        const std::uint64_t at = offset + done;
+        if (at >= extentStart && at < extentEnd) {
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(extentEnd - at, length - done));
+            pieces.push_back({at, at - extentStart, static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (at - extentStart), piece});
+            done += piece;
+        }
+        extentStart = extentEnd;
+    }
+    return pieces;
+}
+
 // The Master File Table the scan read and where it lies on the volume. Record n lies at
 // byte n * MFTRecordSize of the MFT, found through MFTExtents; the scan reads the MFT as it
 // goes and keeps none of it but record 0. A cut MFT loses its end, never a piece in between.

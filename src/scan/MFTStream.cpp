@@ -58,38 +58,30 @@ void MFTStream::ReadBlock(std::size_t index, std::span<std::byte> into, std::vec
 {
     const std::uint64_t clusterBytes = volume_.Geometry.ClusterBytes();
     const std::uint64_t blockStart = static_cast<std::uint64_t>(index) * MFTBlockBytes;
+    const auto sectorBytes = static_cast<std::uint64_t>(std::max(volume_.Geometry.BytesPerSector, 1));
+    const std::uint64_t pieceBytes = MFTPieceClusters * clusterBytes;
     std::size_t done = 0;
-    std::uint64_t extentStart = 0;
-    for (const DataRun& extent : mft_.MFTExtents) {
-        if (done == into.size() || stop_) break;
-        const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(std::max<std::int64_t>(extent.Count, 0)) * clusterBytes;
-        const std::uint64_t at = blockStart + done;
-        if (at >= extentStart && at < extentEnd) {
-            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(extentEnd - at, into.size() - done));
-            const std::uint64_t volumeByte = static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (at - extentStart);
-            const auto sectorBytes = static_cast<std::uint64_t>(std::max(volume_.Geometry.BytesPerSector, 1));
-            const auto part = into.subspan(done, piece);
-            if (!reader_.Gone() && ReadSectors(volume_, volumeByte / sectorBytes, part)) {
-                reader_.NoteWholeRead();
-            } else {
-                // Piece by piece, each starting where the extent's pieces do.
-                const std::uint64_t pieceBytes = MFTPieceClusters * clusterBytes;
-                for (std::uint64_t from = 0; from < piece;) {
-                    const std::uint64_t inExtent = at - extentStart + from;
-                    const std::uint64_t length = std::min<std::uint64_t>(pieceBytes - inExtent % pieceBytes, piece - from);
-                    const std::size_t offset = done + static_cast<std::size_t>(from);
-                    for (const UnreadBytes& missed :
-                         reader_.Read((volumeByte + from) / sectorBytes, into.subspan(offset, static_cast<std::size_t>(length)))) {
-                        unread.push_back({offset + missed.Begin, offset + missed.End, missed.Why});
-                        NoteUnreadMFTBytes(mft_, at + from + missed.Begin, at + from + missed.End,
-                                           volumeByte + from + missed.Begin, missed.Why);
-                    }
-                    from += length;
+    for (const MFTPiece& piece : MFTPiecesOf(mft_.MFTExtents, clusterBytes, blockStart, into.size())) {
+        if (stop_) break;
+        const auto part = into.subspan(done, piece.Length);
+        if (!reader_.Gone() && ReadSectors(volume_, piece.VolumeByte / sectorBytes, part)) {
+            reader_.NoteWholeRead();
+        } else {
+            // Piece by piece, each starting where the extent's pieces do.
+            for (std::uint64_t from = 0; from < piece.Length;) {
+                const std::uint64_t inExtent = piece.ExtentOffset + from;
+                const std::uint64_t length = std::min<std::uint64_t>(pieceBytes - inExtent % pieceBytes, piece.Length - from);
+                const std::size_t offset = done + static_cast<std::size_t>(from);
+                for (const UnreadBytes& missed : reader_.Read((piece.VolumeByte + from) / sectorBytes,
+                                                              into.subspan(offset, static_cast<std::size_t>(length)))) {
+                    unread.push_back({offset + missed.Begin, offset + missed.End, missed.Why});
+                    NoteUnreadMFTBytes(mft_, piece.MFTOffset + from + missed.Begin, piece.MFTOffset + from + missed.End,
+                                       piece.VolumeByte + from + missed.Begin, missed.Why);
                 }
+                from += length;
             }
-            done += piece;
         }
-        extentStart = extentEnd;
+        done += piece.Length;
     }
     // The extents hold the whole load; this is only for a Stop that came in between.
     std::fill(into.begin() + static_cast<std::ptrdiff_t>(done), into.end(), std::byte{0});

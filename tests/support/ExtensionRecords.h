@@ -20,14 +20,8 @@ namespace velmora::test {
 // The volume byte where byte `mftOffset` of the scanned MFT lies.
 inline std::uint64_t VolumeByteOfMFT(const ScanState& state, std::uint64_t mftOffset)
 {
-    const std::uint64_t clusterBytes = state.ScannedVolume.Geometry.ClusterBytes();
-    std::uint64_t extentStart = 0;
-    for (const DataRun& extent : state.MFT.MFTExtents) {
-        const std::uint64_t extentEnd = extentStart + static_cast<std::uint64_t>(extent.Count) * clusterBytes;
-        if (mftOffset < extentEnd) return static_cast<std::uint64_t>(extent.LCN) * clusterBytes + (mftOffset - extentStart);
-        extentStart = extentEnd;
-    }
-    return UINT64_MAX;
+    const auto pieces = MFTPiecesOf(state.MFT.MFTExtents, state.ScannedVolume.Geometry.ClusterBytes(), mftOffset, 1);
+    return pieces.empty() ? UINT64_MAX : pieces.front().VolumeByte;
 }
 
 // Zeroes, on the volume the state reads from now, the signature of every extension record
