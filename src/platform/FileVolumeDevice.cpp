@@ -4,6 +4,7 @@
 #include "volume/PageMemory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -45,6 +46,22 @@ DeviceRead FileVolumeDevice::ReadAt(std::uint64_t byteOffset, std::span<std::byt
     const DeviceRead read = ReadDescriptorAt(fd, byteOffset, buffer);
     ::close(fd);
     return read;
+}
+
+std::uint64_t FileVolumeDevice::NextDataAt(std::uint64_t byteOffset) const
+{
+    if (byteOffset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return UINT64_MAX;
+    const int fd = held_ ? ::dup(*held_) : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return byteOffset;
+    struct stat info {};
+    std::uint64_t next = byteOffset;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t data = ::lseek(fd, static_cast<off_t>(byteOffset), SEEK_DATA);
+        if (data >= 0) next = static_cast<std::uint64_t>(data);
+        else if (errno == ENXIO) next = UINT64_MAX; // only a hole, or the end, follows
+    }
+    ::close(fd);
+    return next;
 }
 
 } // namespace velmora

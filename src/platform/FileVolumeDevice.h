@@ -22,6 +22,8 @@ public:
 
     bool Exists() const override;
     DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override;
+    // An image file's next data by SEEK_DATA; a block device's is where it is asked.
+    std::uint64_t NextDataAt(std::uint64_t byteOffset) const override;
 
 private:
     std::string path_;

@@ -28,6 +28,13 @@ public:
         return inside == buffer.size() ? DeviceRead::Whole(buffer.size()) : DeviceRead::EndsAfter(head.size());
     }
 
+    std::uint64_t NextDataAt(std::uint64_t byteOffset) const override
+    {
+        if (byteOffset >= length_) return UINT64_MAX;
+        const std::uint64_t next = whole_->NextDataAt(start_ + byteOffset);
+        return next >= start_ + length_ ? UINT64_MAX : next - start_;
+    }
+
     const VolumeDevice& Whole() const { return *whole_; }
     std::uint64_t Start() const { return start_; }
     std::uint64_t Length() const { return length_; }

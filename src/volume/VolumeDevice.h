@@ -39,6 +39,11 @@ public:
     // failure says so and how far it got; what it did not read is zero. Only a read of the
     // whole range succeeds: a missing stretch is never passed off as zeros that were read.
     virtual DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const = 0;
+
+    // The first byte at or after `byteOffset` that may hold data. A sparse image's holes
+    // hold nothing but zeros, so a search of a whole disk skips them; a device that cannot
+    // tell gives `byteOffset` itself, and one with no data after it gives UINT64_MAX.
+    virtual std::uint64_t NextDataAt(std::uint64_t byteOffset) const { return byteOffset; }
 };
 
 // For probes of a device's head or tail whatever its size (a partition table, a file

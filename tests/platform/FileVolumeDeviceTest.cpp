@@ -48,6 +48,30 @@ TEST_F(FileVolumeDeviceTest, ReadsAtAnOffsetAndSaysWhereTheImageEnds)
     EXPECT_EQ(device.ReadAt(256, std::span(buffer).first(256)).Stop, DeviceReadStop::None);
 }
 
+// A search of a whole disk image skips its holes; where the file system cannot say, every
+// byte may hold data. Byte ranges of a partition see the same holes from their own start.
+TEST_F(FileVolumeDeviceTest, TellsWhereASparseImageHoldsDataAgain)
+{
+    const std::string sparse = (dir / "sparse.img").string();
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    constexpr off_t dataAt = off_t{64} << 20;
+    const char data[4096] = {1};
+    ASSERT_EQ(::pwrite(fd, data, sizeof data, dataAt), static_cast<ssize_t>(sizeof data));
+    ASSERT_EQ(::ftruncate(fd, dataAt * 2), 0);
+    ::close(fd);
+
+    FileVolumeDevice device(sparse);
+    const std::uint64_t next = device.NextDataAt(0);
+    // A file system without hole support reports data everywhere; one with it the 64 MiB.
+    EXPECT_TRUE(next == 0 || next == static_cast<std::uint64_t>(dataAt)) << next;
+    EXPECT_EQ(device.NextDataAt(static_cast<std::uint64_t>(dataAt) + 10), static_cast<std::uint64_t>(dataAt) + 10);
+    if (next != 0) {
+        EXPECT_EQ(device.NextDataAt(static_cast<std::uint64_t>(dataAt) + 8192), UINT64_MAX);
+    }
+    EXPECT_EQ(FileVolumeDevice((dir / "absent.img").string()).NextDataAt(5), 5u);
+}
+
 TEST_F(FileVolumeDeviceTest, MissingOrUnreadableVolumeFails)
 {
     FileVolumeDevice missing((dir / "absent.img").string());
