@@ -31,6 +31,37 @@ std::optional<std::int64_t> GeometryField(const LittleEndianReader& boot, std::s
 
 bool IsRecordSize(std::int64_t bytes) { return IsPowerOfTwo(bytes) && bytes >= MinRecordBytes && bytes <= MaxRecordBytes; }
 
+
+// Sector 0 read with the first size from 512 to 4096 bytes that the device answers.
+std::optional<std::vector<std::byte>> ReadFirstSector(Volume& volume)
+{
+    std::vector<std::byte> sector;
+    for (int k = 1; k <= BootReadAttempts; ++k) {
+        volume.Geometry.BytesPerSector = MinBytesPerSector * k;
+        sector.assign(static_cast<std::size_t>(volume.Geometry.BytesPerSector), std::byte{0});
+        if (ReadSectors(volume, 0, sector)) return sector;
+    }
+    return std::nullopt;
+}
+
+// The backup boot sector: the last sector of the device, for each sector size it may
+// have. `boreNTFSName` tells whether any of those sectors was an NTFS boot sector at all.
+std::optional<VolumeGeometry> ReadBackupBootSector(const Volume& volume, bool& boreNTFSName)
+{
+    for (std::int32_t size = MinBytesPerSector; size <= MaxBytesPerSector; size *= 2) {
+        if (volume.DeviceBytes < 2 * static_cast<std::uint64_t>(size)) break;
+        std::vector<std::byte> sector(static_cast<std::size_t>(size));
+        const std::uint64_t lastSector = volume.DeviceBytes / static_cast<std::uint64_t>(size) - 1;
+        if (!volume.Device->ReadAt(lastSector * static_cast<std::uint64_t>(size), sector)) continue;
+        boreNTFSName = boreNTFSName || HasNTFSOemId(sector);
+        VolumeGeometry geometry;
+        if (DecodeBootSector(sector, geometry) && geometry.BytesPerSector == size) return geometry;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 BootSectorRead DecodeBootSector(std::span<const std::byte> sector, VolumeGeometry& geometry)
 {
     const auto unusable = [](BootSectorProblem problem, std::size_t field) { return BootSectorRead{problem, field}; };
@@ -76,36 +107,6 @@ BootSectorRead DecodeBootSector(std::span<const std::byte> sector, VolumeGeometr
     geometry = decoded;
     return {};
 }
-
-// Sector 0 read with the first size from 512 to 4096 bytes that the device answers.
-std::optional<std::vector<std::byte>> ReadFirstSector(Volume& volume)
-{
-    std::vector<std::byte> sector;
-    for (int k = 1; k <= BootReadAttempts; ++k) {
-        volume.Geometry.BytesPerSector = MinBytesPerSector * k;
-        sector.assign(static_cast<std::size_t>(volume.Geometry.BytesPerSector), std::byte{0});
-        if (ReadSectors(volume, 0, sector)) return sector;
-    }
-    return std::nullopt;
-}
-
-// The backup boot sector: the last sector of the device, for each sector size it may
-// have. `boreNTFSName` tells whether any of those sectors was an NTFS boot sector at all.
-std::optional<VolumeGeometry> ReadBackupBootSector(const Volume& volume, bool& boreNTFSName)
-{
-    for (std::int32_t size = MinBytesPerSector; size <= MaxBytesPerSector; size *= 2) {
-        if (volume.DeviceBytes < 2 * static_cast<std::uint64_t>(size)) break;
-        std::vector<std::byte> sector(static_cast<std::size_t>(size));
-        const std::uint64_t lastSector = volume.DeviceBytes / static_cast<std::uint64_t>(size) - 1;
-        if (!volume.Device->ReadAt(lastSector * static_cast<std::uint64_t>(size), sector)) continue;
-        boreNTFSName = boreNTFSName || HasNTFSOemId(sector);
-        VolumeGeometry geometry;
-        if (DecodeBootSector(sector, geometry) && geometry.BytesPerSector == size) return geometry;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::int32_t DecodeSectorsPerCluster(std::uint8_t value)
 {

@@ -4,6 +4,7 @@
 #include "volume/Volume.h"
 
 #include <cstdint>
+#include <span>
 
 namespace velmora {
 
@@ -29,6 +30,10 @@ std::int32_t DecodeSectorsPerCluster(std::uint8_t value);
 // 0x44: a positive value counts clusters, a negative one -v is 2^v bytes (0xF6 is 1 KiB).
 // Zero when the byte is 0 or the size would not fit 31 bits.
 std::int64_t DecodeRecordBytes(std::uint8_t value, std::int64_t clusterBytes);
+
+// Decodes a boot sector's geometry as the checks before a scan take it: fails with the
+// first field that NTFS would not have written, `geometry` untouched then.
+BootSectorRead DecodeBootSector(std::span<const std::byte> sector, VolumeGeometry& geometry);
 
 // Reads sector 0 and decodes the geometry; when that is unusable (or sector 0 cannot be
 // read) and the device's size is known, the backup boot sector NTFS keeps in the
