@@ -2,6 +2,7 @@
 
 #include "cli/CliScan.h"
 #include "cli/Json.h"
+#include "cli/MFTFileScan.h"
 #include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
 #include "language/RestoreMessages.h"
@@ -251,7 +252,8 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
     bool haveVolume = false, haveOutput = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--out" || arg == "--folder" || arg == "--name" || arg == "--report";
+        const bool takesValue =
+            arg == "--out" || arg == "--folder" || arg == "--name" || arg == "--report" || arg == "--mft";
         if (takesValue && i + 1 == args.size()) return std::nullopt;
         if (arg == "--out") {
             if (haveOutput) return std::nullopt;
@@ -265,6 +267,9 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
         } else if (arg == "--report") {
             if (options.Report) return std::nullopt;
             options.Report = args[++i];
+        } else if (arg == "--mft") {
+            if (options.MFTFile) return std::nullopt;
+            options.MFTFile = args[++i];
         } else if (arg == "--flat") {
             options.Flat = true;
         } else if (arg == "--streams") {
@@ -276,12 +281,19 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
             haveVolume = true;
         }
     }
-    if (!haveVolume || !haveOutput || (!options.Names.empty() && !options.Folder)) return std::nullopt;
+    if ((!haveVolume && !options.MFTFile) || !haveOutput || (!options.Names.empty() && !options.Folder))
+        return std::nullopt;
     return options;
 }
 
 int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
 {
+    if (options.Volume.empty()) {
+        std::fputs("Refused: an MFT file holds the files' records, not their data: name the volume (or the disk, with "
+                   "--partition) the MFT came from after it.\n",
+                   err);
+        return 64;
+    }
     const auto outputFolder = OutputFolderFor(options, err);
     if (!outputFolder) return 2;
 
@@ -290,7 +302,14 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 
     ScanState state;
-    if (!ScanOnVolume(state, chosen, err)) return 2;
+    bool fileCut = false;
+    if (options.MFTFile) {
+        const auto scanned = ScanMFTFile(state, *options.MFTFile, &chosen, err);
+        if (!scanned) return 2;
+        fileCut = scanned->FileCut;
+    } else if (!ScanOnVolume(state, chosen, err)) {
+        return 2;
+    }
     const std::optional<ItemList> list = options.Folder ? FolderItems(state, options, err) : AllItems(state, options);
     if (!list) return 3;
 
@@ -300,7 +319,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     const bool reportWritten = !options.Report || WriteReport(*options.Report, told.Report, err);
 
     // A scan that left part of the MFT out (stderr said so) may have missed files asked for.
-    const bool wholeListing = !state.MFT.WasCut() && state.MFT.Unreadable.Empty();
+    const bool wholeListing = !fileCut && !state.MFT.WasCut() && state.MFT.Unreadable.Empty();
     const bool allExact = !list->Missing && wholeListing && !result.WriteFailed && reportWritten && told.Overwritten == 0 &&
                           result.Unjudged == 0 && static_cast<std::size_t>(result.Restored) == list->Items.size();
     if (std::fflush(out) != 0) return 3;

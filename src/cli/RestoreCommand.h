@@ -18,6 +18,7 @@ struct RestoreOptions {
     bool Streams = false;    // named streams beside their file as "name.ext:stream"
     std::optional<std::string> Report; // one JSON object per file, a line each
     std::optional<int> Partition; // --partition N, taken out before the other arguments
+    std::optional<std::string> MFTFile; // --mft FILE: the records from an extracted $MFT
 };
 
 // restore's arguments after the command word (args[0] is "restore"), or nothing when
@@ -33,7 +34,8 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
 // destination; each file that is not exact gets a line on `err` saying why. Returns the
 // exit code: 0 when every file asked for was restored exactly, 3 when some are partial
 // or not restored, 2 when DIR is no folder, lies on the volume, or the volume cannot be
-// read.
+// read. With `--mft FILE` the records come from FILE, an extracted $MFT, and the data
+// from VOLUME; without VOLUME there is nothing to restore from (64).
 int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace velmora::cli

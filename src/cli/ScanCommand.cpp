@@ -2,6 +2,7 @@
 
 #include "cli/CliScan.h"
 #include "cli/Json.h"
+#include "cli/MFTFileScan.h"
 #include "cli/ScanListing.h"
 #include "language/Messages.h"
 #include "text/Utf.h"
@@ -51,6 +52,9 @@ std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& ar
             options.Json = true;
         } else if (args[i] == "--check-content") {
             options.CheckContent = true;
+        } else if (args[i] == "--mft") {
+            if (options.MFTFile || i + 1 == args.size()) return std::nullopt;
+            options.MFTFile = args[++i];
         } else if (args[i] == "--only") {
             if (options.Only || i + 1 == args.size()) return std::nullopt;
             options.Only = ParseVerdictFilter(args[++i]);
@@ -62,19 +66,35 @@ std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& ar
             return std::nullopt;
         }
     }
-    if (!haveSource) return std::nullopt;
+    if (!haveSource && !options.MFTFile) return std::nullopt;
     return options;
 }
 
 int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
 {
     const bool json = options.Json;
-    auto opened = OpenVolumeToRead(options.Source, options.Partition, err);
-    if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
-    const CommandVolume& chosen = std::get<CommandVolume>(opened);
+    if (options.MFTFile && options.Source.empty() && options.Partition) {
+        std::fputs("--partition picks a volume of SOURCE: name the source after the MFT file\n", err);
+        return 64;
+    }
+    std::optional<CommandVolume> chosen;
+    if (!options.Source.empty()) {
+        auto opened = OpenVolumeToRead(options.Source, options.Partition, err);
+        if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
+        chosen = std::get<CommandVolume>(std::move(opened));
+    }
 
     ScanState state;
-    const auto found = ScanOnVolume(state, chosen, err);
+    bool fileCut = false;
+    std::optional<ScanResult> found;
+    if (options.MFTFile) {
+        if (auto scanned = ScanMFTFile(state, *options.MFTFile, chosen ? &*chosen : nullptr, err)) {
+            found = scanned->Result;
+            fileCut = scanned->FileCut;
+        }
+    } else {
+        found = ScanOnVolume(state, *chosen, err);
+    }
     if (!found) return 2;
     const ScanResult& result = *found;
 
@@ -114,7 +134,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     Flush(buffer, out);
     if (std::fflush(out) != 0) return 1;
     // A listing that leaves part of the MFT out, cut or unread, is no full answer.
-    return state.MFT.WasCut() || !state.MFT.Unreadable.Empty() ? 3 : 0;
+    return fileCut || state.MFT.WasCut() || !state.MFT.Unreadable.Empty() ? 3 : 0;
 }
 
 } // namespace velmora::cli

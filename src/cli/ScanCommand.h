@@ -10,8 +10,9 @@
 namespace velmora::cli {
 
 struct ScanOptions : ListingOptions {
-    std::string Source;
+    std::string Source; // empty with MFTFile: no volume to read the data from
     std::optional<int> Partition;
+    std::optional<std::string> MFTFile; // --mft FILE: scan an extracted $MFT
 };
 
 // Reads the arguments after "scan" (the partition already taken out); nothing when they
@@ -21,7 +22,9 @@ std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& ar
 // `velmora-cli scan SOURCE [--partition N] [--json] [--only intact|recoverable]
 // [--check-content]`: the deleted files of the volume in store order, one line each
 // (folder, name, size, created, recoverability, TAB-separated) and the closing count
-// lines, or one JSON object. Returns the process exit code.
+// lines, or one JSON object. With `--mft FILE [SOURCE]` the records come from FILE, an
+// extracted $MFT, and the data from SOURCE's volume when it is named. Returns the process
+// exit code.
 int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace velmora::cli

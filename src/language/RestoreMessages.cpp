@@ -22,6 +22,7 @@ std::string OutcomeText(ItemOutcome outcome, const TextLookup& lookup)
     case ItemOutcome::Stopped: return Say(lookup, RestoreTexts::Stopped);
     case ItemOutcome::WriteFailed: return Say(lookup, RestoreTexts::WriteFailed);
     case ItemOutcome::NotReached: return Say(lookup, RestoreTexts::NotReached);
+    case ItemOutcome::NoVolume: return Say(lookup, RestoreTexts::NoVolume);
     }
     return {};
 }

@@ -61,6 +61,7 @@ inline constexpr LanguageText NoData{u"Restore", u"NoData", u"its record holds n
 inline constexpr LanguageText Stopped{u"Restore", u"Stopped", u"stopped"};
 inline constexpr LanguageText WriteFailed{u"Restore", u"WriteFailed", u"writing it failed"};
 inline constexpr LanguageText NotReached{u"Restore", u"NotReached", u"not reached"};
+inline constexpr LanguageText NoVolume{u"Restore", u"NoVolume", u"no volume to read its data from"};
 
 // Why a stretch of a restored file is zeros, in Zeros and in the preview.
 inline constexpr LanguageText UnreadableSectors{u"Restore", u"UnreadableSectors", u"unreadable sectors"};
@@ -85,7 +86,7 @@ inline constexpr const LanguageText* All[] = {
     &DestinationOnVolume, &DestinationBelowMount, &Exact, &Partial, &ChangedSinceScan, &ExtensionReused, &Encrypted,
     &NoEntry, &NoName, &Unreadable, &NoData, &Stopped, &WriteFailed, &NotReached, &UnreadableSectors, &PastDeviceEnd,
     &BadCompressionUnit, &PastVolume, &MissingRuns, &LargerThanVolume, &FolderNotOpened, &CannotCreate,
-    &WritingFailed,
+    &WritingFailed, &NoVolume,
 };
 
 } // namespace velmora::RestoreTexts

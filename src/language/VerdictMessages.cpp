@@ -59,6 +59,8 @@ std::string VerdictReasonText(const VerdictReason& reason, const TextLookup& loo
                          : Say(lookup, VerdictTexts::FirstClusterUnreadable);
     case FirstBytesOfType: return Say(lookup, VerdictTexts::FirstBytesOfType, {reason.MimeType});
     case NoRecord: return Say(lookup, VerdictTexts::NoRecord);
+    case NoVolume: return Say(lookup, VerdictTexts::NoVolume);
+    case GeometryUnknown: return Say(lookup, VerdictTexts::GeometryUnknown);
     }
     return {};
 }

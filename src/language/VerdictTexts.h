@@ -53,6 +53,9 @@ inline constexpr LanguageText FirstClusterUnreadableAt{u"Verdicts", u"FirstClust
 // %1: what libmagic takes them for, as a MIME type ("application/pdf").
 inline constexpr LanguageText FirstBytesOfType{u"Verdicts", u"FirstBytesOfType", u"its first bytes are %1"};
 inline constexpr LanguageText NoRecord{u"Verdicts", u"NoRecord", u"the results line holds no record"};
+inline constexpr LanguageText NoVolume{u"Verdicts", u"NoVolume", u"no volume to read from: only its MFT was scanned"};
+inline constexpr LanguageText GeometryUnknown{u"Verdicts", u"GeometryUnknown",
+                                              u"no volume to read from: where its clusters lie is not known"};
 
 // Every text above, for the table of all texts (TextTable.h).
 inline constexpr const LanguageText* All[] = {
@@ -60,7 +63,7 @@ inline constexpr const LanguageText* All[] = {
     &HeldBy, &HeldByDeleted, &RecordNotLoaded, &RecordChanged, &NoData, &ExtensionReused, &RecordDamaged,
     &RunListShort, &ClustersPastVolume, &BytesPastEnd, &NoBitmap, &BitmapDamaged, &BitmapNoData, &BitmapShort,
     &BitmapUnreadable, &FirstClusterPastEnd, &FirstClusterPastEndAt, &FirstClusterUnreadable,
-    &FirstClusterUnreadableAt, &FirstBytesOfType, &NoRecord,
+    &FirstClusterUnreadableAt, &FirstBytesOfType, &NoRecord, &NoVolume, &GeometryUnknown,
 };
 
 } // namespace velmora::VerdictTexts

@@ -29,6 +29,7 @@ ListedStream DecodeListedStream(const ScanState& state, std::u16string_view sect
     const StreamLayout& layout = listed.Record.Layout;
     if (layout.Encrypted) listed.Problem = ItemOutcome::Encrypted;
     else if (!layout.Resident && (layout.Size <= 0 || layout.Runs.empty())) listed.Problem = ItemOutcome::NoData;
+    else if (!layout.Resident && state.ScannedVolume.Geometry.ClusterBytes() == 0) listed.Problem = ItemOutcome::NoVolume;
     return listed;
 }
 

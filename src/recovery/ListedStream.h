@@ -10,7 +10,7 @@ namespace velmora {
 
 // The data stream of one listed file, as the scan saw its record, or why it cannot be
 // read: Problem is Exact when Record.Layout can be read, else NoEntry, Unreadable,
-// ChangedSinceScan, NoData, ExtensionReused or Encrypted.
+// ChangedSinceScan, NoData, ExtensionReused, Encrypted or NoVolume.
 struct ListedStream {
     ItemOutcome Problem = ItemOutcome::Exact;
     ListedRecord Record;

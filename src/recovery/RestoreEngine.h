@@ -41,6 +41,7 @@ enum class ItemOutcome {
     Stopped,          // a Stop came before or while it was written
     WriteFailed,      // creating, writing or closing its output failed (Error tells why)
     NotReached,       // the restore ended before it
+    NoVolume,         // its data lies in clusters, and the scan had no volume (or no geometry) to read them from
 };
 
 struct ItemReport {

@@ -95,6 +95,15 @@ private:
 };
 
 // The verdict from the file's data runs, with the volume's facts.
+// Records scanned without their volume, or without knowing where its clusters lie, say
+// nothing of their data: not even whether a record whose attribute list lies in clusters
+// is whole.
+std::optional<Recoverability> WithoutClusters(const ScanState& state)
+{
+    if (state.ScannedVolume.Geometry.ClusterBytes() != 0) return std::nullopt;
+    return UnknownBecause(state.ScannedVolume.Device ? VerdictWhy::GeometryUnknown : VerdictWhy::NoVolume);
+}
+
 Recoverability JudgeLayout(const ScanState& state, std::uint64_t number, const FileLayout& file, bool withOwners)
 {
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
@@ -130,6 +139,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     const auto seen = options.Content == nullptr && number ? state.Layouts.Find(recordOffset) : std::nullopt;
     if (!seen) return JudgeListedRecord(state, ReadListedRecord(state, recordOffset), name, options);
     if (options.NamedStreams) options.NamedStreams->clear();
+    if (auto unknown = WithoutClusters(state)) return *unknown;
     switch (seen->Problem) {
     case LayoutProblem::Unusable: return Damaged(VerdictWhy::RecordDamaged);
     case LayoutProblem::NoData: return UnknownBecause(VerdictWhy::NoData);
@@ -152,6 +162,7 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
                                  const VerdictOptions& options)
 {
     if (options.NamedStreams) options.NamedStreams->clear();
+    if (auto unknown = WithoutClusters(state)) return *unknown;
     switch (listed.Problem) {
     case ListedRecordProblem::NotLoaded: return UnknownBecause(VerdictWhy::RecordNotLoaded);
     case ListedRecordProblem::Lost:

@@ -26,6 +26,12 @@ std::optional<std::uint64_t> LoadedRecordNumber(const MFTLayout& mft, std::int64
 SectorRead ReadMFTBytes(const Volume& volume, const MFTLayout& mft, std::uint64_t mftOffset, std::span<std::byte> bytes)
 {
     std::fill(bytes.begin(), bytes.end(), std::byte{0});
+    if (mft.RecordSource) {
+        const DeviceRead read = mft.RecordSource->ReadAt(mftOffset, bytes);
+        if (read) return {};
+        return {read.Stop == DeviceReadStop::EndOfDevice ? SectorReadProblem::PastDeviceEnd : SectorReadProblem::DeviceFailed,
+                mftOffset + read.Bytes};
+    }
     const std::uint64_t clusterBytes = volume.Geometry.ClusterBytes();
     if (clusterBytes == 0) return {SectorReadProblem::BeyondVolume, 0};
     const auto sectorBytes = static_cast<std::uint64_t>(volume.Geometry.BytesPerSector);

@@ -33,7 +33,8 @@ bool IsLoadedRecord(const MFTLayout& mft, std::uint64_t number);
 // name a file's record; nothing when no record the scan read starts there.
 std::optional<std::uint64_t> LoadedRecordNumber(const MFTLayout& mft, std::int64_t recordOffset);
 
-// Reads `bytes.size()` bytes of the MFT from byte `mftOffset` on, through its extents.
+// Reads `bytes.size()` bytes of the MFT from byte `mftOffset` on, through its extents, or
+// from mft.RecordSource when it is set (`At` is then a byte of that device).
 SectorRead ReadMFTBytes(const Volume& volume, const MFTLayout& mft, std::uint64_t mftOffset, std::span<std::byte> bytes);
 
 // Reaches other records of the scanned MFT (read from the volume, each once per source)

@@ -2,10 +2,13 @@
 
 #include "scan/UnreadableRecords.h"
 #include "volume/DataRuns.h"
+#include "volume/Volume.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -42,8 +45,9 @@ inline std::vector<MFTPiece> MFTPiecesOf(const std::vector<DataRun>& extents, st
 }
 
 // The Master File Table the scan read and where it lies on the volume. Record n lies at
-// byte n * MFTRecordSize of the MFT, found through MFTExtents; the scan reads the MFT as it
-// goes and keeps none of it but record 0. A cut MFT loses its end, never a piece in between.
+// byte n * MFTRecordSize of the MFT, found through MFTExtents, or of RecordSource when that
+// is set; the scan reads the MFT as it goes and keeps none of it but record 0. A cut MFT
+// loses its end, never a piece in between.
 struct MFTLayout {
     // Record 0 as located, raw: $MFT's own record, which names the extents.
     std::vector<std::byte> RecordZero;
@@ -54,6 +58,10 @@ struct MFTLayout {
     // and its end was cut.
     std::int64_t MFTWholeSize = 0;
     std::vector<DataRun> MFTExtents; // start cluster and length, in the MFT's own order; no holes
+    // A device whose bytes are the MFT itself (an extracted $MFT, the records a search of a
+    // disk found), read instead of the volume through MFTExtents; MFTLoadSize is then
+    // what its owner says it holds. Null: the MFT is read from the volume.
+    std::shared_ptr<const VolumeDevice> RecordSource;
     // The records the scan could not read from the volume: never scanned.
     UnreadableRecords Unreadable;
 
@@ -64,5 +72,32 @@ struct MFTLayout {
     // Whole records in `bytes` of the MFT.
     std::int64_t RecordsIn(std::int64_t bytes) const { return MFTRecordSize > 0 ? bytes / MFTRecordSize : 0; }
 };
+
+// The sector size the MFT's own device is read in when the volume gives none.
+inline constexpr std::int32_t RecordSourceSectorBytes = 512;
+
+// RecordSource as a volume of its own with one extent from its byte 0, so that the MFT's
+// reads go through the same sector reads and retries as those from the scanned volume.
+// Its end is the device's: a short one is read as an image cut short.
+struct RecordSourceRead {
+    Volume Source;
+    std::vector<DataRun> Extents;
+};
+
+inline RecordSourceRead RecordSourceReadOf(const MFTLayout& mft, const VolumeGeometry& volume)
+{
+    RecordSourceRead read;
+    read.Source.Device = mft.RecordSource;
+    VolumeGeometry& geometry = read.Source.Geometry;
+    geometry.BytesPerSector = volume.BytesPerSector > 0 ? volume.BytesPerSector : RecordSourceSectorBytes;
+    // The volume's clusters where it has them, so a failed block is read again in the
+    // same pieces as from the volume.
+    geometry.SectorsPerCluster = std::max<std::int32_t>(
+        volume.BytesPerSector > 0 && volume.SectorsPerCluster > 0 ? volume.SectorsPerCluster : 8, 1);
+    geometry.TotalSectors = std::numeric_limits<std::int64_t>::max() / geometry.BytesPerSector;
+    const std::uint64_t clusterBytes = geometry.ClusterBytes();
+    read.Extents = {{0, static_cast<std::int64_t>((mft.LoadedBytes() + clusterBytes - 1) / clusterBytes)}};
+    return read;
+}
 
 } // namespace velmora

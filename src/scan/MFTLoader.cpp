@@ -34,6 +34,20 @@ bool PrepareMFTLoad(ScanState& state, ScanProgressHost& host, ScanEnvironment& e
         budget = INT64_MAX;
     budget = std::max(budget, MFTSanityFloor);
     if (state.MFTLoadBudget > 0) budget = std::min(budget, state.MFTLoadBudget);
+    if (mft.RecordSource) {
+        // The MFT's own device holds what its owner set in MFTLoadSize; the budget cuts it
+        // at a whole record, as it cuts one read through the extents.
+        // Without a geometry there is no volume's size to hold it to.
+        const std::int64_t limit = geometry.ClusterCount() > 0 ? budget
+                                   : state.MFTLoadBudget > 0  ? state.MFTLoadBudget
+                                                              : INT64_MAX;
+        const std::int64_t whole = std::max<std::int64_t>(mft.MFTLoadSize, 0);
+        const std::int64_t recordSize = std::max(mft.MFTRecordSize, 1);
+        mft.MFTLoadSize = whole <= limit ? whole : limit / recordSize * recordSize;
+        mft.MFTWholeSize = whole;
+        mft.Unreadable.Clear();
+        return progress.Continue();
+    }
     // The scan keeps no more of the MFT than a few blocks, whatever memory there is.
     const MFTFit fit = FitMFTToMemory(mft.MFTExtents, clusterBytes, UINT64_MAX, budget);
     mft.MFTLoadSize = fit.LoadBytes;

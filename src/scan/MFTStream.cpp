@@ -10,10 +10,12 @@
 namespace velmora {
 
 MFTStream::MFTStream(const Volume& volume, MFTLayout& mft, std::size_t buffers)
-    : volume_(volume), mft_(mft), recordSize_(static_cast<std::size_t>(std::max(mft.MFTRecordSize, 1))),
+    : mft_(mft), source_(mft.RecordSource ? RecordSourceReadOf(mft, volume.Geometry) : RecordSourceRead{}),
+      volume_(mft.RecordSource ? source_.Source : volume), extents_(mft.RecordSource ? source_.Extents : mft.MFTExtents),
+      recordSize_(static_cast<std::size_t>(std::max(mft.MFTRecordSize, 1))),
       loadBytes_(mft.LoadedBytes() / recordSize_ * recordSize_),
       blockCount_(static_cast<std::size_t>((loadBytes_ + MFTBlockBytes - 1) / MFTBlockBytes)),
-      reader_(volume, [this] { return !stop_.load(std::memory_order_relaxed); })
+      reader_(volume_, [this] { return !stop_.load(std::memory_order_relaxed); })
 {
     buffers = std::clamp<std::size_t>(buffers, 1, std::max<std::size_t>(blockCount_, 1));
     // As many buffers as the system grants, one at the least.
@@ -61,7 +63,7 @@ void MFTStream::ReadBlock(std::size_t index, std::span<std::byte> into, std::vec
     const auto sectorBytes = static_cast<std::uint64_t>(std::max(volume_.Geometry.BytesPerSector, 1));
     const std::uint64_t pieceBytes = MFTPieceClusters * clusterBytes;
     std::size_t done = 0;
-    for (const MFTPiece& piece : MFTPiecesOf(mft_.MFTExtents, clusterBytes, blockStart, into.size())) {
+    for (const MFTPiece& piece : MFTPiecesOf(extents_, clusterBytes, blockStart, into.size())) {
         if (stop_) break;
         const auto part = into.subspan(done, piece.Length);
         if (!reader_.Gone() && ReadSectors(volume_, piece.VolumeByte / sectorBytes, part)) {

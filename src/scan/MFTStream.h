@@ -36,7 +36,7 @@ struct MFTBlock {
 };
 
 // Reads the first mft.MFTLoadSize bytes of the MFT on a thread of its own, block after
-// block through the MFT's extents, into a few buffers that the parsers hand back as they
+// block through the MFT's extents (or from mft.RecordSource when it is set), into a few buffers that the parsers hand back as they
 // finish with them: the read and the parse overlap, and memory stays a few blocks however
 // large the MFT. A failed read is read again around the failure (MFTPieceReader); the
 // bytes still unread are noted in mft.Unreadable, which no one else may touch until the
@@ -63,8 +63,12 @@ private:
     void Run();
     void ReadBlock(std::size_t index, std::span<std::byte> into, std::vector<UnreadBytes>& unread);
 
-    const Volume& volume_;
     MFTLayout& mft_;
+    const RecordSourceRead source_; // empty unless mft.RecordSource is set
+    // Where the blocks are read from: the scanned volume through the MFT's extents, or
+    // the MFT's own device from its byte 0.
+    const Volume& volume_;
+    const std::vector<DataRun>& extents_;
     const std::size_t recordSize_;
     const std::uint64_t loadBytes_;
     const std::size_t blockCount_;

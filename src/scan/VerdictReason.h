@@ -41,6 +41,8 @@ enum class VerdictWhy : std::uint8_t {
     FirstClusterUnreadable,    // the first cluster could not be read (At, when known)
     FirstBytesOfType,          // the first bytes are of MimeType, not of the type the name says
     NoRecord,                  // the results line holds no record
+    NoVolume,                  // only the MFT was scanned: there is no volume to read the data from
+    GeometryUnknown,           // the records were found, but not where the volume's clusters lie
 };
 
 struct VerdictReason {

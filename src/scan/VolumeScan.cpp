@@ -51,6 +51,15 @@ ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     return result;
 }
 
+ScanResult ScanPlacedMFT(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume,
+                         MFTLayout mft)
+{
+    ScanResult checked;
+    state.ScannedVolume = std::move(volume);
+    state.MFT = std::move(mft);
+    return ScanCheckedVolume(state, progress, environment, std::move(checked));
+}
+
 ScanResult CheckAndScanVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume)
 {
     ScanResult result = CheckVolumeForScan(state, std::move(volume));

@@ -29,6 +29,13 @@ ScanResult CheckVolumeForScan(ScanState& state, Volume volume);
 ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
                              ScanResult checked);
 
+// The scan of a volume whose MFT was placed by other means than its boot sector and record
+// 0 (an extracted $MFT, the records a search of a disk found, with mft.RecordSource set):
+// `volume` and `mft` replace those of the previous scan without the checks, and the scan
+// runs as ScanCheckedVolume's. A volume without a geometry lists the files with no data.
+ScanResult ScanPlacedMFT(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume,
+                         MFTLayout mft);
+
 // A scan where nothing is shown between the checks and the scan: the two above, the scan
 // only when the checks passed.
 ScanResult CheckAndScanVolume(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment, Volume volume);

@@ -53,6 +53,8 @@ TEST(CoreWords, VerdictReasonsInEnglish)
         {{.Why = FirstClusterUnreadable, .At = 0}, "the file's first cluster could not be read (at byte 0)"},
         {{.Why = FirstBytesOfType, .MimeType = "application/pdf"}, "its first bytes are application/pdf"},
         {{NoRecord}, "the results line holds no record"},
+        {{NoVolume}, "no volume to read from: only its MFT was scanned"},
+        {{GeometryUnknown}, "no volume to read from: where its clusters lie is not known"},
     };
     for (const auto& [reason, english] : cases) EXPECT_EQ(VerdictReasonText(reason), english);
     EXPECT_EQ(VerdictText(Verdict::PartlyOverwritten), "partly overwritten");
@@ -68,6 +70,7 @@ TEST(CoreWords, RestoreOutcomesAndProblemsInEnglish)
         {ItemOutcome::Unreadable, "its record is damaged or lies outside the loaded Master File Table"},
         {ItemOutcome::Stopped, "stopped"},
         {ItemOutcome::NotReached, "not reached"},
+        {ItemOutcome::NoVolume, "no volume to read its data from"},
     };
     for (const auto& [outcome, english] : outcomes) EXPECT_EQ(OutcomeText(outcome), english);
     EXPECT_EQ(ZeroReasonText(ZeroReason::MissingRuns), "the record no longer says where these bytes lie");
@@ -106,12 +109,12 @@ TEST(CoreWords, RestoreOutcomesAndProblemsInEnglish)
 std::vector<std::string> EveryValueWorded(const TextLookup& lookup)
 {
     std::vector<std::string> words;
-    for (const VerdictWhy why : Through(VerdictWhy::NoRecord, VerdictWhy::RecordNotLoaded))
+    for (const VerdictWhy why : Through(VerdictWhy::GeometryUnknown, VerdictWhy::RecordNotLoaded))
         words.push_back(VerdictReasonText({.Why = why, .At = 512, .MimeType = "text/plain"}, lookup));
     for (const BitmapProblem problem : Through(BitmapProblem::Unreadable))
         words.push_back(VerdictReasonText({.Why = VerdictWhy::NoBitmap, .Bitmap = {problem, 8, 16}}, lookup));
     for (const Verdict verdict : Through(Verdict::Unknown)) words.push_back(VerdictText(verdict, lookup));
-    for (const ItemOutcome outcome : Through(ItemOutcome::NotReached)) words.push_back(OutcomeText(outcome, lookup));
+    for (const ItemOutcome outcome : Through(ItemOutcome::NoVolume)) words.push_back(OutcomeText(outcome, lookup));
     for (const ZeroReason why : Through(ZeroReason::LargerThanVolume)) words.push_back(ZeroReasonText(why, lookup));
     for (const RestoreFailure failure : Through(RestoreFailure::WritingFailed, RestoreFailure::FolderNotOpened))
         words.push_back(RestoreProblemText({failure, "a.txt", ENOSPC}, lookup));

@@ -1,0 +1,109 @@
+#include "scan/FoundFileSystemScan.h"
+
+#include "scan/HarvestedMFTDevice.h"
+#include "scan/MFTLocator.h"
+#include "scan/RecordSizeProbe.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// The found volume: the searched device's bytes from `start`, `length` of them at most.
+// A volume the search could not size runs to the device's end.
+class FoundVolumeDevice final : public VolumeDevice {
+public:
+    FoundVolumeDevice(std::shared_ptr<const VolumeDevice> searched, std::uint64_t start, std::uint64_t length)
+        : searched_(std::move(searched)), start_(start), length_(std::min(length, UINT64_MAX - start))
+    {
+    }
+
+    bool Exists() const override { return searched_->Exists(); }
+
+    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
+    {
+        const std::uint64_t inside =
+            byteOffset >= length_ ? 0 : std::min<std::uint64_t>(buffer.size(), length_ - byteOffset);
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside), buffer.end(), std::byte{0});
+        if (inside > 0)
+            if (const DeviceRead read = searched_->ReadAt(start_ + byteOffset, buffer.first(static_cast<std::size_t>(inside)));
+                !read)
+                return read;
+        return inside == buffer.size() ? DeviceRead::Whole(buffer.size()) : DeviceRead::EndsAfter(static_cast<std::size_t>(inside));
+    }
+
+    std::uint64_t NextDataAt(std::uint64_t byteOffset) const override
+    {
+        if (byteOffset >= length_) return UINT64_MAX;
+        const std::uint64_t next = searched_->NextDataAt(start_ + byteOffset);
+        return next >= start_ + length_ ? UINT64_MAX : next - start_;
+    }
+
+private:
+    std::shared_ptr<const VolumeDevice> searched_;
+    std::uint64_t start_;
+    std::uint64_t length_;
+};
+
+// The record size the search gives, else the one the first record found says of itself.
+std::int32_t FoundRecordSize(const VolumeDevice& searched, const FoundFileSystem& found)
+{
+    const std::int32_t given = found.Geometry.FileRecordBytes;
+    if (given >= 512 && given <= MaxMFTRecordSize && (given & (given - 1)) == 0) return given;
+    for (const MFTFragment& fragment : found.Fragments)
+        if (const auto size = RecordSizeAt(searched, fragment.DiskByte)) return *size;
+    return 0;
+}
+
+// The volume's bytes: its sectors and the backup boot sector after them; the rest of the
+// device when they are not known.
+std::uint64_t FoundVolumeBytes(const VolumeGeometry& geometry)
+{
+    std::uint64_t bytes = 0;
+    if (geometry.BytesPerSector <= 0 || geometry.TotalSectors <= 0 ||
+        __builtin_mul_overflow(static_cast<std::uint64_t>(geometry.TotalSectors) + 1,
+                               static_cast<std::uint64_t>(geometry.BytesPerSector), &bytes))
+        return UINT64_MAX;
+    return bytes;
+}
+
+} // namespace
+
+PlacedFileSystem PlaceFoundFileSystem(const ScanState& state, std::shared_ptr<const VolumeDevice> searched,
+                                      const FoundFileSystem& found)
+{
+    PlacedFileSystem placed;
+    Volume& volume = placed.PlacedVolume;
+    volume.DriveName = state.ScannedVolume.DriveName.empty() ? "C:" : state.ScannedVolume.DriveName;
+    volume.Geometry = found.Geometry;
+    // Without a geometry no cluster can be found: the files are listed without data.
+    if (found.Source == GeometrySource::Unknown) volume.Geometry.SectorsPerCluster = 0;
+    volume.Device = std::make_shared<FoundVolumeDevice>(searched, found.VolumeStart, FoundVolumeBytes(found.Geometry));
+
+    MFTLayout& mft = placed.MFT;
+    mft.MFTRecordSize = FoundRecordSize(*searched, found);
+    if (mft.MFTRecordSize == 0) return placed;
+    auto records = std::make_shared<HarvestedMFTDevice>(searched, found.Fragments,
+                                                        static_cast<std::uint32_t>(mft.MFTRecordSize));
+    mft.MFTLoadSize = static_cast<std::int64_t>(std::min<std::uint64_t>(records->Bytes(), INT64_MAX));
+    mft.MFTWholeSize = mft.MFTLoadSize;
+    mft.MFTExtents = found.MFTExtents;
+    const bool recordZeroFound = std::any_of(found.Fragments.begin(), found.Fragments.end(),
+                                             [](const MFTFragment& f) { return f.FirstRecord == 0 && f.RecordCount > 0; });
+    if (recordZeroFound) {
+        mft.RecordZero.assign(static_cast<std::size_t>(mft.MFTRecordSize), std::byte{0});
+        if (!records->ReadAt(0, mft.RecordZero)) mft.RecordZero.clear();
+    }
+    mft.RecordSource = std::move(records);
+    return placed;
+}
+
+ScanResult ScanFoundFileSystem(ScanState& state, ScanProgressHost& progress, ScanEnvironment& environment,
+                               std::shared_ptr<const VolumeDevice> searched, const FoundFileSystem& found)
+{
+    PlacedFileSystem placed = PlaceFoundFileSystem(state, std::move(searched), found);
+    return ScanPlacedMFT(state, progress, environment, std::move(placed.PlacedVolume), std::move(placed.MFT));
+}
+
+} // namespace velmora
