@@ -128,8 +128,11 @@ constexpr std::string_view PlainTextSignatures[] = {
 bool HoldsPlainTextSignature(std::span<const std::byte> bytes)
 {
     std::string lower(bytes.size(), '\0');
-    std::transform(bytes.begin(), bytes.end(), lower.begin(),
-                   [](std::byte b) { return static_cast<char>(std::tolower(static_cast<unsigned char>(b))); });
+    // Plain ASCII only: no locale to consult for each byte.
+    std::transform(bytes.begin(), bytes.end(), lower.begin(), [](std::byte b) {
+        const auto c = static_cast<char>(b);
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return std::any_of(std::begin(PlainTextSignatures), std::end(PlainTextSignatures),
                        [&lower](std::string_view signature) { return lower.find(signature) != std::string::npos; });
 }
