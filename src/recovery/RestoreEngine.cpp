@@ -161,6 +161,7 @@ private:
     void WriteStreams(int folder, const std::string& fileName, const ListedStream& listed, ItemReport& report);
     void CheckContent(std::size_t index, const std::string& name, const StreamLayout& layout,
                       std::span<const std::byte> firstBytes, ItemReport& report);
+    static void JudgeContent(ItemReport& report, const ContentCheck& check);
 
     ScanState& state_;
     RestoreHost& host_;
@@ -232,16 +233,23 @@ void Restore::CheckContent(std::size_t index, const std::string& name, const Str
                                                                          : VerdictWhy::FirstClusterUnreadable};
         return;
     }
-    checks_.Add(index, name, firstBytes.first(std::min(firstBytes.size(), static_cast<std::size_t>(wanted))));
+    const auto checked = firstBytes.first(std::min(firstBytes.size(), static_cast<std::size_t>(wanted)));
+    // Most bytes that are not of the named type are told at once; only the rest wait for libmagic.
+    if (const auto quick = ThreadContentChecker().QuickCheck(name, checked)) JudgeContent(report, *quick);
+    else checks_.Add(index, name, checked);
+}
+
+void Restore::JudgeContent(ItemReport& report, const ContentCheck& check)
+{
+    if (check.Match != ContentMatch::DoesNotMatch) return;
+    report.Judgement = Verdict::ContentMismatch;
+    report.JudgementReason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.DetectedType};
 }
 
 void Restore::FinishContentChecks(std::vector<ItemReport>& reports)
 {
-    for (const auto& [index, check] : checks_.Finish()) {
-        if (check.Match != ContentMatch::DoesNotMatch || index >= reports.size()) continue;
-        reports[index].Judgement = Verdict::ContentMismatch;
-        reports[index].JudgementReason = {.Why = VerdictWhy::FirstBytesOfType, .MimeType = check.DetectedType};
-    }
+    for (const auto& [index, check] : checks_.Finish())
+        if (index < reports.size()) JudgeContent(reports[index], check);
 }
 
 void Restore::WriteStreams(int folder, const std::string& fileName, const ListedStream& listed,

@@ -57,7 +57,9 @@ struct ItemReport {
     // content check of its first bytes), and the share that was overwritten before.
     Verdict Judgement = Verdict::Unknown;
     unsigned OverwrittenPercent = 0;
-    VerdictReason JudgementReason; // why it is Unknown, Damaged, Unreadable or ContentMismatch
+    // Why it is Unknown, Damaged, Unreadable or ContentMismatch; for ContentMismatch, the
+    // MIME type libmagic gave the first bytes, empty where plain text settled it unasked.
+    VerdictReason JudgementReason;
 };
 
 // What ended a restore early.

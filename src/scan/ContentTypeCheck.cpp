@@ -103,6 +103,40 @@ bool ExtensionListHas(std::string_view list, std::string_view extension)
 // The smallest read that still tells a signature: anything shorter is not judged.
 constexpr std::size_t MinimumBytes = 16;
 
+// Plain text: printable ASCII, tab, line feed and carriage return.
+bool IsPlainText(std::span<const std::byte> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::byte b) {
+        const auto c = static_cast<unsigned char>(b);
+        return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r';
+    });
+}
+
+// The byte strings, lower case, that every rule of libmagic's database able to answer one of
+// the judged types (by its MIME type or its extensions) begins with where that string is
+// plain text, together with those of the rules that look at the file again from an offset
+// inside it. Every other such rule begins with a byte plain text never holds (NUL, a control
+// byte, one above 0x7E), so plain text holding none of these strings, at any offset and in
+// any case, cannot be of a judged type; libmagic's tests beside its rules answer no judged
+// type for plain text either (text, JSON, CSV, tar), or need a binary header (CDF).
+constexpr std::string_view PlainTextSignatures[] = {
+    "%pdf-", "%fdf-", "gif8", "bm", "ba", "awbm", "p7 332", "hsi1", "iio2h", "riff", "oggs", "flac",
+    "ftyp", "moov", "mdat", "id3", "mz", "lx", "kpgr", "ftcomp", "must have dos version", "po^q`",
+    "re~^", "clamav-vdb:", "sbmbakup_", "$sdi", "audimg", "xar!", "1gim", "pack",
+};
+
+bool HoldsPlainTextSignature(std::span<const std::byte> bytes)
+{
+    std::string lower(bytes.size(), '\0');
+    // Plain ASCII only: no locale to consult for each byte.
+    std::transform(bytes.begin(), bytes.end(), lower.begin(), [](std::byte b) {
+        const auto c = static_cast<char>(b);
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return std::any_of(std::begin(PlainTextSignatures), std::end(PlainTextSignatures),
+                       [&lower](std::string_view signature) { return lower.find(signature) != std::string::npos; });
+}
+
 } // namespace
 
 struct ContentTypeChecker::Magic {
@@ -138,6 +172,15 @@ const ContentTypeChecker& ThreadContentChecker()
 }
 
 bool ContentTypeChecker::Ready() const { return magic_->mimeCookie != nullptr; }
+
+std::optional<ContentCheck> ContentTypeChecker::QuickCheck(std::string_view fileName,
+                                                           std::span<const std::byte> firstBytes) const
+{
+    if (FindKnownType(LowerExtension(fileName)) == nullptr || firstBytes.size() < MinimumBytes) return ContentCheck{};
+    // Without libmagic Check judges nothing, so neither may this.
+    if (!Ready() || !IsPlainText(firstBytes) || HoldsPlainTextSignature(firstBytes)) return std::nullopt;
+    return ContentCheck{.Match = ContentMatch::DoesNotMatch, .DetectedType = {}};
+}
 
 ContentCheck ContentTypeChecker::Check(std::string_view fileName, std::span<const std::byte> firstBytes) const
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ public:
 
     // `fileName` as UTF-8; `firstBytes` the file's first one or two sectors.
     ContentCheck Check(std::string_view fileName, std::span<const std::byte> firstBytes) const;
+
+    // Check's answer where it can be told without asking libmagic, which takes a millisecond
+    // or more for bytes of no known type: Unknown for a name of no judged type or too few
+    // bytes, DoesNotMatch for plain text that holds none of the byte strings libmagic's rules
+    // for the judged types begin with. Nothing where only libmagic can tell. DetectedType
+    // stays empty: libmagic was not asked.
+    std::optional<ContentCheck> QuickCheck(std::string_view fileName, std::span<const std::byte> firstBytes) const;
 
 private:
     struct Magic;

@@ -157,7 +157,8 @@ TEST(RestoreEngine, TheContentCheckJudgesTheBytesWrittenOfEachFile)
             const std::u16string key = u"file" + FromUtf8(std::to_string(i)) + u".png";
             if (round == 0) scene.ListResident(i, key, picture ? png : "plain words, no picture at all " + std::to_string(i));
             if (picture) add(i, key, Verdict::Intact);
-            else add(i, key, Verdict::ContentMismatch, {.Why = VerdictWhy::FirstBytesOfType, .MimeType = "text/plain"});
+            // plain text is told from a picture without libmagic, which names no type then
+            else add(i, key, Verdict::ContentMismatch, {.Why = VerdictWhy::FirstBytesOfType});
         }
     }
 
