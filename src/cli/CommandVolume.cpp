@@ -58,7 +58,8 @@ bool IsListed(const Source& source, std::optional<int> partition)
 
 } // namespace
 
-void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress, VolumeProbing probing)
+void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress, VolumeProbing probing,
+                      bool sayNoneFound)
 {
     ProgressLine line("Searching for volumes", progress);
     VolumeSearchControl control;
@@ -68,7 +69,7 @@ void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress
     const VolumeSearchResult& search = SearchUnlistedVolumes(source, control, probing);
     line.Hide();
     if (const std::string end = SearchEndText(search); !end.empty()) messages += end + "\n";
-    else if (search.Volumes.empty() && source.Table.Scheme == PartitionScheme::None)
+    else if (sayNoneFound && search.Volumes.empty() && source.Table.Scheme == PartitionScheme::None)
         messages += "Volume search: no NTFS volume was found in the " + std::to_string(search.BytesSearched) +
                     " bytes of " + source.Path + " (no boot sector, nor its backup at a volume's end)\n";
 }
@@ -82,7 +83,8 @@ std::variant<CommandVolume, int> OpenCommandVolume(const std::string& path, std:
     // The search reads every byte no partition covers: only when the table does not give
     // what was asked for.
     if (!IsListed(source, partition) && !UnlistedStretches(source).empty())
-        SearchForVolumes(source, messages, progress, VolumeProbing::Signatures);
+        // Finding none, the check's own warning says that no NTFS volume is there.
+        SearchForVolumes(source, messages, progress, VolumeProbing::Signatures, false);
     auto choice = ChooseVolume(source, partition);
     if (const auto* failure = std::get_if<ChoiceFailure>(&choice)) {
         messages += *failure == ChoiceFailure::SeveralNTFS

@@ -25,9 +25,10 @@ std::optional<Source> OpenSourceArgument(const std::string& path, std::string& m
 
 // Searches `source` for the volumes its table does not list (all of it when it has none),
 // with a progress line on `progress` when that is a terminal. What ended the search early
-// is appended to `messages`, and so is a search of a source without a table that found
-// no volume; each message ends in a newline.
-void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress, VolumeProbing probing);
+// is appended to `messages`, and, when `sayNoneFound`, that a search of a source without a
+// table found no volume; each message ends in a newline.
+void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress, VolumeProbing probing,
+                      bool sayNoneFound);
 
 // Opens SOURCE and picks its volume: partition `partition` when given, else the one NTFS
 // volume. When that is not in the table and the table is missing or leaves stretches

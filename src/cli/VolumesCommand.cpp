@@ -9,7 +9,7 @@ int RunVolumes(const std::string& sourcePath, bool json, std::FILE* out, std::FI
 {
     std::string messages;
     auto source = OpenSourceArgument(sourcePath, messages, VolumeProbing::Labels);
-    if (source && !UnlistedStretches(*source).empty()) SearchForVolumes(*source, messages, err, VolumeProbing::Labels);
+    if (source && !UnlistedStretches(*source).empty()) SearchForVolumes(*source, messages, err, VolumeProbing::Labels, true);
     std::fputs(messages.c_str(), err);
     if (!source) return 2;
     std::fputs((json ? VolumeListJson(*source) : VolumeListText(*source)).c_str(), out);

@@ -163,7 +163,10 @@ VolumeSearchResult SearchVolumes(const VolumeDevice& device, std::uint64_t devic
     for (const ByteStretch& stretch : order) result.BytesToSearch += stretch.End - stretch.Begin;
 
     std::vector<BootSectorHit> hits;
-    std::vector<std::byte> block(VolumeSearchBlockBytes);
+    // A small search (a gap of a few MiB, a fuzz input) needs no full-size block.
+    std::uint64_t longest = 0;
+    for (const ByteStretch& stretch : order) longest = std::max(longest, stretch.End - stretch.Begin);
+    std::vector<std::byte> block(static_cast<std::size_t>(std::min<std::uint64_t>(VolumeSearchBlockBytes, longest)));
     const auto report = [&] {
         if (control.Progress) control.Progress(result.BytesSearched, result.BytesToSearch);
     };

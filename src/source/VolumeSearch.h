@@ -25,8 +25,6 @@ struct FoundVolume {
     VolumeFind HowFound = VolumeFind::BootSectorAndBackup;
     VolumeGeometry Geometry;
     std::uint64_t SerialNumber = 0;
-
-    bool operator==(const FoundVolume&) const = default;
 };
 
 // A stretch of a device's bytes, [Begin, End).

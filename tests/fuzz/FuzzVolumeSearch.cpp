@@ -1,7 +1,8 @@
 // The search for volumes over an arbitrary disk.
 //
 // Input: one byte of the most finds kept (1 to 256), four of the sector that fails (0:
-// none), four of the sectors the disk is said to hold past the input (a sparse tail),
+// none), four of the sectors the disk is said to hold past the input (a hole, as in a
+// sparse image),
 // then the disk's bytes. Whatever they hold, the search ends, keeps no more finds than
 // asked, places every find by a boot sector its decode accepts, and reads nothing past
 // the disk's end.
@@ -17,8 +18,8 @@ namespace {
 // Reads through to the input, failing at one sector, and asserts no read leaves the disk.
 class CheckedDevice final : public VolumeDevice {
 public:
-    CheckedDevice(std::shared_ptr<const VolumeDevice> inner, std::uint64_t bytes, std::uint64_t failsAt)
-        : inner_(std::move(inner)), bytes_(bytes), failsAt_(failsAt) {}
+    CheckedDevice(std::shared_ptr<MemoryVolumeDevice> inner, std::uint64_t bytes, std::uint64_t failsAt)
+        : inputBytes_(inner->Bytes().size()), inner_(std::move(inner)), bytes_(bytes), failsAt_(failsAt) {}
 
     bool Exists() const override { return true; }
     DeviceRead ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const override
@@ -27,15 +28,21 @@ public:
         if (failsAt_ > 0 && offset <= failsAt_ && failsAt_ < offset + buffer.size()) {
             const auto good = static_cast<std::size_t>(failsAt_ - offset);
             std::fill(buffer.begin(), buffer.end(), std::byte{0});
-            if (good > 0 && !inner_->ReadAt(offset, buffer.first(good))) return DeviceRead::FailsAfter(0);
+            if (good > 0) inner_->ReadAt(offset, buffer.first(good)); // past the input: zeros
             return DeviceRead::FailsAfter(good);
         }
         const DeviceRead read = inner_->ReadAt(offset, buffer);
         // Past the input the said disk holds zeros.
         return read.Stop == DeviceReadStop::EndOfDevice ? DeviceRead::Whole(buffer.size()) : read;
     }
+    // The tail past the input is a hole, as in a sparse image.
+    std::uint64_t NextDataAt(std::uint64_t offset) const override
+    {
+        return offset < inputBytes_ ? offset : UINT64_MAX;
+    }
 
 private:
+    std::uint64_t inputBytes_;
     std::shared_ptr<const VolumeDevice> inner_;
     std::uint64_t bytes_;
     std::uint64_t failsAt_;
@@ -49,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VolumeSearchControl control;
     control.MaxFinds = std::size_t{in.Byte()} + 1;
     const std::uint64_t failingSector = in.Bytes(4);
-    const std::uint64_t tailSectors = in.Bytes(4) % (1u << 16);
+    const std::uint64_t tailSectors = in.Bytes(4) % (1u << 24);
     auto inner = std::make_shared<MemoryVolumeDevice>(in.Rest());
     const std::uint64_t diskBytes = inner->Bytes().size() + tailSectors * 512;
     const CheckedDevice disk(inner, diskBytes, failingSector * 512);

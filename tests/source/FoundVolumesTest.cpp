@@ -158,7 +158,7 @@ TEST(FoundVolume, ByItsBackupBootSectorAlone)
 }
 
 // When no boot sector survives, neither the first nor its backup, the search finds
-// nothing and says so; the scan says why it cannot go on.
+// nothing and `volumes` says so; the scan warns that no NTFS volume is there.
 TEST(FoundVolume, NoneWhenBothBootSectorsAreGone)
 {
     test::TemporaryFolder folder;
@@ -171,7 +171,7 @@ TEST(FoundVolume, NoneWhenBothBootSectorsAreGone)
     EXPECT_EQ(listed.out, "Partition\tStart\tSize\tType\tFileSystem\tLabel\tName\n0\t0\t33554432\t\tnone\t\t\n");
     const auto scanned = RunCommand(Cli, {"scan", volume.string()});
     EXPECT_EQ(scanned.exitCode, 2);
-    EXPECT_EQ(scanned.err.rfind(said, 0), 0u) << scanned.err;
+    EXPECT_EQ(scanned.err, "No NTFS volume found!\nNot NTFS: no file system was recognised on it\n");
 }
 
 // A GPT disk made by sgdisk, its protective MBR and primary GPT (sectors 0 to 33) zeroed:
