@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libqt6svg6 qt6-translations-l10n
   libblkid-dev libmagic-dev libfwnt-dev libxxhash-dev nettle-dev zlib1g-dev
   libewf-dev libvhdi-dev libvmdk-dev libqcow-dev
-  fdisk ewf-tools qemu-utils
+  fdisk gdisk ewf-tools qemu-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   ntfs-3g attr sleuthkit

@@ -1,6 +1,7 @@
 #include "app/SourceDrives.h"
 
 #include "language/SourceMessages.h"
+#include "language/SourceTexts.h"
 #include "platform/DriveEntryText.h"
 #include "platform/MountPoint.h"
 #include "source/Source.h"
@@ -46,12 +47,12 @@ WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVol
     // folder dialog look for that one.
     drive.Entry.DevicePath = source.Path;
     drive.SourcePath = source.Path;
-    if (source.Format == SourceFormat::BlockDevice && volume.PartitionNumber > 0)
+    if (source.Format == SourceFormat::BlockDevice && volume.PartitionNumber > 0 && !volume.FoundBySearch)
         drive.Entry.DevicePath = PartitionDevicePath(source.Path, volume.PartitionNumber).value_or(source.Path);
     drive.Entry.Label = volume.Label;
     drive.Entry.SizeBytes = HeldBytes(source, volume);
-    const std::string name =
-        volume.PartitionNumber > 0 ? source.Path + " #" + std::to_string(volume.PartitionNumber) : source.Path;
+    std::string name = volume.PartitionNumber > 0 ? source.Path + " #" + std::to_string(volume.PartitionNumber) : source.Path;
+    if (volume.FoundBySearch) name += ", " + Say(lookup, SourceTexts::FoundBySearch);
     // "Nothing recognised" on a whole source may still be NTFS with a damaged boot sector,
     // which the scan reads from its backup; the entry says so only when something else is there.
     const bool somethingElse = volume.FileSystem != FileSystemKind::None || volume.PartitionNumber > 0 ||
@@ -92,7 +93,11 @@ std::vector<WindowDrive> SourceDrives(const std::vector<std::string>& sourcePath
             drives.push_back(Unreadable(taken + drives.size(), path, reason, lookup));
             continue;
         }
-        const Source& source = std::get<Source>(opening);
+        Source& source = std::get<Source>(opening);
+        // A search reads every byte no partition covers: an image the user named is
+        // searched, a disk only when its table is missing altogether.
+        const bool searchable = source.Format != SourceFormat::BlockDevice || source.Table.Scheme == PartitionScheme::None;
+        if (searchable && !UnlistedStretches(source).empty()) SearchUnlistedVolumes(source);
         const std::vector<const SourceVolume*> ntfs = NTFSVolumes(source);
         for (const SourceVolume* volume : ntfs) {
             if (taken + drives.size() >= MaxDesignators) break;

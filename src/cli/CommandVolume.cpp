@@ -1,5 +1,6 @@
 #include "cli/CommandVolume.h"
 
+#include "cli/ProgressLine.h"
 #include "cli/VolumeCheckText.h"
 #include "cli/VolumeListText.h"
 #include "language/Messages.h"
@@ -26,12 +27,64 @@ std::optional<Source> OpenSourceArgument(const std::string& path, std::string& m
     return source;
 }
 
+namespace {
+
+std::string SearchEndText(const VolumeSearchResult& search)
+{
+    const std::string at = std::to_string(search.StoppedAt);
+    switch (search.End) {
+    case VolumeSearchEnd::Searched: break;
+    case VolumeSearchEnd::Stopped: return "Volume search: stopped at byte " + at + "; only the volumes found before it are listed";
+    case VolumeSearchEnd::Capped:
+        return "Volume search: stopped at byte " + at + " after " + std::to_string(MaxVolumeFinds) +
+               " boot sectors (more than any disk holds: most are copies or fakes); volumes past it are not listed";
+    case VolumeSearchEnd::ReadFailed:
+        return "Volume search: the source could not be read at byte " + at +
+               "; only the volumes found before it are listed";
+    case VolumeSearchEnd::DeviceEnded:
+        return "Volume search: the source ends at byte " + at + ", before its size; only the volumes found before it are listed";
+    }
+    return {};
+}
+
+// Whether what the command asks for is among the volumes listed so far.
+bool IsListed(const Source& source, std::optional<int> partition)
+{
+    if (!partition) return !NTFSVolumes(source).empty();
+    for (const SourceVolume& volume : source.Volumes)
+        if (volume.PartitionNumber == *partition) return true;
+    return false;
+}
+
+} // namespace
+
+void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress, VolumeProbing probing,
+                      bool sayNoneFound)
+{
+    ProgressLine line("Searching for volumes", progress);
+    VolumeSearchControl control;
+    control.Progress = [&line](std::uint64_t done, std::uint64_t total) {
+        line.Show(total == 0 ? 100 : static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)));
+    };
+    const VolumeSearchResult& search = SearchUnlistedVolumes(source, control, probing);
+    line.Hide();
+    if (const std::string end = SearchEndText(search); !end.empty()) messages += end + "\n";
+    else if (sayNoneFound && search.Volumes.empty() && source.Table.Scheme == PartitionScheme::None)
+        messages += "Volume search: no NTFS volume was found in the " + std::to_string(search.BytesSearched) +
+                    " bytes of " + source.Path + " (no boot sector, nor its backup at a volume's end)\n";
+}
+
 std::variant<CommandVolume, int> OpenCommandVolume(const std::string& path, std::optional<int> partition,
-                                                   std::string& messages)
+                                                   std::string& messages, std::FILE* progress)
 {
     auto opened = OpenSourceArgument(path, messages);
     if (!opened) return 2;
     Source& source = *opened;
+    // The search reads every byte no partition covers: only when the table does not give
+    // what was asked for.
+    if (!IsListed(source, partition) && !UnlistedStretches(source).empty())
+        // Finding none, the check's own warning says that no NTFS volume is there.
+        SearchForVolumes(source, messages, progress, VolumeProbing::Signatures, false);
     auto choice = ChooseVolume(source, partition);
     if (const auto* failure = std::get_if<ChoiceFailure>(&choice)) {
         messages += *failure == ChoiceFailure::SeveralNTFS
@@ -76,6 +129,8 @@ std::string RepairNotesText(const Volume& scanned)
 std::string MountedWarning(const CommandVolume& volume)
 {
     std::optional<std::string> device;
+    // A volume found by search has no device node of its own.
+    if (volume.Chosen.FoundBySearch) return {};
     if (volume.Opened.Format == SourceFormat::BlockDevice)
         device = volume.Chosen.PartitionNumber == 0 ? std::optional(volume.Opened.Path)
                                                      : PartitionDevicePath(volume.Opened.Path, volume.Chosen.PartitionNumber);

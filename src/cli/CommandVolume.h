@@ -23,11 +23,21 @@ struct CommandVolume {
 std::optional<Source> OpenSourceArgument(const std::string& path, std::string& messages,
                                          VolumeProbing probing = VolumeProbing::Signatures);
 
+// Searches `source` for the volumes its table does not list (all of it when it has none),
+// with a progress line on `progress` when that is a terminal. What ended the search early
+// is appended to `messages`, and, when `sayNoneFound`, that a search of a source without a
+// table found no volume; each message ends in a newline.
+void SearchForVolumes(Source& source, std::string& messages, std::FILE* progress, VolumeProbing probing,
+                      bool sayNoneFound);
+
 // Opens SOURCE and picks its volume: partition `partition` when given, else the one NTFS
-// volume. On failure the warning and the reason are appended to `messages` and the exit
-// code comes back: 2 when the source cannot be read, 64 when a partition must be named.
+// volume. When that is not in the table and the table is missing or leaves stretches
+// uncovered, the volumes found there by search are picked from too (numbered after the
+// table's, as `volumes` lists them). On failure the warning and the reason are appended to
+// `messages` and the exit code comes back: 2 when the source cannot be read, 64 when a
+// partition must be named.
 std::variant<CommandVolume, int> OpenCommandVolume(const std::string& path, std::optional<int> partition,
-                                                   std::string& messages);
+                                                   std::string& messages, std::FILE* progress = stderr);
 
 // OpenCommandVolume for the commands that read files: its messages, and the warning of a
 // volume mounted read-write, go to `err` before the command goes on.

@@ -17,6 +17,25 @@ std::string_view SchemeText(PartitionScheme scheme)
     return "none";
 }
 
+std::string_view HowFoundText(VolumeFind how)
+{
+    switch (how) {
+    case VolumeFind::BootSectorAndBackup: return "boot sector and backup";
+    case VolumeFind::BootSectorOnly: return "boot sector only";
+    case VolumeFind::BackupOnly: return "backup boot sector only";
+    }
+    return {};
+}
+
+// The type column: the table's partition type, or how a volume no table lists was found.
+std::string TypeText(const SourceVolume& volume)
+{
+    if (!volume.FoundBySearch) return volume.PartitionType;
+    std::string text = "found by search (" + std::string(HowFoundText(volume.HowFound));
+    if (volume.Overlaps > 0) text += "; overlaps " + std::to_string(volume.Overlaps);
+    return text + ")";
+}
+
 } // namespace
 
 std::string VolumeListText(const Source& source)
@@ -24,7 +43,7 @@ std::string VolumeListText(const Source& source)
     std::string text = "Partition\tStart\tSize\tType\tFileSystem\tLabel\tName\n";
     for (const SourceVolume& volume : source.Volumes) {
         text += std::to_string(volume.PartitionNumber) + '\t' + std::to_string(volume.StartByte) + '\t' +
-                std::to_string(volume.SizeBytes) + '\t' + volume.PartitionType + '\t' + FileSystemText(volume) + '\t' +
+                std::to_string(volume.SizeBytes) + '\t' + TypeText(volume) + '\t' + FileSystemText(volume) + '\t' +
                 LabelText(volume) + '\t' + volume.PartitionName + '\n';
     }
     return text;
@@ -61,6 +80,11 @@ std::string VolumeListJson(const Source& source)
         AppendJsonString(json, volume.Label);
         json += ",\"secondSignature\":";
         AppendJsonString(json, volume.SecondSignature);
+        if (volume.FoundBySearch) {
+            json += ",\"foundBySearch\":true,\"howFound\":";
+            AppendJsonString(json, HowFoundText(volume.HowFound));
+            json += ",\"overlaps\":" + std::to_string(volume.Overlaps);
+        }
         json += '}';
     }
     json += "]}\n";

@@ -122,6 +122,8 @@ inline constexpr LanguageText NoProtectiveMBR{u"Sources", u"NoProtectiveMBR",
                                               u"sector 0 holds no protective MBR; the GPT is read without it"};
 inline constexpr LanguageText GPTHeadersDamaged{u"Sources", u"GPTHeadersDamaged",
                                                 u"the GPT header and its backup copy are both damaged"};
+// Beside a volume no partition table lists, found by its boot sectors.
+inline constexpr LanguageText FoundBySearch{u"Sources", u"FoundBySearch", u"found by search"};
 
 // Every text above, for the table of all texts (TextTable.h).
 inline constexpr const LanguageText* All[] = {
@@ -132,7 +134,7 @@ inline constexpr const LanguageText* All[] = {
     &BootMFTPastEnd, &BootMirrorPastEnd, &BootFileRecordSize, &BootIndexRecordSize, &ImageShorterThanVolume,
     &MFTRecordDamaged, &UsedBackupBootSector, &UsedMFTMirror, &ReadPastImageEnd, &PartitionPastDiskEnd, &ChainLoops,
     &ChainPastDiskEnd, &ChainLinkDamaged, &ChainOutsideExtended, &GPTEntriesFromBackup, &GPTHeaderFromBackup,
-    &GPTEntriesDamaged, &NoProtectiveMBR, &GPTHeadersDamaged,
+    &GPTEntriesDamaged, &NoProtectiveMBR, &GPTHeadersDamaged, &FoundBySearch,
 };
 
 } // namespace velmora::SourceTexts

@@ -25,6 +25,8 @@ namespace {
 constexpr std::size_t HeadBytes = 4096;
 constexpr std::size_t TailBytes = 512;
 constexpr std::size_t FileSystemNameOffset = BootSectorField::OemId;
+// Partitions are aligned to 1 MiB: a stretch no larger is their alignment, not a lost volume.
+constexpr std::uint64_t SmallestUnlistedStretch = 1u << 20;
 
 SourceError ErrorFromErrno(int error)
 {
@@ -45,7 +47,8 @@ void ProbeVolume(SourceVolume& volume, VolumeProbing probing)
 {
     std::vector<std::byte> head(static_cast<std::size_t>(std::min<std::uint64_t>(HeadBytes, volume.SizeBytes)));
     if (head.empty() || !ReadAvailable(*volume.Device, 0, head)) return;
-    if (HasNTFSOemId(head)) {
+    // A volume found by its backup boot sector alone is NTFS though its first sector is gone.
+    if (HasNTFSOemId(head) || volume.FoundBySearch) {
         volume.FileSystem = FileSystemKind::NTFS;
     } else if (HasName(head, "-FVE-FS-")) {
         volume.FileSystem = FileSystemKind::BitLocker;
@@ -115,6 +118,60 @@ Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<con
     }
     for (SourceVolume& volume : source.Volumes) ProbeVolume(volume, probing);
     return source;
+}
+
+std::vector<ByteStretch> UnlistedStretches(const Source& source)
+{
+    if (source.Table.Scheme == PartitionScheme::None) {
+        const bool isVolume = !source.Volumes.empty() && (source.Volumes.front().FileSystem == FileSystemKind::NTFS ||
+                                                          source.Volumes.front().FileSystem == FileSystemKind::BitLocker);
+        if (isVolume || source.SizeBytes == 0) return {};
+        return {ByteStretch{0, source.SizeBytes}};
+    }
+    std::vector<ByteStretch> covered;
+    for (const Partition& partition : source.Table.Partitions)
+        if (!partition.Extended && partition.SizeBytes > 0)
+            covered.push_back({partition.StartByte, partition.StartByte + std::min(partition.SizeBytes, UINT64_MAX - partition.StartByte)});
+    std::sort(covered.begin(), covered.end(), [](const ByteStretch& a, const ByteStretch& b) { return a.Begin < b.Begin; });
+    std::vector<ByteStretch> open;
+    std::uint64_t from = 0;
+    const auto addUpTo = [&](std::uint64_t to) {
+        to = std::min(to, source.SizeBytes);
+        if (to > from && to - from > SmallestUnlistedStretch) open.push_back({from, to});
+    };
+    for (const ByteStretch& partition : covered) {
+        addUpTo(partition.Begin);
+        from = std::max(from, partition.End);
+    }
+    addUpTo(source.SizeBytes);
+    return open;
+}
+
+const VolumeSearchResult& SearchUnlistedVolumes(Source& source, const VolumeSearchControl& control, VolumeProbing probing)
+{
+    const std::vector<ByteStretch> stretches = UnlistedStretches(source);
+    source.Search = SearchVolumes(*source.Device, source.SizeBytes, stretches, control);
+    int number = 0;
+    for (const Partition& partition : source.Table.Partitions) number = std::max(number, partition.Number);
+    const std::size_t listed = source.Volumes.size();
+    for (const FoundVolume& found : source.Search->Volumes) {
+        SourceVolume volume;
+        volume.PartitionNumber = ++number;
+        volume.StartByte = found.StartByte;
+        volume.SizeBytes = found.SizeBytes;
+        volume.FoundBySearch = true;
+        volume.HowFound = found.HowFound;
+        const std::uint64_t end = found.StartByte + found.SizeBytes;
+        for (const SourceVolume& before : source.Volumes)
+            if (before.PartitionNumber > 0 && before.StartByte < end && found.StartByte < before.StartByte + before.SizeBytes) {
+                volume.Overlaps = before.PartitionNumber;
+                break;
+            }
+        volume.Device = std::make_shared<ByteRangeDevice>(source.Device, found.StartByte, found.SizeBytes);
+        source.Volumes.push_back(std::move(volume));
+    }
+    for (std::size_t i = listed; i < source.Volumes.size(); ++i) ProbeVolume(source.Volumes[i], probing);
+    return *source.Search;
 }
 
 std::uint64_t HeldBytes(const Source& source, const SourceVolume& volume)

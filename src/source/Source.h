@@ -3,6 +3,7 @@
 #include "source/ContainerProblem.h"
 #include "source/PartitionTable.h"
 #include "source/SourceFormat.h"
+#include "source/VolumeSearch.h"
 #include "volume/VolumeDevice.h"
 
 #include <cstdint>
@@ -30,6 +31,13 @@ struct SourceVolume {
     // most often one it held before it was formatted. Its label is not NTFS's.
     std::string SecondSignature;
     std::shared_ptr<const VolumeDevice> Device; // reads from the volume's first byte
+    // A volume no table lists, found by a search of the source for its boot sectors; it is
+    // numbered after the table's partitions.
+    bool FoundBySearch = false;
+    VolumeFind HowFound = VolumeFind::BootSectorAndBackup;
+    // For a found volume: the number of the first volume listed before it that it overlaps
+    // (an old volume inside a newer one, or one a partition now covers in part); 0 for none.
+    int Overlaps = 0;
 };
 
 // What a user points at: a block device or an image file, with the volumes inside it.
@@ -39,7 +47,9 @@ struct Source {
     std::uint64_t SizeBytes = 0;
     std::shared_ptr<const VolumeDevice> Device;
     PartitionTable Table;
-    std::vector<SourceVolume> Volumes; // partitions in table order, extended containers left out
+    std::vector<SourceVolume> Volumes; // partitions in table order, extended containers left out, then found ones
+    // How the search for volumes no table lists went, once it was run.
+    std::optional<VolumeSearchResult> Search;
 };
 
 enum class SourceFailure {
@@ -76,6 +86,16 @@ Source DescribeSource(std::string path, SourceFormat format, std::shared_ptr<con
 
 // What lies at the start of a volume: NTFS, BitLocker, something libblkid names, or nothing.
 void ProbeVolume(SourceVolume& volume, VolumeProbing probing = VolumeProbing::Labels);
+
+// Where volumes no table lists may lie: the whole source when it has no table and is no
+// NTFS or BitLocker volume itself, else each stretch of more than 1 MiB that no partition
+// covers. Empty when there is nothing to search.
+std::vector<ByteStretch> UnlistedStretches(const Source& source);
+
+// Searches UnlistedStretches for NTFS volumes and appends each found, numbered after the
+// table's partitions and probed as `probing` says; Source::Search keeps how it went.
+const VolumeSearchResult& SearchUnlistedVolumes(Source& source, const VolumeSearchControl& control = {},
+                                                VolumeProbing probing = VolumeProbing::Labels);
 
 // The bytes of `volume` its source really holds: fewer than the partition's size when the
 // source, a disk image cut short, ends inside the partition.

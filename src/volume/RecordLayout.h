@@ -23,6 +23,7 @@ inline constexpr std::size_t MFTCluster = 0x30;             // u64
 inline constexpr std::size_t MFTMirrorCluster = 0x38;       // u64
 inline constexpr std::size_t ClustersPerFileRecord = 0x40;  // i8, see DecodeRecordBytes
 inline constexpr std::size_t ClustersPerIndexRecord = 0x44; // i8, see DecodeRecordBytes
+inline constexpr std::size_t SerialNumber = 0x48;           // u64, the same in the backup copy
 } // namespace BootSectorField
 
 // What an NTFS boot sector holds at BootSectorField::OemId.

@@ -83,6 +83,30 @@ TEST(SourceWindow, EachNTFSVolumeOfASourceIsAnEntryAndScansAsTheVolume)
     }
 }
 
+// An image whose partition table is gone shows the volumes found on it by search, each
+// an entry that says so and scans as the volume itself does.
+TEST(SourceWindow, VolumesFoundBySearchAreEntriesThatSaySo)
+{
+    const std::string disk = SourceFixture("mbr-disk.img");
+    if (!std::filesystem::exists(disk)) GTEST_SKIP() << disk << " was not made";
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("no-table.img").toStdString();
+    std::filesystem::copy_file(disk, path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(512, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    Window window(path);
+    const QStringList entries = EntriesOf(window, path);
+    const QStringList expected = {" #1, found by search  Sector4K", " #2, found by search  Cluster512",
+                                  " #3, found by search  Cluster64K"};
+    ASSERT_EQ(entries.size(), expected.size()) << entries.join(" | ").toStdString();
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_TRUE(entries[i].contains("(NTFS)  " + QString::fromStdString(path) + expected[i])) << entries[i].toStdString();
+    EXPECT_EQ(ScannedEntries(path, "#2,"), ScannedEntries(test::Fixture("cluster512").ImagePath(), ""));
+}
+
 std::string TempFile(const QTemporaryDir& folder, const char* name, const std::vector<std::byte>& bytes)
 {
     const std::string path = folder.filePath(name).toStdString();

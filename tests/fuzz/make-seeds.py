@@ -173,6 +173,20 @@ CONTAINER_SEED_WRITES = {
 }
 
 
+def volume_search_seeds(out, name, volume):
+    """The volume's boot sector made the boot sector of a 64-sector volume, laid at an odd
+    sector of a small disk with its backup, alone, and as a backup only."""
+    boot = bytearray(volume.data[:512])
+    struct.pack_into("<QQQ", boot, 0x28, 63, 4, 2)
+    boot[0x0D] = 1
+    for kind, copies in (("pair", (7, 70)), ("first", (7,)), ("backup", (70,))):
+        disk = bytearray(160 * 512)
+        for sector in copies:
+            disk[sector * 512:sector * 512 + 512] = boot
+        header = bytes([255]) + struct.pack("<II", 0, 0)
+        write(out, "fuzz_volume_search", "%s-%s" % (name, kind), header + bytes(disk))
+
+
 def source_seeds(out):
     """Tiny partitioned disks for the partition reader, and the same disk in each
     container for the container target; a tool that is missing leaves its seeds out."""
@@ -229,6 +243,7 @@ def main():
         scan_seeds(args.out, name, fx.volume)
         record_scene_seeds(args.out, name, fx)
         results_seeds(args.out, name, fx)
+        volume_search_seeds(args.out, name, fx.volume)
     source_seeds(args.out)
     for language in sorted(glob.glob(os.path.join(args.languages, "*.lng"))):
         with open(language, "rb") as f:
