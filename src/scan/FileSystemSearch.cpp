@@ -17,7 +17,8 @@ namespace {
 // $MFTMirr holds copies of records 0 to 3.
 constexpr std::uint64_t MirrorRecords = 4;
 // Bounds on the pairings tried, so that a disk full of look-alikes costs little: the
-// mirror-like stretches each MFT is weighed with, and the index blocks per folder.
+// stretches holding record 0 or 1 that each MFT is weighed with, and the index blocks
+// per folder.
 constexpr std::size_t MaxMirrorCandidates = 64;
 constexpr std::size_t MaxIndexBlocksPerFolder = 4;
 constexpr std::uint64_t InferredSectorBytes = 512;
@@ -149,12 +150,13 @@ void Search::IndexClues()
     std::stable_sort(indexBlocksAtZero_.begin(), indexBlocksAtZero_.end(), [&](std::size_t a, std::size_t b) {
         return finds_.IndexBlocks[a].Folder < finds_.IndexBlocks[b].Folder;
     });
-    // The mirror-like stretches that hold a system record, largest first.
+    // The stretches that hold record 0 or 1, each of which may be an MFT's start or its
+    // mirror's copies; the smaller first, as mirrors are.
     for (const auto& [stretch, clue] : systemClues_)
-        if (stretches_[stretch].MirrorLike() && (mirrorCandidates_.empty() || mirrorCandidates_.back() != stretch))
+        if (finds_.SystemRecords[clue].Number <= 1 && (mirrorCandidates_.empty() || mirrorCandidates_.back() != stretch))
             mirrorCandidates_.push_back(stretch);
     std::stable_sort(mirrorCandidates_.begin(), mirrorCandidates_.end(),
-                     [&](std::size_t a, std::size_t b) { return stretches_[a].Count > stretches_[b].Count; });
+                     [&](std::size_t a, std::size_t b) { return stretches_[a].Count < stretches_[b].Count; });
     if (mirrorCandidates_.size() > MaxMirrorCandidates) mirrorCandidates_.resize(MaxMirrorCandidates);
 }
 
@@ -342,7 +344,10 @@ void Search::Complete(Building& system)
     if (records[0]) found.MFTExtents = records[0]->Runs;
     if (found.Source != GeometrySource::Inferred) return;
     const std::uint64_t clusterBytes = system.ClusterBytes;
-    const Stretch& main = stretches_[system.Stretches.front()];
+    // The MFT starts with the stretch of its lowest records.
+    const Stretch& main = stretches_[*std::min_element(system.Stretches.begin(), system.Stretches.end(), [&](std::size_t a, std::size_t b) {
+        return stretches_[a].First < stretches_[b].First;
+    })];
     if (records[0]) found.Geometry.MFTCluster = records[0]->Runs.front().LCN;
     else if (main.Origin >= static_cast<std::int64_t>(found.VolumeStart))
         found.Geometry.MFTCluster = static_cast<std::int64_t>((static_cast<std::uint64_t>(main.Origin) - found.VolumeStart) / clusterBytes);
@@ -376,8 +381,19 @@ std::vector<FoundFileSystem> Search::Run()
         const Stretch& stretch = stretches_[index];
         auto& same = byGeometry[{placement.Start, placement.ClusterBytes, stretch.RecordBytes}];
         for (std::size_t system : same)
-            if (systems_[system].Found.Source == placement.Source && !systems_[system].Claims(stretch.First, stretch.Last)) {
-                Join(systems_[system], index, stretch.First, stretch.Last);
+            if (!systems_[system].Claims(stretch.First, stretch.Last)) {
+                Building& joined = systems_[system];
+                // A boot sector's word is surer than an inference of the same geometry.
+                if (placement.Source < joined.Found.Source) {
+                    joined.Found.Source = placement.Source;
+                    if (placement.Source != GeometrySource::Inferred) {
+                        const std::int32_t recordBytes = joined.Found.Geometry.FileRecordBytes;
+                        joined.Found.Geometry = placement.Boot;
+                        joined.Found.Geometry.FileRecordBytes = recordBytes;
+                        joined.Found.AgreeingClues = joined.Found.Clues = 0;
+                    }
+                }
+                Join(joined, index, stretch.First, stretch.Last);
                 return system;
             }
         // Records it shares with a file system of its geometry are that one's mirror if
