@@ -49,12 +49,14 @@ inline constexpr std::size_t Flags = 0x16;                // u16
 inline constexpr std::size_t BytesInUse = 0x18;           // u32
 inline constexpr std::size_t BytesAllocated = 0x1C;       // u32, the record size
 inline constexpr std::size_t BaseReference = 0x20;        // u64 file reference; 0 in a base record
+inline constexpr std::size_t RecordNumber = 0x2C;         // u32, NTFS 3.1: the record's own number
 // The header with every field above: a shorter record is no file record.
 inline constexpr std::size_t HeaderSize = 0x30;
 } // namespace RecordField
 
 // RecordField::Flags
 inline constexpr std::uint16_t InUseFlag = 0x0001;
+inline constexpr std::uint16_t FolderFlag = 0x0002;
 
 // A file reference: the record number in the low 48 bits, its sequence number above.
 inline constexpr std::uint64_t ReferenceRecordMask = 0xFFFF'FFFF'FFFFull;
@@ -154,6 +156,30 @@ inline constexpr std::size_t Record = 0x10;     // u64 file reference of the rec
 inline constexpr std::size_t Id = 0x18;         // u16, the attribute's AttributeField::Id
 inline constexpr std::size_t MinimumLength = 0x1A;
 } // namespace AttributeListField
+
+// An index block of a folder's $INDEX_ALLOCATION: its header, then a node header from
+// NodeHeader on whose offsets count from the node header, then the entries.
+namespace IndexBlockField {
+inline constexpr std::size_t Signature = 0x00;            // "INDX"
+inline constexpr std::size_t UpdateSequenceOffset = 0x04; // u16
+inline constexpr std::size_t UpdateSequenceCount = 0x06;  // u16
+inline constexpr std::size_t VCN = 0x10;                  // u64, where the block lies in its allocation
+inline constexpr std::size_t NodeHeader = 0x18;
+inline constexpr std::size_t EntriesOffset = 0x00; // u32, from the node header
+inline constexpr std::size_t IndexLength = 0x04;   // u32, from the node header to past the last entry
+} // namespace IndexBlockField
+
+// One entry of a folder's index; the key of a file-name index is a $FILE_NAME value.
+namespace IndexEntryField {
+inline constexpr std::size_t FileReference = 0x00; // u64
+inline constexpr std::size_t Length = 0x08;        // u16, the whole entry
+inline constexpr std::size_t KeyLength = 0x0A;     // u16
+inline constexpr std::size_t Flags = 0x0C;         // u16
+inline constexpr std::size_t Key = 0x10;
+} // namespace IndexEntryField
+
+// IndexEntryField::Flags: the node's end marker, which holds no key.
+inline constexpr std::uint16_t LastIndexEntryFlag = 0x0002;
 
 // A run-list header byte: the size of the run's length field in its low nibble, the
 // size of its offset field in its high nibble; neither field is wider than 8 bytes.

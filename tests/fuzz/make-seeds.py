@@ -52,6 +52,11 @@ def record_seeds(out, name, fx):
             write(out, "fuzz_file_record", "%s-%d" % (name, number), bytes(volume.raw(number)))
 
 
+def harvest_seeds(out, name, volume):
+    # The boot sector, then the MFT's records as they lie, so that the harvest meets both.
+    write(out, "fuzz_record_harvest", name, volume.data[:512] + mft_bytes(volume)[:128 * 1024])
+
+
 def scan_seeds(out, name, volume):
     geometry = SCAN_GEOMETRIES.get((volume.bytes_per_sector, volume.sectors_per_cluster))
     if geometry is None:
@@ -241,6 +246,7 @@ def main():
         locate_seeds(args.out, name, fx.volume)
         record_seeds(args.out, name, fx)
         scan_seeds(args.out, name, fx.volume)
+        harvest_seeds(args.out, name, fx.volume)
         record_scene_seeds(args.out, name, fx)
         results_seeds(args.out, name, fx)
         volume_search_seeds(args.out, name, fx.volume)

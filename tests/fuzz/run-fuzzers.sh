@@ -14,13 +14,14 @@ shift 2
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   targets=(fuzz_locate_mft fuzz_file_record fuzz_scan fuzz_restore fuzz_preview fuzz_language_file fuzz_results_file
-           fuzz_partition_table fuzz_open_container fuzz_volume_search)
+           fuzz_partition_table fuzz_open_container fuzz_volume_search
+           fuzz_record_harvest fuzz_geometry_inference)
 fi
 
 # Larger inputs than the seeds for the targets whose input is one record or one text.
 declare -A max_len=([fuzz_file_record]=8192 [fuzz_language_file]=16384 [fuzz_results_file]=70000
                    [fuzz_partition_table]=70000 [fuzz_open_container]=300000
-                   [fuzz_volume_search]=300000)
+                   [fuzz_volume_search]=300000 [fuzz_record_harvest]=300000)
 
 # Leaks inside the container libraries on images they refuse are theirs, not findings.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/sanitizers/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
