@@ -4,6 +4,7 @@
 #include "cli/Json.h"
 #include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanListing.h"
 #include "language/RestoreMessages.h"
 #include "language/VerdictMessages.h"
 #include "platform/MountPoint.h"
@@ -248,7 +249,7 @@ bool WriteReport(const std::string& path, const std::string& report, std::FILE* 
 std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::string>& args)
 {
     RestoreOptions options;
-    bool haveVolume = false, haveOutput = false;
+    bool haveVolume = false, haveOutput = false, haveListing = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--out" || arg == "--folder" || arg == "--name" || arg == "--report";
@@ -265,6 +266,10 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
         } else if (arg == "--report") {
             if (options.Report) return std::nullopt;
             options.Report = args[++i];
+        } else if (const auto listing = ListedFilesFlag(arg)) {
+            if (haveListing) return std::nullopt;
+            options.Listing = *listing;
+            haveListing = true;
         } else if (arg == "--flat") {
             options.Flat = true;
         } else if (arg == "--streams") {
@@ -290,6 +295,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 
     ScanState state;
+    state.Listing = options.Listing;
     if (!ScanOnVolume(state, chosen, err)) return 2;
     const std::optional<ItemList> list = options.Folder ? FolderItems(state, options, err) : AllItems(state, options);
     if (!list) return 3;
