@@ -35,7 +35,7 @@ ScanResult MainWindow::RunScan(Volume volume)
     RefreshStatusBar();
     ShowScanCounts(result.Counts.DeletedCount - result.Counts.ExistingCount, result.Counts.LostFolderCount);
     if (ListsExisting(state_.Scan.Listing))
-        statusCountsPanel->setText(statusCountsPanel->text() + ", " +
+        statusCountsPanel->setText(statusCountsPanel->text() + ' ' +
                                    Text(FileListTexts::ExistingFound, {QString::number(result.Counts.ExistingCount)}));
     LeaveScanningState();
     ShowNewHint();

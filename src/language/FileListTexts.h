@@ -48,7 +48,7 @@ inline constexpr LanguageText FindExistingToo{
 inline constexpr LanguageText ExistingMark{u"Velmora", u"Existing", u"existing"};
 inline constexpr LanguageText ExistingTip{u"Velmora", u"ExistingTip", u"The file exists: its record is in use"};
 // After the status bar's counts of a Find that listed existing files; %1: their number.
-inline constexpr LanguageText ExistingFound{u"Velmora", u"ExistingFound", u"%1 existing files"};
+inline constexpr LanguageText ExistingFound{u"Velmora", u"ExistingFound", u"Existing files: %1."};
 
 // Every text above, for the table of all texts (TextTable.h).
 inline constexpr const LanguageText* All[] = {
