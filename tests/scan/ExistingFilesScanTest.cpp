@@ -1,7 +1,9 @@
 #include "FixtureManifest.h"
 #include "PatchedDevice.h"
+#include "RecordBuilder.h"
 #include "ScanRun.h"
 #include "platform/FileVolumeDevice.h"
+#include "scan/DeletedRecord.h"
 #include "scan/FileVerdict.h"
 #include "scan/ListedRecord.h"
 #include "volume/RecordLayout.h"
@@ -46,6 +48,62 @@ Scanned Scan(std::shared_ptr<const VolumeDevice> device, ListedFiles listing)
 Scanned Scan(const test::FixtureManifest& fixture, ListedFiles listing)
 {
     return Scan(std::make_shared<FileVolumeDevice>(fixture.ImagePath()), listing);
+}
+
+// The per-record work takes the records of the kinds the listing names: a file in use
+// only when existing files are listed, a deleted one only when deleted files are; folders
+// and extension records never, and the listing rules hold for both kinds.
+TEST(ExistingFilesRecord, TheListingNamesWhichRecordsAreInspected)
+{
+    using test::RecordBuilder;
+    using Outcome = DeletedRecord::Outcome;
+    constexpr std::uint16_t InUse = 0x0001;
+    const auto file = [](std::uint16_t flags, const std::u16string& name, std::size_t bytes) {
+        return RecordBuilder().Flags(flags).StandardInformation(0).FileName(5, 5, name)
+            .Resident(0x80, std::vector<std::byte>(bytes, std::byte{'x'})).Build();
+    };
+    const auto inUseFile = file(InUse, u"a.txt", 10);
+    const auto deletedFile = file(0, u"a.txt", 10);
+    const auto inUseFolder = RecordBuilder().Flags(InUse | 0x0002).FileName(5, 5, u"docs")
+        .Resident(0x90, std::vector<std::byte>(32), u"$I30").Build();
+    const auto inUseExtension = RecordBuilder().Flags(InUse).BaseRecord(40).FileName(5, 5, u"b.txt").Build();
+    struct Row {
+        const char* behaviour;
+        const std::vector<std::byte>& record;
+        ListedFiles listing;
+        Outcome result;
+        DeletedRecord::LeftOut why;
+        bool existing;
+        bool fixedSeen; // its runs go to the deleted records' claims
+    };
+    const auto systemFile = file(InUse, u"$Quota", 10);
+    const auto emptyFile = file(InUse, u"empty.txt", 0);
+    using enum DeletedRecord::LeftOut;
+    const Row rows[] = {
+        {"a file in use, deleted files listed", inUseFile, ListedFiles::Deleted, Outcome::NotADeletedFile, None, true, false},
+        {"a file in use, existing files listed", inUseFile, ListedFiles::Existing, Outcome::Listed, None, true, false},
+        {"a file in use, both listed", inUseFile, ListedFiles::All, Outcome::Listed, None, true, false},
+        {"a deleted file, deleted files listed", deletedFile, ListedFiles::Deleted, Outcome::Listed, None, false, true},
+        {"a deleted file, existing files listed", deletedFile, ListedFiles::Existing, Outcome::NotADeletedFile, None, false, false},
+        {"a deleted file, both listed", deletedFile, ListedFiles::All, Outcome::Listed, None, false, true},
+        {"a folder in use", inUseFolder, ListedFiles::All, Outcome::NotADeletedFile, None, true, false},
+        {"an extension record in use", inUseExtension, ListedFiles::All, Outcome::NotADeletedFile, None, true, false},
+        {"a system name in use", systemFile, ListedFiles::Existing, Outcome::Unlisted, SystemName, true, false},
+        {"an empty file in use", emptyFile, ListedFiles::Existing, Outcome::Unlisted, Empty, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        std::vector<std::byte> scratch;
+        LocalTimeConverter times;
+        bool fixedSeen = false;
+        const DeletedRecord found = InspectDeletedRecord(
+            row.record, scratch, times, [] { return true; }, [&](std::span<const std::byte>) { fixedSeen = true; }, row.listing);
+        EXPECT_EQ(found.Result, row.result);
+        EXPECT_EQ(found.Why, row.why);
+        EXPECT_EQ(found.Existing, row.existing);
+        EXPECT_EQ(fixedSeen, row.fixedSeen);
+        if (row.result == Outcome::Listed) EXPECT_EQ(found.Name.Name, u"a.txt");
+    }
 }
 
 class ExistingFilesScan : public ::testing::TestWithParam<const char*> {};
