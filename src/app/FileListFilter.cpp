@@ -93,6 +93,7 @@ bool FileListFilter::Accepts(int sourceRow) const
 {
     const ListedFile& file = files_.File(sourceRow);
     // Cheapest first: the verdict may decode the record.
+    if (!(file.Existing ? ListsExisting(choices_.Listed) : ListsDeleted(choices_.Listed))) return false;
     if (!anyName_ && !namePattern_.match(file.Name).hasMatch()) return false;
     if (choices_.Size && !InSizeRange(*choices_.Size, file.Bytes)) return false;
     if (choices_.Kind && kinds_.ForName(file.Name) != *choices_.Kind) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FileKinds.h"
+#include "scan/ListedFiles.h"
 #include "scan/Recoverability.h"
 
 #include <QAbstractProxyModel>
@@ -32,6 +33,7 @@ struct FilterChoices {
     std::optional<SizeRange> Size;
     std::optional<AgeRange> Age;
     std::optional<VerdictFilter> Verdicts;
+    ListedFiles Listed = ListedFiles::All; // deleted files, existing ones, or both
 };
 
 // What the file list shows of its rows, and in which order: the search's name pattern,

@@ -10,16 +10,17 @@
 #include "text/Decimal.h"
 #include "ui/LanguageText.h"
 
+#include <QColor>
 #include <QLocale>
 
 namespace velmora {
 
 namespace {
 
-void AddRows(const ResultStore& results, const std::u16string& section, std::vector<ListedFile>& rows)
+void AddRows(const ScanState& scan, const std::u16string& section, std::vector<ListedFile>& rows)
 {
     const QString folder = QString::fromStdU16String(section);
-    for (FileRow& row : FileListRows(results, section)) {
+    for (FileRow& row : FileListRows(scan.Results, section)) {
         ListedFile file;
         file.Section = folder;
         file.Name = QString::fromStdU16String(row.Name);
@@ -28,6 +29,7 @@ void AddRows(const ResultStore& results, const std::u16string& section, std::vec
         if (file.Bytes < 0) file.Bytes = -1;
         file.Created = QString::fromStdString(row.DateTimeText);
         file.RecordOffset = row.RecordOffset;
+        file.Existing = scan.Existing.Contains(row.RecordOffset);
         rows.push_back(std::move(file));
     }
 }
@@ -44,7 +46,7 @@ FileListModel::FileListModel(const AppState& state, FileVerdicts& verdicts, File
 void FileListModel::ShowFolder(const std::u16string& section)
 {
     std::vector<ListedFile> rows;
-    AddRows(state_.Scan.Results, section, rows);
+    AddRows(state_.Scan, section, rows);
     Load(std::move(rows), false);
 }
 
@@ -52,7 +54,7 @@ void FileListModel::ShowAllFolders()
 {
     std::vector<ListedFile> rows;
     rows.reserve(state_.Scan.Results.LineCount());
-    for (const std::u16string& section : state_.Scan.Results.SectionNames()) AddRows(state_.Scan.Results, section, rows);
+    for (const std::u16string& section : state_.Scan.Results.SectionNames()) AddRows(state_.Scan, section, rows);
     Load(std::move(rows), true);
 }
 
@@ -139,6 +141,8 @@ void FileListModel::Retranslate()
                Text(language, FileListTexts::SizeTitle), Text(language, FileListTexts::CreatedTitle),
                Text(language, FileListTexts::ModifiedTitle), Text(language, FileListTexts::VerdictTitle)};
     bytesWord_ = Text(language, FileListTexts::Bytes);
+    existingWord_ = Text(language, FileListTexts::ExistingMark);
+    existingTip_ = Text(language, FileListTexts::ExistingTip);
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
@@ -199,12 +203,20 @@ QVariant FileListModel::SizeData(const ListedFile& file, int role) const
 
 QVariant FileListModel::VerdictData(const ListedFile& file, int role) const
 {
+    // An existing file is told apart in grey: "existing" where a deleted one would say
+    // "intact", its verdict word otherwise.
+    if (role == Qt::ForegroundRole) return file.Existing ? QVariant(QColor(Qt::gray)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::DecorationRole && role != Qt::ToolTipRole) return {};
     const Recoverability& judged = verdicts_.Shown(file.RecordOffset, file.Name);
     switch (role) {
-    case Qt::DisplayRole: return VerdictWord(judged, state_.LanguageFile);
+    case Qt::DisplayRole:
+        if (file.Existing && judged.Verdict == Verdict::Intact) return existingWord_;
+        return VerdictWord(judged, state_.LanguageFile);
     case Qt::DecorationRole: return marks_[static_cast<std::size_t>(judged.Verdict)];
-    default: return VerdictDetail(judged, state_.Scan, state_.LanguageFile);
+    default: {
+        const QString detail = VerdictDetail(judged, state_.Scan, state_.LanguageFile);
+        return file.Existing ? existingTip_ + '\n' + detail : detail;
+    }
     }
 }
 

@@ -30,6 +30,7 @@ struct ListedFile {
     std::int64_t Bytes = -1; // the size, or -1 when the stored text is not a number
     QString Created;
     std::int64_t RecordOffset = 0; // tells versions of one name apart; 0 for none
+    bool Existing = false;         // its record was in use when the scan read it
     bool Checked = false;
 };
 
@@ -83,6 +84,8 @@ private:
     bool allFolders_ = false;
     QStringList titles_;
     QString bytesWord_;
+    QString existingWord_;
+    QString existingTip_;
     std::array<QIcon, VerdictCount> marks_; // one per verdict
     QCollator collator_;
     // Made for every row at the first sort by name or folder, kept until the rows change.

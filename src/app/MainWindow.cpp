@@ -93,6 +93,7 @@ void MainWindow::ConnectControls()
     connect(searchField, &QLineEdit::textChanged, this, &MainWindow::SearchChanged);
     for (QComboBox* filter : {typeFilter, sizeFilter, dateFilter, verdictFilter})
         connect(filter, &QComboBox::currentIndexChanged, this, &MainWindow::FiltersChanged);
+    connect(listedFilter, &QComboBox::currentIndexChanged, this, &MainWindow::ListedFilterChanged);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         searchField->setFocus(Qt::ShortcutFocusReason);
@@ -285,7 +286,7 @@ void MainWindow::RestoreAndRaise()
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, searchField, typeFilter,
-                                                            sizeFilter, dateFilter, verdictFilter, fileList, findButton, previewButton,
+                                                            sizeFilter, dateFilter, verdictFilter, listedFilter, fileList, findButton, previewButton,
                                                             restoreButton, closeButton, languageButton, restoreOptionsPanel})
         if (control != running) control->setEnabled(!busy);
     if (busy) running->setText(Text(WindowTexts::Stop));

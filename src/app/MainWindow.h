@@ -100,6 +100,10 @@ public slots:
     // files again when it is.
     void SearchChanged(const QString& text);
     void FiltersChanged();
+    // The choice of deleted files, existing ones or both: a filter over what the last Find
+    // listed, and what the next Find lists. When the last Find did not list the files now
+    // asked for, it asks whether to find again.
+    void ListedFilterChanged();
     // When the partition list changed since the last look, the machine's entries of the
     // drive box are listed anew; the user's sources and the chosen entry stay. Called
     // every 2 s; does nothing while a scan or restore runs (the change is seen after it).
@@ -146,6 +150,9 @@ private:
 
     // MainWindowFileList.cpp: the file list's folder, search, filters and checks.
     void FillFilterBoxes();
+    // The listed filter's choice, and what Find lists for it.
+    ListedFiles ChosenListing() const;
+    ListedFiles ListingToFind() const;
     // The verdict column as wide as its longest word in the current language.
     void SizeVerdictColumn();
     // "Check on" and "Check off": the selected rows when more than one is selected, else
@@ -252,6 +259,7 @@ private:
     QComboBox* verdictFilter;
     QComboBox* sizeFilter;
     QComboBox* dateFilter; // by the time of the last write
+    QComboBox* listedFilter; // deleted files, existing ones, or both
     QTreeView* fileList;
     CheckAllHeader* checkAllHeader; // the file list's header, with the check-all box
     QSplitter* splitter; // between the folder tree and the file list
@@ -298,6 +306,7 @@ private:
     // The device of the last scan that passed its checks; the folder dialog opens at its
     // mount point.
     std::string scannedPath_;
+    int listedChoice_ = 0; // the listed filter's last choice that stood
 
     MountLookup mountLookup_;
     QElapsedTimer restoreStarted_;

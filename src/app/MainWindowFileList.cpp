@@ -4,6 +4,8 @@
 #include "app/FileListModel.h"
 #include "language/FileListTexts.h"
 #include "language/VerdictTexts.h"
+#include "language/WindowTexts.h"
+#include "ui/ConfirmationBox.h"
 #include "ui/LanguageText.h"
 
 #include <QComboBox>
@@ -75,7 +77,42 @@ void MainWindow::FiltersChanged()
         return static_cast<decltype(none)>(data.toInt());
     };
     shownFiles_->SetChoices({chosen(typeFilter, FileKind{}), chosen(sizeFilter, SizeRange{}), chosen(dateFilter, AgeRange{}),
-                             chosen(verdictFilter, VerdictFilter{})});
+                             chosen(verdictFilter, VerdictFilter{}), ChosenListing()});
+}
+
+ListedFiles MainWindow::ChosenListing() const
+{
+    const QVariant data = listedFilter->currentData();
+    return data.isValid() ? static_cast<ListedFiles>(data.toInt()) : ListedFiles::Deleted;
+}
+
+// Deleted files alone when only they are wanted, the quick scan of today; else both, so
+// that a later choice among the three needs no other Find.
+ListedFiles MainWindow::ListingToFind() const
+{
+    return ChosenListing() == ListedFiles::Deleted ? ListedFiles::Deleted : ListedFiles::All;
+}
+
+void MainWindow::ListedFilterChanged()
+{
+    const ListedFiles wanted = ChosenListing();
+    const ListedFiles listed = state_.Scan.Listing;
+    const bool shown = !scannedPath_.empty() && !state_.Scan.ScanActive;
+    if (shown && listed != ListedFiles::All && listed != wanted) {
+        if (!confirmationBox_->Ask(Text(WindowTexts::Confirmation), Text(FileListTexts::FindExistingToo),
+                                   Text(WindowTexts::Yes), Text(WindowTexts::No))) {
+            // Nothing is found again: the filter goes back to what the list shows.
+            const QSignalBlocker blocker(listedFilter);
+            listedFilter->setCurrentIndex(listedChoice_);
+            return;
+        }
+        listedChoice_ = listedFilter->currentIndex();
+        FiltersChanged();
+        FindClicked();
+        return;
+    }
+    listedChoice_ = listedFilter->currentIndex();
+    FiltersChanged();
 }
 
 std::optional<int> MainWindow::CurrentFileRow() const
@@ -130,9 +167,10 @@ void MainWindow::FillFilterBoxes()
 {
     // Refilled in the new language; the choices stay, and so do the filters.
     const QSignalBlocker typeBlocker(typeFilter), verdictBlocker(verdictFilter), sizeBlocker(sizeFilter),
-        dateBlocker(dateFilter);
+        dateBlocker(dateFilter), listedBlocker(listedFilter);
     const int type = std::max(typeFilter->currentIndex(), 0), verdict = std::max(verdictFilter->currentIndex(), 0);
     const int size = std::max(sizeFilter->currentIndex(), 0), date = std::max(dateFilter->currentIndex(), 0);
+    const int listed = std::max(listedFilter->currentIndex(), 0);
     typeFilter->clear();
     typeFilter->addItem(Text(FileListTexts::AllTypes));
     for (const auto& [kind, text] : {std::pair{FileKind::Picture, FileListTexts::Pictures}, {FileKind::Document, FileListTexts::Documents},
@@ -158,6 +196,13 @@ void MainWindow::FillFilterBoxes()
                                     {AgeRange::LastYear, FileListTexts::LastYear}, {AgeRange::Older, FileListTexts::OlderThanAYear}})
         dateFilter->addItem(Text(text), static_cast<int>(age));
     dateFilter->setToolTip(Text(FileListTexts::DateFilterTip));
+    listedFilter->clear();
+    for (const auto& [listing, text] : {std::pair{ListedFiles::Deleted, FileListTexts::DeletedFiles},
+                                        {ListedFiles::Existing, FileListTexts::ExistingFiles},
+                                        {ListedFiles::All, FileListTexts::DeletedAndExisting}})
+        listedFilter->addItem(Text(text), static_cast<int>(listing));
+    listedFilter->setToolTip(Text(FileListTexts::ListedFilterTip));
+    listedFilter->setCurrentIndex(listed);
     typeFilter->setCurrentIndex(type);
     verdictFilter->setCurrentIndex(verdict);
     sizeFilter->setCurrentIndex(size);
@@ -170,7 +215,8 @@ void MainWindow::SizeVerdictColumn()
     int widest = fileList->header()->fontMetrics().horizontalAdvance(Text(FileListTexts::VerdictTitle)) +
                  2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, fileList->header()) + 16;
     for (const LanguageText& word : {VerdictTexts::Intact, VerdictTexts::Overwritten, VerdictTexts::ContentMismatch,
-                                     VerdictTexts::Damaged, VerdictTexts::Unreadable, VerdictTexts::Unknown})
+                                     VerdictTexts::Damaged, VerdictTexts::Unreadable, VerdictTexts::Unknown,
+                                     FileListTexts::ExistingMark})
         widest = std::max(widest, metrics.horizontalAdvance(Text(word)));
     widest = std::max(widest, metrics.horizontalAdvance(Text(VerdictTexts::PartlyOverwritten) + " 100%"));
     // The mark, the gaps around it and the cell's margins.

@@ -2,6 +2,7 @@
 
 #include "app/FileListModel.h"
 #include "app/FileVerdicts.h"
+#include "language/FileListTexts.h"
 #include "platform/MemoryFlush.h"
 #include "platform/MemoryStatus.h"
 #include "scan/VolumeScan.h"
@@ -28,10 +29,14 @@ ScanResult MainWindow::RunScan(Volume volume)
     EnterScanningState();
     ClearResultViews();
     ShowNewHint();
+    state_.Scan.Listing = ListingToFind();
     result = ScanCheckedVolume(state_.Scan, *this, *this, std::move(result));
     HideGauge();
     RefreshStatusBar();
-    ShowScanCounts(result.Counts.DeletedCount, result.Counts.LostFolderCount);
+    ShowScanCounts(result.Counts.DeletedCount - result.Counts.ExistingCount, result.Counts.LostFolderCount);
+    if (ListsExisting(state_.Scan.Listing))
+        statusCountsPanel->setText(statusCountsPanel->text() + ' ' +
+                                   Text(FileListTexts::ExistingFound, {QString::number(result.Counts.ExistingCount)}));
     LeaveScanningState();
     ShowNewHint();
     return result;

@@ -158,10 +158,11 @@ void MainWindow::BuildListPanel()
     verdictFilter = filterBox("verdictFilter");
     sizeFilter = filterBox("sizeFilter");
     dateFilter = filterBox("dateFilter");
+    listedFilter = filterBox("listedFilter");
     BuildFileList();
 
     // Two rows of filters beside the search field, so that they fit a narrow window in
-    // every language.
+    // every language, and the choice of deleted or existing files below them.
     auto* filters = new QGridLayout;
     filters->setSpacing(4);
     filters->addWidget(searchField, 0, 0);
@@ -169,6 +170,8 @@ void MainWindow::BuildListPanel()
     filters->addWidget(verdictFilter, 0, 2);
     filters->addWidget(sizeFilter, 1, 1);
     filters->addWidget(dateFilter, 1, 2);
+    // Under the others, across both their columns: it widens neither.
+    filters->addWidget(listedFilter, 2, 1, 1, 2, Qt::AlignRight);
     filters->setColumnStretch(0, 1);
     auto* list = MakeLayout<QVBoxLayout>(listPanel, 0, 0, 4);
     list->setContentsMargins(4, 4, 0, 0);
@@ -314,8 +317,8 @@ void MainWindow::LayOutWindow()
 
     // Tab follows the work: choose, find, pick a folder and files, then act on them.
     QWidget* previous = driveBox;
-    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, searchField, typeFilter,
-                                                         sizeFilter, dateFilter, verdictFilter, fileList, previewButton, restoreButton,
+    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, searchField, listedFilter,
+                                                         typeFilter, sizeFilter, dateFilter, verdictFilter, fileList, previewButton, restoreButton,
                                                          flatLayoutCheck, streamsCheck, languageButton, closeButton, aboutButton}) {
         setTabOrder(previous, next);
         previous = next;

@@ -5,6 +5,7 @@
 #include "cli/MFTFileScan.h"
 #include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanListing.h"
 #include "language/RestoreMessages.h"
 #include "language/VerdictMessages.h"
 #include "platform/MountPoint.h"
@@ -249,7 +250,7 @@ bool WriteReport(const std::string& path, const std::string& report, std::FILE* 
 std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::string>& args)
 {
     RestoreOptions options;
-    bool haveVolume = false, haveOutput = false;
+    bool haveVolume = false, haveOutput = false, haveListing = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue =
@@ -270,6 +271,10 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
         } else if (arg == "--mft") {
             if (options.MFTFile) return std::nullopt;
             options.MFTFile = args[++i];
+        } else if (const auto listing = ListedFilesFlag(arg)) {
+            if (haveListing) return std::nullopt;
+            options.Listing = *listing;
+            haveListing = true;
         } else if (arg == "--flat") {
             options.Flat = true;
         } else if (arg == "--streams") {
@@ -302,6 +307,7 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 
     ScanState state;
+    state.Listing = options.Listing;
     bool fileCut = false;
     if (options.MFTFile) {
         const auto scanned = ScanMFTFile(state, *options.MFTFile, &chosen, err);

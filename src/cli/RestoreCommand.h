@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/ListedFiles.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ struct RestoreOptions {
     std::optional<std::string> Report; // one JSON object per file, a line each
     std::optional<int> Partition; // --partition N, taken out before the other arguments
     std::optional<std::string> MFTFile; // --mft FILE: the records from an extracted $MFT
+    ListedFiles Listing = ListedFiles::Deleted; // --all, --existing: what the scan lists
 };
 
 // restore's arguments after the command word (args[0] is "restore"), or nothing when
@@ -26,8 +29,9 @@ struct RestoreOptions {
 // goes with --folder.
 std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::string>& args);
 
-// `velmora-cli restore VOLUME --out DIR [--folder FOLDER [--name NAME]...] [--flat]
-// [--streams] [--report FILE]`: scans VOLUME as `scan` does and restores files into DIR.
+// `velmora-cli restore VOLUME --out DIR [--all | --existing] [--folder FOLDER [--name NAME]...]
+// [--flat] [--streams] [--report FILE]`: scans VOLUME as `scan` does (with the same
+// choice of files) and restores files into DIR.
 // Without --folder every listed file is restored below DIR in its folder path, the drive
 // left out (C:\Users\Public\a.doc goes to DIR/Users/Public/a.doc, a lost folder's files
 // to DIR/Folder 1/), or flat into DIR with --flat. Prints the counts per outcome and the

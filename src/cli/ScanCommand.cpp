@@ -41,14 +41,28 @@ void AppendUnreadableJson(std::string& buffer, const UnreadableRecords& unreadab
     buffer += ']';
 }
 
+// "Found 3 deleted files and 2 folders.", with the existing files when they are listed.
+std::string FoundLine(const ScanCounts& counts, ListedFiles listing)
+{
+    const std::int32_t deleted = counts.DeletedCount - counts.ExistingCount;
+    std::string line = "Found ";
+    if (ListsDeleted(listing)) line += std::to_string(deleted) + " deleted files" + (ListsExisting(listing) ? ", " : " and ");
+    if (ListsExisting(listing)) line += std::to_string(counts.ExistingCount) + " existing files and ";
+    return line + std::to_string(counts.LostFolderCount) + " folders.\n";
+}
+
 } // namespace
 
 std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args)
 {
     ScanOptions options;
-    bool haveSource = false;
+    bool haveSource = false, haveListing = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
+        if (const auto listing = ListedFilesFlag(args[i])) {
+            if (haveListing) return std::nullopt;
+            options.Listing = *listing;
+            haveListing = true;
+        } else if (args[i] == "--json") {
             options.Json = true;
         } else if (args[i] == "--check-content") {
             options.CheckContent = true;
@@ -85,6 +99,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     }
 
     ScanState state;
+    state.Listing = options.Listing;
     bool fileCut = false;
     std::optional<ScanResult> found;
     if (options.MFTFile) {
@@ -102,7 +117,12 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     if (json) {
         buffer += "{\"drive\":";
         AppendJsonString(buffer, state.ScannedVolume.DriveName);
-        buffer += ",\"deletedCount\":" + std::to_string(result.Counts.DeletedCount);
+        if (options.Listing == ListedFiles::Deleted) {
+            buffer += ",\"deletedCount\":" + std::to_string(result.Counts.DeletedCount);
+        } else {
+            buffer += ",\"deletedCount\":" + std::to_string(result.Counts.DeletedCount - result.Counts.ExistingCount);
+            buffer += ",\"existingCount\":" + std::to_string(result.Counts.ExistingCount);
+        }
         buffer += ",\"lostFolderCount\":" + std::to_string(result.Counts.LostFolderCount);
         const LeftOutCounts& left = result.Counts.LeftOut;
         buffer += ",\"leftOut\":{\"temporary\":" + std::to_string(left.Temporary) +
@@ -119,13 +139,14 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
         buffer += "}\n";
     } else {
         const LeftOutCounts& left = result.Counts.LeftOut;
-        buffer += "Found " + std::to_string(result.Counts.DeletedCount) + " deleted files and " +
-                  std::to_string(result.Counts.LostFolderCount) + " folders.\n";
+        buffer += FoundLine(result.Counts, options.Listing);
         buffer += "Left out: " + std::to_string(left.Temporary) + " temporary, " + std::to_string(left.Empty) +
                   " empty, " + std::to_string(left.SystemName) + " with a system name, " +
                   std::to_string(left.NeverUsed) + " never used.\n";
         if (result.Counts.DamagedCount > 0)
-            buffer += std::to_string(result.Counts.DamagedCount) + " deleted records were damaged and are not listed.\n";
+            buffer += std::to_string(result.Counts.DamagedCount) +
+                      (options.Listing == ListedFiles::Deleted ? " deleted records" : " records") +
+                      " were damaged and are not listed.\n";
         for (const std::string& note : MFTLoadNotes(state.MFT)) buffer += note + "\n";
         if (options.Only)
             buffer += "Shown: " + std::to_string(shown) + " of them, the " +

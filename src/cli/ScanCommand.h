@@ -19,12 +19,13 @@ struct ScanOptions : ListingOptions {
 // are malformed.
 std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args);
 
-// `velmora-cli scan SOURCE [--partition N] [--json] [--only intact|recoverable]
-// [--check-content]`: the deleted files of the volume in store order, one line each
-// (folder, name, size, created, recoverability, TAB-separated) and the closing count
-// lines, or one JSON object. With `--mft FILE [SOURCE]` the records come from FILE, an
-// extracted $MFT, and the data from SOURCE's volume when it is named. Returns the process
-// exit code.
+// `velmora-cli scan SOURCE [--partition N] [--all | --existing] [--json]
+// [--only intact|recoverable] [--check-content]`: the deleted files of the volume (or the
+// existing ones, or both) in store order, one line each (folder, name, size, created,
+// recoverability and, past the default, "existing" or "deleted", TAB-separated) and the
+// closing count lines, or one JSON object. With `--mft FILE [SOURCE]` the records come from
+// FILE, an extracted $MFT, and the data from SOURCE's volume when it is named. Returns the
+// process exit code.
 int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace velmora::cli

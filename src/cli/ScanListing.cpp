@@ -96,6 +96,8 @@ private:
         out += folder.Json;
         out += ",\"name\":";
         AppendJsonString(out, name);
+        if (options_.Listing != ListedFiles::Deleted)
+            out += entry && state_.Existing.Contains(entry->RecordOffset) ? ",\"existing\":true" : ",\"existing\":false";
         if (entry) {
             out += ",\"recordOffset\":";
             AppendJsonNumber(out, entry->RecordOffset);
@@ -122,8 +124,8 @@ private:
         out += '}';
     }
 
-    static void AppendPlain(std::string& out, const Folder& folder, const std::string& name, std::string_view value,
-                            const std::optional<ResultEntry>& entry, const Recoverability& judged)
+    void AppendPlain(std::string& out, const Folder& folder, const std::string& name, std::string_view value,
+                     const std::optional<ResultEntry>& entry, const Recoverability& judged) const
     {
         out += folder.Text;
         out += '\t';
@@ -139,6 +141,8 @@ private:
         }
         out += '\t';
         out += VerdictColumn(judged);
+        if (options_.Listing != ListedFiles::Deleted)
+            out += entry && state_.Existing.Contains(entry->RecordOffset) ? "\texisting" : "\tdeleted";
         out += '\n';
     }
 
@@ -147,6 +151,13 @@ private:
 };
 
 } // namespace
+
+std::optional<ListedFiles> ListedFilesFlag(std::string_view arg)
+{
+    if (arg == "--all") return ListedFiles::All;
+    if (arg == "--existing") return ListedFiles::Existing;
+    return std::nullopt;
+}
 
 void Flush(std::string& buffer, std::FILE* out)
 {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora::cli {
 
@@ -14,7 +15,12 @@ struct ListingOptions {
     bool Json = false;
     std::optional<VerdictFilter> Only; // list only the files this filter keeps
     bool CheckContent = false;         // read each file's first bytes to check its type
+    // Which files the scan lists; past the default each file says whether it exists.
+    ListedFiles Listing = ListedFiles::Deleted;
 };
+
+// What "--all" or "--existing" asks the scan to list; nothing for any other argument.
+std::optional<ListedFiles> ListedFilesFlag(std::string_view arg);
 
 // Writes every listed file of the scan to `out`, in store order, with its verdict: one
 // TAB-separated line each, or the JSON objects of the "files" array, comma-separated.

@@ -36,13 +36,27 @@ inline constexpr LanguageText DateFilterTip{u"Velmora", u"DateFilterTip", u"By t
 inline constexpr LanguageText AnyVerdict{u"Velmora", u"AnyVerdict", u"Any verdict"};
 inline constexpr LanguageText OnlyIntact{u"Velmora", u"OnlyIntact", u"Intact"};
 inline constexpr LanguageText OnlyRecoverable{u"Velmora", u"OnlyRecoverable", u"Recoverable"};
+// What Find lists, and how an existing file is marked in the verdict column.
+inline constexpr LanguageText DeletedFiles{u"Velmora", u"DeletedFiles", u"Deleted files"};
+inline constexpr LanguageText ExistingFiles{u"Velmora", u"ExistingFiles", u"Existing files"};
+inline constexpr LanguageText DeletedAndExisting{u"Velmora", u"DeletedAndExisting", u"Deleted and existing"};
+inline constexpr LanguageText ListedFilterTip{u"Velmora", u"ListedFilterTip",
+                                              u"Which files Find lists: existing files are still on the volume"};
+inline constexpr LanguageText FindExistingToo{
+    u"Velmora", u"FindExistingToo",
+    u"The last search listed only the deleted files. Search again and list the existing files too?"};
+inline constexpr LanguageText ExistingMark{u"Velmora", u"Existing", u"existing"};
+inline constexpr LanguageText ExistingTip{u"Velmora", u"ExistingTip", u"The file exists: its record is in use"};
+// After the status bar's counts of a Find that listed existing files; %1: their number.
+inline constexpr LanguageText ExistingFound{u"Velmora", u"ExistingFound", u"Existing files: %1."};
 
 // Every text above, for the table of all texts (TextTable.h).
 inline constexpr const LanguageText* All[] = {
     &FileTitle, &FolderTitle, &SizeTitle, &CreatedTitle, &ModifiedTitle, &VerdictTitle, &Bytes, &SearchHint,
     &AllTypes, &Pictures, &Documents, &Audio, &Video, &Archives, &AnySize, &SizeUnder, &SizeBetween, &SizeOver,
     &AnyDate, &LastWeek, &LastMonth, &LastYear, &OlderThanAYear, &DateFilterTip, &AnyVerdict, &OnlyIntact,
-    &OnlyRecoverable,
+    &OnlyRecoverable, &DeletedFiles, &ExistingFiles, &DeletedAndExisting, &ListedFilterTip, &FindExistingToo,
+    &ExistingMark, &ExistingTip, &ExistingFound,
 };
 
 } // namespace velmora::FileListTexts

@@ -75,6 +75,7 @@ DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, st
     file.SizeRead = found.SizeRead;
     file.HasResident = found.Resident.has_value();
     file.Resident = found.Resident.value_or(false);
+    file.Existing = found.Existing;
     return file;
 }
 
@@ -128,11 +129,12 @@ DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char1
     if (file.HasResident) found.Resident = file.Resident;
     found.Size = file.Size;
     found.Fingerprint = file.Fingerprint;
+    found.Existing = file.Existing;
     return found;
 }
 
 BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::uint64_t volumeClusters,
-                           const std::atomic<bool>& stop, BlockParser& parser)
+                           const std::atomic<bool>& stop, BlockParser& parser, ListedFiles listing)
 {
     BlockSummary summary;
     if (recordSize == 0) return summary;
@@ -158,7 +160,8 @@ BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::u
         DeletedRecord found = InspectDeletedRecord(loaded, parser.Scratch, parser.Times, keepGoing,
                                                    [&](std::span<const std::byte> fixed) {
                                                        NoteRecordRuns(fixed, number, volumeClusters, summary.Deleted);
-                                                   });
+                                                   },
+                                                   listing);
         using Outcome = DeletedRecord::Outcome;
         switch (found.Result) {
         case Outcome::Stopped: summary.Stopped = true; return summary;
@@ -171,6 +174,7 @@ BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::u
             DeletedFile file;
             file.Number = number;
             file.Extended = static_cast<std::uint32_t>(summary.Extended.size());
+            file.Existing = found.Existing;
             summary.Extended.push_back({std::move(found), std::vector<std::byte>(loaded.begin(), loaded.end())});
             summary.Files.push_back(file);
             continue;

@@ -31,16 +31,16 @@ struct FolderRecord {
     std::vector<std::byte> Fixed; // only while NameAt is List: the record, fixups applied where they hold
 };
 
-// A deleted file whose base record lacks its name or data: the look beyond it waits
-// until every block is read.
+// A listed kind of file whose base record lacks its name or data: the look beyond it
+// waits until every block is read.
 struct ExtendedFile {
     DeletedRecord Found;
     std::vector<std::byte> Loaded; // the record as loaded
 };
 
-// A deleted file's base record, as the scan's per-record work found it: what a
-// DeletedRecord holds, in 64 bytes and its name in the block's arena, for there may be
-// millions of them until the last block is read.
+// A file's base record (deleted, or existing when the scan lists those), as the scan's
+// per-record work found it: what a DeletedRecord holds, in 64 bytes and its name in the
+// block's arena, for there may be millions of them until the last block is read.
 struct DeletedFile {
     static constexpr std::uint32_t NotExtended = 0xFFFFFFFF;
     std::uint64_t Number = 0;
@@ -54,22 +54,24 @@ struct DeletedFile {
     std::uint16_t ParentSequence = 0;
     DeletedRecord::Outcome Result = DeletedRecord::Outcome::Unlisted;
     DeletedRecord::LeftOut Why = DeletedRecord::LeftOut::None;
-    bool NameRead = false;
-    bool NameKept = false;
-    bool DataFound = false;
-    bool SizeRead = false;
-    bool HasResident = false;
-    bool Resident = false;
-    bool HasCreated = false;
-    bool HasLayout = false; // the block's Layouts holds its stream
+    bool NameRead : 1 = false;
+    bool NameKept : 1 = false;
+    bool DataFound : 1 = false;
+    bool SizeRead : 1 = false;
+    bool HasResident : 1 = false;
+    bool Resident : 1 = false;
+    bool HasCreated : 1 = false;
+    bool HasLayout : 1 = false; // the block's Layouts holds its stream
+    bool Existing : 1 = false;  // its record is in use
 };
+static_assert(sizeof(DeletedFile) <= 64);
 
 // What one block of the MFT says, from its records alone.
 struct BlockSummary {
     ClusterOwnership InUse;   // clusters of the records in use
     ClusterOwnership Deleted; // clusters the deleted records held
     std::vector<FolderRecord> Folders;
-    std::vector<DeletedFile> Files;    // every deleted base record that is no folder, in record order
+    std::vector<DeletedFile> Files;    // every base record of a listed kind that is no folder, in record order
     std::vector<char16_t> Names;       // the files' names, one after another
     std::vector<ExtendedFile> Extended;
     // The listed files' streams, when the record alone gave them (their verdicts are
@@ -96,9 +98,10 @@ struct BlockParser {
     LocalTimeConverter Times;
 };
 
-// Reads every record of `block` that could be read. `stop`, once raised, ends the work
-// (Stopped is then set).
+// Reads every record of `block` that could be read; the files are those of the kinds
+// `listing` names. `stop`, once raised, ends the work (Stopped is then set).
 BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::uint64_t volumeClusters,
-                           const std::atomic<bool>& stop, BlockParser& parser);
+                           const std::atomic<bool>& stop, BlockParser& parser,
+                           ListedFiles listing = ListedFiles::Deleted);
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/FileTime.h"
+#include "scan/ListedFiles.h"
 #include "scan/RecordFingerprints.h"
 #include "volume/AttributeWalk.h"
 #include "volume/LittleEndianReader.h"
@@ -14,14 +15,15 @@
 
 namespace velmora {
 
-// What one record says of a deleted file on its own, before its folder is looked up:
-// everything of the scan's per-record work that needs no other record and no host.
+// What one record says of a deleted file (or, when the scan lists them, an existing one)
+// on its own, before its folder is looked up: everything of the scan's per-record work
+// that needs no other record and no host.
 struct DeletedRecord {
     enum class Outcome : std::uint8_t {
-        NotADeletedFile, // in use, not a record, a folder, or an extension record of a file
-        Damaged,         // a deleted record whose fixups or attribute chain cannot be read
+        NotADeletedFile, // not a record, one of a kind the scan does not list, a folder, or an extension record of a file
+        Damaged,         // a record whose fixups or attribute chain cannot be read
         Stopped,         // a Stop came during the attribute walk
-        Unlisted,        // a deleted file that counts but is not listed
+        Unlisted,        // a file that counts but is not listed
         Listed,
     };
     // Why a deleted file that counts is not listed.
@@ -31,6 +33,7 @@ struct DeletedRecord {
     // The base record lacks its name, or has an attribute list and lacks its data: the
     // scan looks for them in other records and then applies ApplyListingRules.
     bool NeedsExtensions = false;
+    bool Existing = false; // the record is in use: the file exists
     bool NameRead = false; // Name holds the file's name as read
     bool NameKept = false; // the name passed the filters (Name holds it, "=" removed)
     FileNameFields Name;
@@ -67,23 +70,28 @@ inline void ApplyListingRules(DeletedRecord& found, std::span<const std::byte> l
     }
 }
 
-// Reads the record `loaded`, raw as read. The fixups are applied to a copy in `scratch`,
-// so that the block it lies in stays as it was read. `step` runs before each attribute
-// and returns false to stop; `fixed` gets the copy of every record not in use whose
-// fixups hold, extension records too, before it is inspected.
+// Reads the record `loaded`, raw as read, when `listing` takes records of its kind (in
+// use or not). The fixups are applied to a copy in `scratch`, so that the block it lies
+// in stays as it was read. `step` runs before each attribute and returns false to stop;
+// `fixed` gets the copy of every record not in use whose fixups hold, extension records
+// too, before it is inspected.
 template <typename Step, typename Fixed>
 DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
-                                   LocalTimeConverter& times, Step&& step, Fixed&& fixed)
+                                   LocalTimeConverter& times, Step&& step, Fixed&& fixed,
+                                   ListedFiles listing = ListedFiles::Deleted)
 {
     using Outcome = DeletedRecord::Outcome;
     DeletedRecord found;
-    if (!HasRecordSignature(loaded) || IsRecordInUse(LittleEndianReader(loaded))) return found;
+    if (!HasRecordSignature(loaded)) return found;
+    found.Existing = IsRecordInUse(LittleEndianReader(loaded));
+    if (!(found.Existing ? ListsExisting(listing) : ListsDeleted(listing))) return found;
     // The fixups go first, so the walk reads attribute headers that cross a stride end
     // as they were written.
     const bool sound = static_cast<bool>(CopyWithFixups(loaded, scratch));
     const std::span<std::byte> record(scratch);
     const LittleEndianReader header(record);
-    if (sound) fixed(std::span<const std::byte>(record));
+    // The clusters of a record in use count as its own already (NoteInUseRuns).
+    if (sound && !found.Existing) fixed(std::span<const std::byte>(record));
     // An extension record holds attributes of the file its base record describes.
     if (header.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) return found;
     found.Result = Outcome::Damaged;

@@ -116,6 +116,7 @@ ScanCounts DeletedRecordScan::Run()
     if (recordSize_ == 0 || loadSize_ < recordSize_) return counts_;
     if (!ReadBlocks()) {
         counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.LineCount());
+        counts_.ExistingCount = static_cast<std::int32_t>(state_.Existing.Count());
         return counts_;
     }
     std::uint64_t offset = 0;
@@ -149,6 +150,7 @@ ScanCounts DeletedRecordScan::Run()
     // The count is the list: versions that share a line and lines of an earlier results
     // file are counted as the list shows them.
     counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.LineCount());
+    counts_.ExistingCount = static_cast<std::int32_t>(state_.Existing.Count());
     return counts_;
 }
 
@@ -189,7 +191,7 @@ bool DeletedRecordScan::ReadBlocks()
         while (auto block = stream.Next()) {
             std::optional<BlockSummary> summary;
             try {
-                summary = ParseMFTBlock(*block, recordSize_, volumeClusters_, stop, parser);
+                summary = ParseMFTBlock(*block, recordSize_, volumeClusters_, stop, parser, state_.Listing);
             } catch (const std::bad_alloc&) {
                 stream.Stop();
             }
@@ -300,8 +302,10 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(BlockFiles& block, const De
     if (!state_.Results.HasSection(current.FPath))
         AddToTreeView(environment_.Tree(), current.FPath, drive_,
                       [this](const std::u16string& folder) { return environment_.FolderExists(folder); });
-    // The fingerprint first: should memory run out between the two, no line lacks one.
+    // The fingerprint and the mark first: should memory run out between them and the
+    // line, no line lacks one.
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
+    if (found.Existing) state_.Existing.Add(static_cast<std::int64_t>(recordOffset));
     if (file.HasLayout)
         if (const auto layout = block.Layouts.Find(static_cast<std::int64_t>(recordOffset)))
             state_.Layouts.Add(static_cast<std::int64_t>(recordOffset), *layout);

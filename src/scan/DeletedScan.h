@@ -25,6 +25,7 @@ struct LeftOutCounts {
 
 struct ScanCounts {
     std::int32_t DeletedCount = 0; // the listed files: the lines of the results
+    std::int32_t ExistingCount = 0; // of those, the files that exist (when the scan lists them)
     std::int32_t LostFolderCount = 0;
     LeftOutCounts LeftOut;
     // Deleted records whose fixups or attribute chain could not be read: not listed.
@@ -34,7 +35,8 @@ struct ScanCounts {
 };
 
 // Reads the MFT (the first MFTLoadSize bytes of its extents) and stores every deleted
-// file, with its rebuilt folder path, in state.Results; each new folder goes into the
+// file (or existing one, or both, as state.Listing says), with its rebuilt folder path,
+// in state.Results, and marks the existing ones in state.Existing; each new folder goes into the
 // host's tree. Notes the clusters the records own, the in-use folders and the records that
 // could not be read, which are skipped. Should memory run out, the scan ends there and the
 // MFT counts as cut at that record. Returns the counts reached, also when a Stop ended the

@@ -104,8 +104,10 @@ std::optional<Recoverability> WithoutClusters(const ScanState& state)
     return UnknownBecause(state.ScannedVolume.Device ? VerdictWhy::GeometryUnknown : VerdictWhy::NoVolume);
 }
 
-Recoverability JudgeLayout(const ScanState& state, std::uint64_t number, const FileLayout& file, bool withOwners)
+Recoverability JudgeLayout(const ScanState& state, std::uint64_t number, std::int64_t recordOffset, FileLayout& file,
+                           bool withOwners)
 {
+    if (state.Existing.Contains(recordOffset)) file.ExistingRecord = number;
     const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
     VolumeFacts facts;
     facts.ClusterSize = geometry.ClusterBytes();
@@ -153,7 +155,7 @@ Recoverability JudgeListedFile(const ScanState& state, std::int64_t recordOffset
     file.Compressed = seen->Compressed;
     file.Runs = seen->Runs;
     file.RunsComplete = seen->RunsComplete;
-    Recoverability result = JudgeLayout(state, *number, file, options.WithOwners);
+    Recoverability result = JudgeLayout(state, *number, recordOffset, file, options.WithOwners);
     result.Encrypted = seen->Encrypted;
     return result;
 }
@@ -180,7 +182,7 @@ Recoverability JudgeListedRecord(const ScanState& state, const ListedRecord& lis
     file.Compressed = layout.CompressionUnitClusters != 0;
     file.Runs = layout.Runs;
     file.RunsComplete = layout.RunsComplete;
-    Recoverability result = JudgeLayout(state, listed.Number, file, options.WithOwners);
+    Recoverability result = JudgeLayout(state, listed.Number, listed.Offset, file, options.WithOwners);
     result.Encrypted = layout.Encrypted;
 
     if (options.Content == nullptr || result.Verdict != Verdict::Intact) return result;

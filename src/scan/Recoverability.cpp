@@ -82,7 +82,8 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
         return result;
     }
     const std::uint64_t limit = file.Compressed ? UINT64_MAX : file.Size;
-    const bool haveBitmap = volume.Bitmap != nullptr && !volume.Bitmap->Empty();
+    const bool existing = file.ExistingRecord.has_value();
+    const bool haveBitmap = !existing && volume.Bitmap != nullptr && !volume.Bitmap->Empty();
 
     std::vector<PlacedRun> stored;
     std::uint64_t mappedClusters = 0;
@@ -112,9 +113,14 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
         if (volume.Ownership != nullptr) {
             const std::size_t before = owners.size();
             volume.Ownership->Overlaps(run.clusters, owners);
+            if (existing)
+                owners.erase(std::remove_if(owners.begin() + static_cast<std::ptrdiff_t>(before), owners.end(),
+                                            [&](const OwnedOverlap& owner) { return owner.OwnerRecord == *file.ExistingRecord; }),
+                             owners.end());
             for (std::size_t i = before; i < owners.size(); ++i) taken.push_back(owners[i].Clusters);
         }
-        if (volume.DeletedClaims != nullptr && volume.ClaimedLater) {
+        // A deleted record cannot have taken clusters that a record in use holds now.
+        if (!existing && volume.DeletedClaims != nullptr && volume.ClaimedLater) {
             claims.clear();
             volume.DeletedClaims->Overlaps(run.clusters, claims);
             for (OwnedOverlap& claim : claims) {
@@ -135,7 +141,7 @@ Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& vo
         // Told from the geometry alone: no read is needed to know the image ends before them.
         result.Verdict = Verdict::Unreadable;
         result.Reason = {VerdictWhy::BytesPastDeviceEnd, result.UnreadableBytes, result.StoredBytes};
-    } else if (result.OverwrittenBytes == 0 && !haveBitmap) {
+    } else if (result.OverwrittenBytes == 0 && !haveBitmap && !existing) {
         result.Verdict = Verdict::Unknown;
         result.Reason = {.Why = VerdictWhy::NoBitmap, .Bitmap = volume.BitmapProblem};
     } else if (result.OverwrittenBytes == 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct FileLayout {
     bool Compressed = false;       // clusters hold compressed units: count them whole
     std::span<const DataRun> Runs; // non-resident data, in file order from cluster 0
     bool RunsComplete = true;      // false when the run list broke off or a piece is missing
+    // An existing file's record number: $Bitmap and the in-use runs under this number show
+    // its own clusters taken, which they are by the file itself; only another record's
+    // claim counts against it.
+    std::optional<std::uint64_t> ExistingRecord;
 };
 
 struct VolumeFacts {
@@ -67,7 +72,8 @@ struct Recoverability {
 enum class VerdictFilter : std::uint8_t { Intact, Recoverable };
 bool Keeps(VerdictFilter filter, Verdict verdict);
 
-// Works out how much of a deleted file's data is still where its record says. With
+// Works out how much of a deleted file's data is still where its record says (of an
+// existing one: whether another record claims its clusters too). With
 // `withOwners`, the overlaps with in-use records and with deleted records written later
 // are listed too (for a tooltip or the JSON).
 Recoverability JudgeRecoverability(const FileLayout& file, const VolumeFacts& volume, bool withOwners = false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ClusterOwnership.h"
+#include "scan/ListedFiles.h"
 #include "scan/ListedLayouts.h"
 #include "scan/LiveFolders.h"
 #include "scan/MFTLayout.h"
@@ -36,6 +37,9 @@ struct ScanState {
     MFTLayout MFT;
     DecodedRecord CurrentFile;
     ResultStore Results;
+    // What the scan lists (set before it starts), and which of the listed files existed.
+    ListedFiles Listing = ListedFiles::Deleted;
+    ExistingFiles Existing;
     // What each listed record held when the scan read it.
     RecordFingerprints Fingerprints;
     // What the scan decoded of each listed file's data, for the file list's verdicts.

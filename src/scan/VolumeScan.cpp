@@ -29,6 +29,7 @@ ScanResult ScanCheckedVolume(ScanState& state, ScanProgressHost& progress, ScanE
     const std::string resultsFile = state.WorkFolder.empty() ? ResultsFileName : state.WorkFolder + "/" + ResultsFileName;
     state.Results = LoadResultsFile(resultsFile).Store;
     state.Fingerprints.Clear();
+    state.Existing.Clear();
     state.Layouts.Clear();
     state.Bitmap = {};
     state.BitmapProblem = {};

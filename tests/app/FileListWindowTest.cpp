@@ -6,17 +6,20 @@
 #include "app/FileListFilter.h"
 #include "Screenshot.h"
 #include "scan/RecordTimes.h"
+#include "ui/ConfirmationBox.h"
 #include "ui/FolderDialog.h"
 #include "ui/RestoreResultBox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QTimeZone>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -488,6 +491,57 @@ TEST(FileListWindow, HeaderBoxChecksEveryShownRowAndFollowsASearch)
     const QRect name(header->sectionViewportPosition(NameColumn), 0, header->sectionSize(NameColumn), header->height());
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(name.right() - 4, name.center().y()));
     EXPECT_NE(header->sortIndicatorOrder(), order) << "beside the box the title sorts";
+}
+
+// The demo volume holds 30 listed deleted files and 13 existing ones. Find lists the
+// deleted ones; the first choice of existing files asks to find again, and a No leaves
+// the list and the filter as they were. Once both are listed, the three choices filter
+// without a question, and the existing rows say so in grey.
+TEST(FileListWindow, ListedFilterFindsExistingFilesAgainOnlyWhenAskedAndMarksThem)
+{
+    FileListWindow window("demo");
+    auto* listed = window.Control<QComboBox>("listedFilter");
+    ASSERT_EQ(listed->currentIndex(), 0);
+    window.Search("*");
+    ASSERT_EQ(window.FileCount(), 30);
+
+    ConfirmationBox::SetNextAnswer(false);
+    window.ChooseFilter("listedFilter", 1);
+    ASSERT_TRUE(ConfirmationBox::Answered());
+    EXPECT_TRUE(ConfirmationBox::Answered()->Text.contains("existing files")) << ConfirmationBox::Answered()->Text.toStdString();
+    EXPECT_EQ(listed->currentIndex(), 0) << "nothing found again: the filter shows what the list holds";
+    EXPECT_EQ(window.FileCount(), 30);
+
+    ConfirmationBox::SetNextAnswer(true);
+    window.ChooseFilter("listedFilter", 1);
+    ASSERT_TRUE(ConfirmationBox::Answered());
+    EXPECT_TRUE(window.Control<QLabel>("statusCountsPanel")->text().endsWith("folders. Existing files: 13."))
+        << window.Control<QLabel>("statusCountsPanel")->text().toStdString();
+    window.Search("*");
+    window.Paint();
+    const std::set<QString> existing = {
+        "\\Documents\\Annual Report 2023.md", "\\Documents\\Budget 2024.csv", "\\Documents\\Letters\\Letter to Grandma.txt",
+        "\\Documents\\Recipes\\Pancakes.txt", "\\Music\\metronome.wav", "\\Music\\Playlists\\chill.m3u", "\\Notes\\todo.txt",
+        "\\Pictures\\sunset.png", "\\Pictures\\Vacation\\day2-beach.png", "\\Projects\\website\\docs\\CHANGELOG.md",
+        "\\Projects\\website\\README.md", "\\Projects\\website\\src\\main.cpp", "\\Projects\\website\\src\\router.h",
+    };
+    EXPECT_EQ(window.Paths(), existing);
+    for (int row = 0; row < window.FileCount(); ++row) {
+        EXPECT_EQ(window.Cell(row, VerdictColumn).toString(), "existing");
+        EXPECT_EQ(window.Cell(row, VerdictColumn, Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+        EXPECT_TRUE(window.Cell(row, VerdictColumn, Qt::ToolTipRole).toString().startsWith("The file exists"));
+    }
+    test::SaveScreenshot(*window.form, "existing-files");
+
+    // Both kinds are listed now: no choice asks again.
+    ConfirmationBox::SetNextAnswer(false);
+    window.ChooseFilter("listedFilter", 2);
+    EXPECT_EQ(window.FileCount(), 43);
+    window.ChooseFilter("listedFilter", 0);
+    EXPECT_EQ(window.FileCount(), 30);
+    for (int row = 0; row < window.FileCount(); ++row)
+        EXPECT_FALSE(window.Cell(row, VerdictColumn, Qt::ForegroundRole).isValid()) << "deleted rows keep their look";
+    EXPECT_FALSE(ConfirmationBox::Answered()) << "the answer set above was never used";
 }
 
 } // namespace

@@ -237,6 +237,59 @@ TEST(RecoverabilityDeletedClaims, ClustersALaterDeletedFileTookAreNotIntact)
     }
 }
 
+// An existing file's clusters are allocated, and its own record owns them: neither counts
+// against it. Only another record in use that claims them too, or an image that ends
+// before them, does; a deleted record cannot have taken them from a file that holds them.
+TEST(RecoverabilityExisting, OnlyAnotherRecordsClaimCountsAgainstAnExistingFile)
+{
+    constexpr std::uint64_t Own = 70;
+    struct Row {
+        const char* behaviour;
+        bool existing;
+        std::vector<OwnedOverlap> alsoOwned; // besides its own runs
+        bool bitmapReadable;
+        bool deletedClaimLater;
+        std::uint64_t deviceBytes;
+        Verdict verdict;
+        std::uint64_t overwrittenBytes;
+        std::vector<OwnedOverlap> owners;
+    };
+    const Row rows[] = {
+        {"its own clusters and bitmap bits", true, {}, true, false, 0, Verdict::Intact, 0, {}},
+        {"the same clusters of a deleted file are taken", false, {}, true, false, 0, Verdict::Overwritten, 40960, {{{100, 10}, Own}}},
+        {"another record in use claims two of them", true, {{{104, 2}, 90}}, true, false, 0, Verdict::PartlyOverwritten,
+         2 * ClusterSize, {{{104, 2}, 90}}},
+        {"no bitmap is no doubt about a file in use", true, {}, false, false, 0, Verdict::Intact, 0, {}},
+        {"a deleted record written later took nothing", true, {}, true, true, 0, Verdict::Intact, 0, {}},
+        {"the image ends before its last clusters", true, {}, true, false, 105 * ClusterSize, Verdict::Unreadable, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.behaviour);
+        std::vector<std::uint8_t> bits((VolumeClusters + 7) / 8);
+        for (std::uint64_t cluster = 100; cluster < 110; ++cluster) bits[cluster / 8] |= static_cast<std::uint8_t>(1U << (cluster % 8));
+        const VolumeBitmap bitmap = row.bitmapReadable ? VolumeBitmap(bits, VolumeClusters) : VolumeBitmap();
+        ClusterOwnership inUse;
+        inUse.Add({100, 10}, Own);
+        for (const OwnedOverlap& owned : row.alsoOwned) inUse.Add(owned.Clusters, owned.OwnerRecord);
+        inUse.Seal();
+        ClusterOwnership deleted;
+        deleted.Add({100, 10}, Own);
+        deleted.Add({100, 10}, 41);
+        deleted.Seal();
+        deleted.KeepOverlapping();
+        VolumeFacts volume{ClusterSize, VolumeClusters, &bitmap, &inUse, row.bitmapReadable ? BitmapFault{} : DamagedRecord6};
+        volume.DeviceBytes = row.deviceBytes;
+        volume.DeletedClaims = &deleted;
+        volume.ClaimedLater = [&](std::uint64_t owner) { return owner == 41 && row.deletedClaimLater; };
+        FileLayout file{false, 40960, false, TenAt100};
+        if (row.existing) file.ExistingRecord = Own;
+        const Recoverability result = JudgeRecoverability(file, volume, true);
+        EXPECT_EQ(result.Verdict, row.verdict) << result.Reason;
+        EXPECT_EQ(result.OverwrittenBytes, row.overwrittenBytes);
+        EXPECT_EQ(result.Owners, row.owners);
+    }
+}
+
 // What the deleted records' map keeps: every run that shares a cluster with another run.
 TEST(ClusterOwnership, KeepsOnlyTheRunsThatOverlapAnother)
 {
