@@ -3,12 +3,26 @@
 
 Sub-commands:
   content SEED SIZE            deterministic patterned bytes on stdout
+  prose SEED SIZE [FROM [LEN]] deterministic text that xz squeezes to a few per cent
+                               (only LEN bytes of it from byte FROM, when given)
   noise SEED SIZE              deterministic bytes that do not compress, on stdout
   image KIND STYLE W H         a small generated picture (png, bmp or ppm) on stdout
   wav HZ[,HZ...] MILLISECONDS  a small 8 kHz 8-bit mono tone on stdout
+  plan SEED FILES CLUSTER RESIDENT
+                               what tools/make-damaged-fixtures.sh writes and deletes on a
+                               populated volume, one step a line (see populated_plan)
+  write-prose ROOT             for each "PATH<TAB>SIZE" line on stdin, writes the prose of
+                               seed PATH to ROOT/PATH (one process for thousands of files)
   manifest IMAGE NAME LEDGER   checks the unmounted IMAGE against what the build
                                recorded in LEDGER and prints the manifest
   verify IMAGE MANIFEST        checks an image against a committed manifest
+  survivors BEFORE AFTER MANIFEST NAME
+                               the manifest of AFTER, a damaged or reformatted copy of the
+                               image BEFORE: MANIFEST's files, each flagged with what of
+                               its record and data AFTER no longer holds
+  fls-count IMAGE MANIFEST [SECTOR]
+                               how many of MANIFEST's deleted and live files `fls -r -p`
+                               lists at their paths (the volume at SECTOR of a disk)
 
 The manifest is read by the C++ tests: TAB-separated records, '#' starts a
 comment line.  Every number in it comes from the image itself, read with the
@@ -19,6 +33,7 @@ the build merely intended.
 import hashlib
 import math
 import os
+import random
 import re
 import struct
 import subprocess
@@ -37,6 +52,32 @@ def content(seed: str, size: int) -> bytes:
     while len(out) < size:
         tag = hashlib.sha256(f"{seed}:{n}".encode()).hexdigest()[:16]
         out += f"{seed} line {n:06d} {tag}\n".encode()
+        n += 1
+    return bytes(out[:size])
+
+
+PHRASES = [
+    "the quick brown fox jumps over the lazy dog",
+    "a record of the meeting held on the first day",
+    "notes for the plan of the next release",
+    "copy of the report sent to the office",
+    "list of things to buy before the trip",
+    "draft of the letter to the bank manager",
+    "page from the journal of the north survey",
+    "value of the order placed in the spring",
+]
+
+
+def prose(seed: str, size: int) -> bytes:
+    """Numbered lines of one of eight phrases: each file differs from every other
+    and every line from the next, yet xz keeps only a few per cent, so that a
+    volume of thousands of files stays small when committed."""
+    out = bytearray()
+    state = int.from_bytes(hashlib.sha256(seed.encode()).digest()[:8], "little")
+    n = 0
+    while len(out) < size:
+        state = (state * 6364136223846793005 + 1442695040888963407) & (2**64 - 1)
+        out += f"{seed} {n:05d} {PHRASES[state >> 61]}\n".encode()
         n += 1
     return bytes(out[:size])
 
@@ -335,12 +376,16 @@ def geometry(image):
     spc = boot[0x0D]
     total = struct.unpack_from("<Q", boot, 0x28)[0]
     boot_mft = struct.unpack_from("<Q", boot, 0x30)[0]
+    boot_mirr = struct.unpack_from("<Q", boot, 0x38)[0]
 
     info = text("ntfsinfo", "-m", image)
     mft_lcn = int(re.search(r"LCN of Data Attribute for FILE_MFT: (\d+)", info).group(1))
     rec_size = int(re.search(r"MFT Record Size: (\d+)", info).group(1))
     if mft_lcn != boot_mft:
         raise Fail(f"ntfsinfo says $MFT at {mft_lcn}, boot sector says {boot_mft}")
+    mirr_lcn = int(re.search(r"LCN of Data Attribute for File_MFTMirr: (\d+)", info).group(1))
+    if mirr_lcn != boot_mirr:
+        raise Fail(f"ntfsinfo says $MFTMirr at {mirr_lcn}, boot sector says {boot_mirr}")
 
     fs = text("fsstat", image)
     if int(re.search(r"^Sector Size: (\d+)", fs, re.M).group(1)) != bps:
@@ -366,7 +411,8 @@ def geometry(image):
     if mapped[:len(listed)] != listed or len(listed) * bps * spc < mft_size:
         raise Fail(f"istat and ntfsinfo disagree on $MFT's clusters: {listed} vs {extents}")
     return {"bytes_per_sector": bps, "sectors_per_cluster": spc, "total_sectors": total,
-            "mft_cluster": mft_lcn, "mft_record_size": rec_size, "mft_extent": extents,
+            "mft_cluster": mft_lcn, "mftmirr_cluster": mirr_lcn,
+            "mft_record_size": rec_size, "mft_extent": extents,
             "mft_size": mft_size,
             "image_bytes": os.path.getsize(image)}
 
@@ -407,6 +453,35 @@ def read_ledger(path):
     return entries
 
 
+def check_live_file(image, r, f, parent, flags):
+    """Checks a file still in use against the image (allocated, its name under its
+    folder, size and content by icat) and adds its layout flags; returns problems."""
+    problems = []
+    base = f["path"].rsplit("/", 1)[1]
+    d = r.data()
+    if not r.allocated or r.directory or base not in [n for n, _ in r.names]:
+        return [f"live file {f['path']}: record {f['rec']} is not that file in use"]
+    if d is None:
+        return [f"live file {f['path']}: record {f['rec']} has no unnamed $DATA"]
+    flags.append("resident" if d["resident"] else "nonresident")
+    if not d["resident"] and is_fragmented(d["clusters"]):
+        flags.append("fragmented")
+    if f["size"] == 0:
+        flags.append("empty")
+    if d["size"] != f["size"]:
+        problems.append(f"{f['path']}: istat size {d['size']} != {f['size']}")
+    if sha_of(image, str(f["rec"])) != f["sha"]:
+        problems.append(f"{f['path']}: icat content differs from the file written")
+    if parent is None:
+        problems.append(f"{f['path']}: its folder is not in the ledger")
+    elif any(p != parent["rec"] for _, p in r.names):
+        problems.append(f"{f['path']}: $FILE_NAME parent is not record {parent['rec']}")
+    for want in f["expect"]:
+        if want not in flags:
+            problems.append(f"{f['path']}: expected {want}, image shows {sort_flags(flags)}")
+    return problems
+
+
 def build(image, name, ledger_path):
     ledger = read_ledger(ledger_path)
     geo = geometry(image)
@@ -420,9 +495,9 @@ def build(image, name, ledger_path):
         if kind == "folder":
             _, rec, flags, path = e
             folders[path] = {"rec": int(rec), "flags": flags.split(",")}
-        elif kind == "file":
+        elif kind in ("file", "live"):
             _, rec, size, sha, expect, path = e
-            files.append({"rec": int(rec), "size": int(size), "sha": sha,
+            files.append({"rec": int(rec), "size": int(size), "sha": sha, "live": kind == "live",
                           "expect": [] if expect == "-" else expect.split(","), "path": path})
         elif kind == "stream":
             _, rec, size, sha, sname = e
@@ -474,6 +549,10 @@ def build(image, name, ledger_path):
         base = f["path"].rsplit("/", 1)[1]
         parent_path = f["path"].rsplit("/", 1)[0] or "/"
         flags = []
+        if f["live"]:
+            problems += check_live_file(image, r, f, folders.get(parent_path), flags)
+            f["flags"] = sort_flags(flags)
+            continue
         own = (not r.allocated) and base in [n for n, _ in r.names]
         if not own and not r.allocated and not r.names and r.data() is not None:
             # ntfs-3g takes the names that lie in extension records out of a file it
@@ -584,6 +663,7 @@ def build(image, name, ledger_path):
       "the last one, outside the volume, carries the backup boot sector.")
     w(f"total_sectors\t{geo['total_sectors']}")
     w(f"mft_cluster\t{geo['mft_cluster']}")
+    w(f"mftmirr_cluster\t{geo['mftmirr_cluster']}")
     w(f"mft_record_size\t{geo['mft_record_size']}")
     w("# runs of record 0's $DATA (LCN, cluster count) in order, as its mapping pairs hold them")
     w(f"# (ntfsinfo -i 0 -v); $MFT's data size is {geo['mft_size']} bytes = "
@@ -599,9 +679,14 @@ def build(image, name, ledger_path):
         first += count * cluster
     for n in notes:
         w(f"# {n}")
-    w("# file RECORD SIZE SHA256 FLAGS PATH  (deleted files)")
+    with_live = any(f["live"] for f in files)
+    if with_live:
+        w("# file RECORD SIZE SHA256 FLAGS PATH STATE  (STATE: deleted, or live for a file still in use)")
+    else:
+        w("# file RECORD SIZE SHA256 FLAGS PATH  (deleted files)")
     for f in sorted(files, key=lambda f: f["rec"]):
-        w(f"file\t{f['rec']}\t{f['size']}\t{f['sha']}\t{f['flags']}\t{f['path']}")
+        state = ("\tlive" if f["live"] else "\tdeleted") if with_live else ""
+        w(f"file\t{f['rec']}\t{f['size']}\t{f['sha']}\t{f['flags']}\t{f['path']}{state}")
         for s in streams:
             if s["rec"] == f["rec"]:
                 w(f"stream\t{s['rec']}\t{s['size']}\t{s['sha']}\t{s['name']}")
@@ -609,7 +694,7 @@ def build(image, name, ledger_path):
     for path, fo in sorted(folders.items(), key=lambda kv: kv[1]["rec"]):
         w(f"folder\t{fo['rec']}\t{sort_folder_flags(fo['flags'])}\t{path}")
     w("# what `fls -r -d -p` shows of the deleted files:")
-    for f in sorted(files, key=lambda f: f["rec"]):
+    for f in sorted((f for f in files if not f["live"]), key=lambda f: f["rec"]):
         paths = fls.get(f["rec"], [])
         if f["path"] in paths:
             how = "at its path"
@@ -642,11 +727,16 @@ def verify(image, manifest):
             e = line.split("\t")
             k = e[0]
             if k in ("bytes_per_sector", "sectors_per_cluster", "total_sectors",
-                     "mft_cluster", "mft_record_size"):
+                     "mft_cluster", "mftmirr_cluster", "mft_record_size"):
                 if int(e[1]) != geo[k]:
                     problems.append(f"{k}: manifest {e[1]}, image {geo[k]}")
             elif k == "mft_extent":
                 extents.append((int(e[1]), int(e[2])))
+            elif k == "file" and e[6:7] == ["live"]:
+                rec, size, sha, path = int(e[1]), int(e[2]), e[3], e[5]
+                r = Record(image, rec)
+                if not r.allocated or r.data() is None or sha_of(image, str(rec)) != sha:
+                    problems.append(f"live file {path}: record {rec} is not in use with its content")
             elif k == "file":
                 rec, size, sha, flags, path = int(e[1]), int(e[2]), e[3], e[4], e[5]
                 if "record-reused" in flags:
@@ -676,7 +766,7 @@ def verify(image, manifest):
                     problems.append(f"deleted folder {path} (record {rec}) is allocated")
                 if "reused" in flags and not (r.allocated and not r.directory):
                     problems.append(f"reused folder record {rec} does not hold a plain file")
-            elif k != "volume":
+            elif k not in ("volume", "partition_table", "volume_start", "disk_bytes"):
                 problems.append(f"unknown manifest line: {line}")
     if extents != geo["mft_extent"]:
         problems.append(f"mft_extent: manifest {extents}, image {geo['mft_extent']}")
@@ -684,11 +774,189 @@ def verify(image, manifest):
         raise Fail("\n".join(problems))
 
 
+# ---------------------------------------------------------------------------
+# a populated volume: the plan of what to write and delete
+
+# Folders in the order they are made, so that their records lie lowest in the MFT;
+# the ones marked True are deleted with everything in them.
+POPULATED_FOLDERS = [
+    ("/Documents", False), ("/Documents/Letters", False), ("/Documents/Reports", False),
+    ("/Documents/Reports/2023", False), ("/Documents/Reports/2024", False),
+    ("/Photos", False), ("/Photos/Trips", False), ("/Photos/Trips/Coast", False),
+    ("/Photos/Trips/Coast/Day 1", False), ("/Projects", False), ("/Projects/app", False),
+    ("/Projects/app/src", False), ("/Projects/app/src/core", False), ("/Projects/app/docs", False),
+    ("/Projects/old-site", True), ("/Projects/old-site/css", True),
+    ("/Music", False), ("/Notes", False), ("/Mail", False),
+    ("/Archive", False), ("/Archive/2019", True), ("/Archive/2019/Q1", True),
+    ("/Backup", True), ("/Backup/drive-c", True), ("/Backup/drive-c/Users", True),
+    ("/Backup/drive-c/Users/Anna", True),
+]
+POPULATED_WORDS = ["notes", "report", "invoice", "draft", "photo", "letter", "budget", "list",
+                   "minutes", "summary", "log", "copy"]
+
+
+def populated_plan(seed: str, files: int, cluster: int, resident: float):
+    """Steps, one tuple each: ("dir", PATH), ("file", PATH, SIZE), ("start", PATH, SIZE,
+    CHUNK) and ("finish", PATH, SIZE, CHUNK) for a file whose first CHUNK bytes are written
+    before the other files and the rest after them, so that it ends up fragmented,
+    ("remount",), ("delete", PATH, EXPECTED_FLAGS) and ("rmdir", PATH). About two thirds of the files are deleted: all in the deleted folders and
+    some from every other folder. Sizes run from 0 to 300 KiB, a share `resident` of
+    them small enough to stay in the record."""
+    rng = random.Random(seed)
+    steps = [("dir", path) for path, _ in POPULATED_FOLDERS]
+    doomed_folders = {path for path, gone in POPULATED_FOLDERS if gone}
+    folders = ["/"] + [path for path, _ in POPULATED_FOLDERS]
+
+    def size_of():
+        x = rng.random()
+        if x < 0.05:
+            return 0
+        if x < resident:
+            return 1 + int(rng.random() * 690)
+        if x < resident + (1 - resident) * 0.45:
+            return 700 + int(rng.random() * (cluster - 700))
+        if x < 0.975:
+            return cluster + 1 + int(rng.random() * (min(14 * cluster, 240000) - cluster))
+        return 60000 + int(rng.random() * 240000)
+
+    placed = []
+    for i in range(files):
+        folder = folders[int(rng.random() * len(folders))]
+        word = POPULATED_WORDS[int(rng.random() * len(POPULATED_WORDS))]
+        path = f"{folder.rstrip('/')}/{word}-{i:04d}.txt"
+        placed.append(path)
+    # ntfs-3g puts a file's later clusters right behind its earlier ones when they are
+    # free, so only files grown after others have taken those clusters are fragmented
+    chunk = cluster if cluster >= 16384 else 2 * cluster
+    grown = placed[:8]
+    for k, path in enumerate(grown):
+        steps.append(("start", path, (3 + k % 3) * chunk + 100 * k, chunk))
+    for path in placed[len(grown):]:
+        steps.append(("file", path, size_of()))
+    for k, path in enumerate(grown):
+        steps.append(("finish", path, (3 + k % 3) * chunk + 100 * k, chunk))
+    steps.append(("remount",))
+    special = set(grown)
+    for path in placed:
+        folder = path.rsplit("/", 1)[0] or "/"
+        if folder in doomed_folders or rng.random() < 0.55:
+            steps.append(("delete", path, "nonresident,fragmented" if path in special else "-"))
+    for path, gone in reversed(POPULATED_FOLDERS):
+        if gone:
+            steps.append(("rmdir", path))
+    return steps
+
+
+# ---------------------------------------------------------------------------
+# damaged and reformatted copies
+
+
+def manifest_lines(manifest):
+    with open(manifest, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f]
+
+
+def record_offsets(lines):
+    """{record: byte offset} through the manifest's MFT extents, and the record size."""
+    fields = {}
+    extents = []
+    for line in lines:
+        e = line.split("\t")
+        if e[0] == "mft_extent":
+            extents.append((int(e[1]), int(e[2])))
+        elif len(e) == 2 and not line.startswith("#"):
+            fields[e[0]] = e[1]
+    cluster = int(fields["bytes_per_sector"]) * int(fields["sectors_per_cluster"])
+    size = int(fields["mft_record_size"])
+
+    def offset(rec):
+        byte = rec * size
+        for lcn, count in extents:
+            if byte < count * cluster:
+                return lcn * cluster + byte
+            byte -= count * cluster
+        raise Fail(f"record {rec} lies past the MFT's extents")
+    return offset, size, cluster
+
+
+def same_bytes(a, b, offset, length):
+    a.seek(offset)
+    b.seek(offset)
+    return a.read(length) == b.read(length)
+
+
+def survivors(before, after, manifest, name):
+    """MANIFEST rewritten for AFTER: each file gains record-lost when its record's bytes
+    differ from BEFORE's, data-overwritten when a byte of its data's clusters does."""
+    lines = manifest_lines(manifest)
+    offset, rec_size, cluster = record_offsets(lines)
+    out = [f"# {name}: {os.path.basename(before)} after the change below; the files, folders and",
+           "# geometry are those of the volume before it. Flags added by comparing the two images:",
+           "# record-lost (the file's MFT record no longer holds its bytes), data-overwritten",
+           "# (a cluster of its data no longer does)."]
+    lost = overwritten = 0
+    with open(before, "rb") as a, open(after, "rb") as b:
+        for line in lines:
+            e = line.split("\t")
+            if e[0] == "volume":
+                out.append(f"volume\t{name}")
+                continue
+            if e[0] != "file":
+                out.append(line)
+                continue
+            rec, size = int(e[1]), int(e[2])
+            flags = [] if e[4] == "-" else e[4].split(",")
+            if not same_bytes(a, b, offset(rec), rec_size):
+                flags.append("record-lost")
+                lost += 1
+            d = Record(before, rec).data()
+            if d is not None and not d["resident"]:
+                clusters = [c for c in d["clusters"][:(size + cluster - 1) // cluster] if c != 0]
+                if any(not same_bytes(a, b, c * cluster, cluster) for c in clusters):
+                    flags.append("data-overwritten")
+                    overwritten += 1
+            e[4] = ",".join(flags) or "-"
+            out.append("\t".join(e))
+    out.insert(4, f"# {lost} records lost, {overwritten} files with data overwritten")
+    return "\n".join(out) + "\n"
+
+
+FLS_RE = re.compile(r"^\S+ (\* )?(\d+)(?:-\d+-\d+)?(?:\(realloc\))?:\t(.*)$")
+
+
+def fls_count(image, manifest, sector=None):
+    """One line: how many of the manifest's deleted and live files `fls -r -p` lists
+    at their full paths, or why fls lists nothing."""
+    files = [line.split("\t") for line in manifest_lines(manifest) if line.startswith("file\t")]
+    args = ["fls", "-r", "-p"] + (["-o", str(sector)] if sector is not None else []) + [image]
+    r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        why = (r.stderr.decode(errors="replace").strip().splitlines() or ["no reason given"])[0]
+        return f"{' '.join(args[:-1])}: fails ({why})"
+    listed = set()
+    for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+        m = FLS_RE.match(line)
+        if m:
+            listed.add((int(m.group(2)), "/" + m.group(3), m.group(1) is not None))
+    counts = {}
+    for e in files:
+        live = e[6:7] == ["live"]
+        total, found = counts.get(live, (0, 0))
+        counts[live] = (total + 1, found + ((int(e[1]), e[5], not live) in listed))
+    dt, df = counts.get(False, (0, 0))
+    lt, lf = counts.get(True, (0, 0))
+    return f"{' '.join(args[:-1])}: lists {df} of {dt} deleted and {lf} of {lt} live files at their paths"
+
+
 def main(argv):
     cmd = argv[1] if len(argv) > 1 else ""
     try:
         if cmd == "content":
             sys.stdout.buffer.write(content(argv[2], int(argv[3])))
+        elif cmd == "prose":
+            start = int(argv[4]) if len(argv) > 4 else 0
+            end = start + int(argv[5]) if len(argv) > 5 else None
+            sys.stdout.buffer.write(prose(argv[2], int(argv[3]))[start:end])
         elif cmd == "noise":
             sys.stdout.buffer.write(noise(argv[2], int(argv[3])))
         elif cmd == "image":
@@ -701,6 +969,18 @@ def main(argv):
             sys.stdout.write(build(argv[2], argv[3], argv[4]))
         elif cmd == "verify":
             verify(argv[2], argv[3])
+        elif cmd == "plan":
+            for step in populated_plan(argv[2], int(argv[3]), int(argv[4]), float(argv[5])):
+                print("\t".join(str(v) for v in step))
+        elif cmd == "write-prose":
+            for line in sys.stdin:
+                path, size = line.rstrip("\n").split("\t")
+                with open(argv[2] + path, "wb") as f:
+                    f.write(prose(path, int(size)))
+        elif cmd == "survivors":
+            sys.stdout.write(survivors(argv[2], argv[3], argv[4], argv[5]))
+        elif cmd == "fls-count":
+            print(fls_count(argv[2], argv[3], int(argv[4]) if len(argv) > 4 else None))
         else:
             sys.stderr.write(__doc__)
             return 2

@@ -149,21 +149,27 @@ note() { ledger note "$*"; }
 # note_type PATH: what libmagic says PATH's content is, to compare with what is left
 note_type() { ledger type "$(inode "$1")" "$(file -b --mime-type "$MNT$1")"; }
 
+# pack_image NAME: archives $WORK/NAME.img as $OUT/NAME.img.tar.xz beside $WORK/NAME.manifest
+# and unpacks the archive again into $WORK/check for the caller to check
+pack_image() {
+  local name=$1
+  mkdir -p "$OUT"
+  rm -f "$OUT/$name.img.tar.xz"
+  fallocate --dig-holes "$WORK/$name.img"   # zero blocks become holes, which tar --sparse keeps as such
+  (cd "$WORK" && XZ_OPT=-9 tar --sparse --format=gnu --owner=0 --group=0 --numeric-owner \
+      --mtime=@0 -cJf "$OUT/$name.img.tar.xz" "$name.img")
+  cp "$WORK/$name.manifest" "$OUT/$name.manifest"
+  mkdir -p "$WORK/check"
+  tar -C "$WORK/check" -xJf "$OUT/$name.img.tar.xz"
+  [[ $(tar -tJf "$OUT/$name.img.tar.xz") == "$name.img" ]] || die "$name archive holds more than $name.img"
+}
+
 # finish_volume NAME: manifest, archive, and a check of the archived image
 finish_volume() {
   local name=$1
   python3 "$HELPER" manifest "$IMG" "$name" "$LEDGER" >"$WORK/$name.manifest" ||
     die "the image of $name does not match what was written"
-  mkdir -p "$OUT"
-  rm -f "$OUT/$name.img.tar.xz"
-  fallocate --dig-holes "$IMG"   # zero blocks become holes, which tar --sparse keeps as such
-  (cd "$WORK" && XZ_OPT=-9 tar --sparse --format=gnu --owner=0 --group=0 --numeric-owner \
-      --mtime=@0 -cJf "$OUT/$name.img.tar.xz" "$name.img")
-  cp "$WORK/$name.manifest" "$OUT/$name.manifest"
-  # unpack what was archived and check it against the manifest once more
-  mkdir -p "$WORK/check"
-  tar -C "$WORK/check" -xJf "$OUT/$name.img.tar.xz"
-  [[ $(tar -tJf "$OUT/$name.img.tar.xz") == "$name.img" ]] || die "$name archive holds more than $name.img"
+  pack_image "$name"
   python3 "$HELPER" verify "$WORK/check/$name.img" "$OUT/$name.manifest" ||
     die "the archived image of $name does not match its manifest"
   rm -rf "$WORK/check" "$IMG"
@@ -1099,4 +1105,5 @@ main() {
   du -ch "$OUT"/*.tar.xz | tail -1 >&2
 }
 
-main "$@"
+# tools/make-damaged-fixtures.sh sources this file for its functions
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then main "$@"; fi

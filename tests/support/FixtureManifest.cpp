@@ -46,7 +46,7 @@ std::string StripComment(std::string line)
 std::string FixtureDir() { return VELMORA_FIXTURE_DIR; }
 std::string BinDir() { return VELMORA_BIN_DIR; }
 
-std::string FixtureManifest::ImagePath() const { return FixtureDir() + "/" + volume + ".img"; }
+std::string FixtureManifest::ImagePath() const { return (directory.empty() ? FixtureDir() : directory) + "/" + volume + ".img"; }
 
 std::int64_t FixtureManifest::RecordOffset(std::int64_t record) const
 {
@@ -94,10 +94,17 @@ FixtureManifest LoadManifest(const std::string& path)
             else if (kind == "total_sectors") manifest.totalSectors = std::stoll(f.at(1));
             else if (kind == "mft_cluster") manifest.mftCluster = std::stoll(f.at(1));
             else if (kind == "mft_record_size") manifest.mftRecordSize = std::stoll(f.at(1));
+            else if (kind == "mftmirr_cluster") manifest.mftMirrCluster = std::stoll(f.at(1));
+            else if (kind == "partition_table") manifest.partitionTable = f.at(1);
+            else if (kind == "disk_bytes") manifest.diskBytes = std::stoll(f.at(1));
+            else if (kind == "volume_start") manifest.volumeStart = std::stoll(f.at(1));
             else if (kind == "mft_extent")
                 manifest.mftExtents.push_back({std::stoll(f.at(1)), std::stoll(f.at(2))});
-            else if (kind == "file")
-                manifest.files.push_back({std::stoll(f.at(1)), std::stoll(f.at(2)), f.at(3), SplitFlags(f.at(4)), f.at(5)});
+            else if (kind == "file") {
+                if (f.size() > 6 && f[6] != "live" && f[6] != "deleted") throw std::runtime_error("state");
+                manifest.files.push_back({std::stoll(f.at(1)), std::stoll(f.at(2)), f.at(3), SplitFlags(f.at(4)), f.at(5),
+                                          f.size() > 6 && f[6] == "live"});
+            }
             else if (kind == "stream")
                 manifest.streams.push_back({std::stoll(f.at(1)), std::stoll(f.at(2)), f.at(3), f.at(4)});
             else if (kind == "folder")
@@ -107,6 +114,7 @@ FixtureManifest LoadManifest(const std::string& path)
         }
     }
     if (manifest.volume.empty()) throw std::runtime_error("manifest without a volume line: " + path);
+    manifest.directory = std::filesystem::path(path).parent_path().string();
     return manifest;
 }
 
@@ -122,5 +130,10 @@ std::vector<FixtureManifest> AllFixtures()
 }
 
 FixtureManifest Fixture(const std::string& name) { return LoadManifest(FixtureDir() + "/" + name + ".manifest"); }
+
+FixtureManifest DamagedFixture(const std::string& name)
+{
+    return LoadManifest(FixtureDir() + "/damaged/" + name + ".manifest");
+}
 
 } // namespace velmora::test

@@ -19,6 +19,7 @@ struct ManifestFile {
     std::string sha256;
     std::set<std::string> flags; // "resident", "fragmented", "dos-alias=LONGFI~1.TXT", ...
     std::string path;            // "/deep/l1/file.txt"
+    bool live = false;           // still in use: manifests that list live files say so per file
 
     bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
     // The value of a "key=value" flag, such as overwritten-bytes=12288; empty without one.
@@ -55,8 +56,14 @@ struct FixtureManifest {
     std::int64_t sectorsPerCluster = 0;
     std::int64_t totalSectors = 0;
     std::int64_t mftCluster = 0;
+    std::int64_t mftMirrCluster = 0;
     std::int64_t mftRecordSize = 0;
     std::vector<DataRun> mftExtents;
+    // A whole-disk image: its partition table ("mbr", "gpt"), size, and where the volume starts.
+    std::string partitionTable;
+    std::int64_t diskBytes = 0;
+    std::int64_t volumeStart = 0;
+    std::string directory; // where the manifest and its image lie
     std::vector<ManifestFile> files;
     std::vector<ManifestStream> streams;
     std::vector<ManifestFolder> folders;
@@ -64,6 +71,7 @@ struct FixtureManifest {
     std::string ImagePath() const;
     // Where record `record` lies in the image, through the MFT's extents; -1 past them.
     std::int64_t RecordOffset(std::int64_t record) const;
+    std::int64_t ClusterBytes() const { return bytesPerSector * sectorsPerCluster; }
     // Writes a copy of the image to `path` with the 4-byte `signature` over the "FILE" of
     // MFT record `record`: "BAAD" as NTFS marks a record whose check failed, zeros as
     // though the record had been wiped.
@@ -83,6 +91,9 @@ FixtureManifest LoadManifest(const std::string& path);
 // Every fixture volume unpacked into the build folder, by name order.
 std::vector<FixtureManifest> AllFixtures();
 FixtureManifest Fixture(const std::string& name);
+
+// The populated, formatted and whole-disk images made by tools/make-damaged-fixtures.sh.
+FixtureManifest DamagedFixture(const std::string& name);
 
 std::string FixtureDir();
 std::string BinDir();
