@@ -12,6 +12,8 @@ public:
     ProgressLine(std::string label, std::FILE* err);
 
     void Show(int percent);
+    // "Label... text" in place of the percentage.
+    void ShowText(const std::string& text);
     // Blanks the line and returns the cursor to its start.
     void Hide();
 
@@ -19,6 +21,7 @@ private:
     std::string label_;
     std::FILE* err_;
     bool shown_;
+    std::size_t width_ = 0; // the longest line drawn
 };
 
 } // namespace velmora::cli

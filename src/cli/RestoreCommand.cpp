@@ -1,10 +1,12 @@
 #include "cli/RestoreCommand.h"
 
 #include "cli/CliScan.h"
+#include "cli/DeepScanCommand.h"
 #include "cli/Json.h"
 #include "cli/MFTFileScan.h"
 #include "cli/VerdictText.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanCommand.h"
 #include "cli/ScanListing.h"
 #include "language/RestoreMessages.h"
 #include "language/VerdictMessages.h"
@@ -275,6 +277,10 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
             if (haveListing) return std::nullopt;
             options.Listing = *listing;
             haveListing = true;
+        } else if (arg == "--deep") {
+            options.Deep = true;
+        } else if (arg == "--filesystem") {
+            if (!TakeFileSystemNumber(args, i, options.FileSystem)) return std::nullopt;
         } else if (arg == "--flat") {
             options.Flat = true;
         } else if (arg == "--streams") {
@@ -288,6 +294,8 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
     }
     if ((!haveVolume && !options.MFTFile) || !haveOutput || (!options.Names.empty() && !options.Folder))
         return std::nullopt;
+    if ((options.Deep && options.MFTFile) || (options.FileSystem && !options.Deep)) return std::nullopt;
+    if (options.Deep && !haveListing) options.Listing = ListedFiles::All;
     return options;
 }
 
@@ -309,7 +317,12 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     ScanState state;
     state.Listing = options.Listing;
     bool fileCut = false;
-    if (options.MFTFile) {
+    if (options.Deep) {
+        const auto scanned = DeepScanVolume(state, chosen, options.FileSystem, err);
+        if (const int* exitCode = std::get_if<int>(&scanned)) return *exitCode;
+        // Records in the bytes the read left out may be files asked for.
+        fileCut = std::get<DeepScanOutcome>(scanned).Partial();
+    } else if (options.MFTFile) {
         const auto scanned = ScanMFTFile(state, *options.MFTFile, &chosen, err);
         if (!scanned) return 2;
         fileCut = scanned->FileCut;

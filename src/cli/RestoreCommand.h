@@ -22,6 +22,9 @@ struct RestoreOptions {
     std::optional<int> Partition; // --partition N, taken out before the other arguments
     std::optional<std::string> MFTFile; // --mft FILE: the records from an extracted $MFT
     ListedFiles Listing = ListedFiles::Deleted; // --all, --existing: what the scan lists
+    // --deep [--filesystem K]: the scan is scan --deep's, all files unless narrowed.
+    bool Deep = false;
+    std::optional<std::size_t> FileSystem;
 };
 
 // restore's arguments after the command word (args[0] is "restore"), or nothing when
@@ -39,7 +42,8 @@ std::optional<RestoreOptions> ParseRestoreArguments(const std::vector<std::strin
 // exit code: 0 when every file asked for was restored exactly, 3 when some are partial
 // or not restored, 2 when DIR is no folder, lies on the volume, or the volume cannot be
 // read. With `--mft FILE` the records come from FILE, an extracted $MFT, and the data
-// from VOLUME; without VOLUME there is nothing to restore from (64).
+// from VOLUME; without VOLUME there is nothing to restore from (64). With --deep the scan
+// is the deep scan's, and a read that left bytes out makes the exit code 3.
 int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace velmora::cli

@@ -1,25 +1,17 @@
 #include "cli/ScanCommand.h"
 
 #include "cli/CliScan.h"
+#include "cli/DeepScanCommand.h"
 #include "cli/Json.h"
 #include "cli/MFTFileScan.h"
 #include "cli/ScanListing.h"
 #include "language/Messages.h"
+#include "text/Decimal.h"
 #include "text/Utf.h"
 
 namespace velmora::cli {
 
 namespace {
-
-std::string_view ReasonName(UnreadableWhy why)
-{
-    switch (why) {
-    case UnreadableWhy::ReadFailed: return "readFailed";
-    case UnreadableWhy::PastDeviceEnd: return "pastDeviceEnd";
-    case UnreadableWhy::OutsideVolume: return "outsideVolume";
-    }
-    return "readFailed";
-}
 
 // The stretches of the MFT that could not be read: records and the volume's bytes, both
 // first to last.
@@ -35,7 +27,7 @@ void AppendUnreadableJson(std::string& buffer, const UnreadableRecords& unreadab
                   ",\"firstByte\":" + std::to_string(static_cast<std::int64_t>(stretch.VolumeBegin)) +
                   ",\"lastByte\":" + std::to_string(static_cast<std::int64_t>(stretch.VolumeEnd - 1)) +
                   ",\"reason\":\"";
-        buffer += ReasonName(stretch.Why);
+        buffer += UnreadableWord(stretch.Why);
         buffer += "\"}";
     }
     buffer += ']';
@@ -53,6 +45,16 @@ std::string FoundLine(const ScanCounts& counts, ListedFiles listing)
 
 } // namespace
 
+bool TakeFileSystemNumber(const std::vector<std::string>& args, std::size_t& i, std::optional<std::size_t>& number)
+{
+    if (number || i + 1 == args.size()) return false;
+    const auto value = ParseDecimal<std::size_t>(args[i + 1]);
+    if (!value || *value == 0) return false;
+    number = *value;
+    ++i;
+    return true;
+}
+
 std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& args)
 {
     ScanOptions options;
@@ -64,6 +66,10 @@ std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& ar
             haveListing = true;
         } else if (args[i] == "--json") {
             options.Json = true;
+        } else if (args[i] == "--deep") {
+            options.Deep = true;
+        } else if (args[i] == "--filesystem") {
+            if (!TakeFileSystemNumber(args, i, options.FileSystem)) return std::nullopt;
         } else if (args[i] == "--check-content") {
             options.CheckContent = true;
         } else if (args[i] == "--mft") {
@@ -81,6 +87,10 @@ std::optional<ScanOptions> ParseScanArguments(const std::vector<std::string>& ar
         }
     }
     if (!haveSource && !options.MFTFile) return std::nullopt;
+    // The deep scan reads a volume, not an extracted MFT; a file system is picked from its read.
+    if ((options.Deep && options.MFTFile) || (options.FileSystem && !options.Deep)) return std::nullopt;
+    // What a damaged volume's user wants back is mostly not deleted.
+    if (options.Deep && !haveListing) options.Listing = ListedFiles::All;
     return options;
 }
 
@@ -102,7 +112,13 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     state.Listing = options.Listing;
     bool fileCut = false;
     std::optional<ScanResult> found;
-    if (options.MFTFile) {
+    std::optional<DeepScanOutcome> deep;
+    if (options.Deep) {
+        auto scanned = DeepScanVolume(state, *chosen, options.FileSystem, err);
+        if (const int* exitCode = std::get_if<int>(&scanned)) return *exitCode;
+        deep = std::get<DeepScanOutcome>(std::move(scanned));
+        found = deep->Result;
+    } else if (options.MFTFile) {
         if (auto scanned = ScanMFTFile(state, *options.MFTFile, chosen ? &*chosen : nullptr, err)) {
             found = scanned->Result;
             fileCut = scanned->FileCut;
@@ -130,6 +146,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
                   ",\"neverUsed\":" + std::to_string(left.NeverUsed) + "}";
         buffer += ",\"damagedCount\":" + std::to_string(result.Counts.DamagedCount);
         AppendUnreadableJson(buffer, state.MFT.Unreadable);
+        if (deep) AppendDeepScanJson(buffer, *deep);
         buffer += ",\"files\":[";
     }
     const std::int64_t shown = WriteListedFiles(state, options, buffer, out);
@@ -148,6 +165,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
                       (options.Listing == ListedFiles::Deleted ? " deleted records" : " records") +
                       " were damaged and are not listed.\n";
         for (const std::string& note : MFTLoadNotes(state.MFT)) buffer += note + "\n";
+        if (deep && deep->Partial()) buffer += "The read of the volume did not cover every byte: the listing is partial.\n";
         if (options.Only)
             buffer += "Shown: " + std::to_string(shown) + " of them, the " +
                       (*options.Only == VerdictFilter::Intact ? "intact" : "recoverable") + " ones.\n";
@@ -155,7 +173,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     Flush(buffer, out);
     if (std::fflush(out) != 0) return 1;
     // A listing that leaves part of the MFT out, cut or unread, is no full answer.
-    return fileCut || state.MFT.WasCut() || !state.MFT.Unreadable.Empty() ? 3 : 0;
+    return fileCut || state.MFT.WasCut() || !state.MFT.Unreadable.Empty() || (deep && deep->Partial()) ? 3 : 0;
 }
 
 } // namespace velmora::cli

@@ -155,6 +155,7 @@ private:
 std::optional<ListedFiles> ListedFilesFlag(std::string_view arg)
 {
     if (arg == "--all") return ListedFiles::All;
+    if (arg == "--deleted") return ListedFiles::Deleted;
     if (arg == "--existing") return ListedFiles::Existing;
     return std::nullopt;
 }

@@ -19,7 +19,8 @@ struct ListingOptions {
     ListedFiles Listing = ListedFiles::Deleted;
 };
 
-// What "--all" or "--existing" asks the scan to list; nothing for any other argument.
+// What "--all", "--existing" or "--deleted" asks the scan to list; nothing for any other
+// argument.
 std::optional<ListedFiles> ListedFilesFlag(std::string_view arg);
 
 // Writes every listed file of the scan to `out`, in store order, with its verdict: one
