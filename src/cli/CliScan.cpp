@@ -6,25 +6,52 @@
 #include "platform/ExecutableFolder.h"
 #include "platform/MemoryStatus.h"
 #include "recovery/HeadlessHost.h"
+#include "scan/HarvestParse.h"
+#include "volume/LittleEndianReader.h"
+#include "volume/RecordLayout.h"
+#include "volume/SectorReader.h"
+
+#include <vector>
 
 namespace velmora::cli {
 
 namespace {
 
-// An MFT this small on a volume this large, with nothing deleted to list, is what a quick
-// format leaves: the old records may still lie after it.
+// An MFT this small with nothing to list, and FILE records of a larger MFT right after its
+// end, is what a quick format leaves over a volume that held files.
 constexpr std::int64_t FewRecords = 1024;
-constexpr std::uint64_t FormattedVolumeBytes = std::uint64_t{32} << 20;
+constexpr std::size_t LookAfterMFTBytes = 64 * 1024;
+
+// Whether a FILE record numbered past this MFT's end lies in the bytes just after it.
+bool OlderRecordsFollow(const ScanState& state)
+{
+    const Volume& volume = state.ScannedVolume;
+    const MFTLayout& mft = state.MFT;
+    if (mft.MFTExtents.empty() || mft.MFTExtents.back().IsHole() || volume.Geometry.BytesPerSector <= 0) return false;
+    const DataRun& last = mft.MFTExtents.back();
+    std::uint64_t endByte = 0;
+    if (last.LCN < 0 || last.Count < 0 ||
+        __builtin_mul_overflow(static_cast<std::uint64_t>(last.LCN) + static_cast<std::uint64_t>(last.Count),
+                               volume.Geometry.ClusterBytes(), &endByte))
+        return false;
+    const auto sectorBytes = static_cast<std::uint64_t>(volume.Geometry.BytesPerSector);
+    std::vector<std::byte> bytes(LookAfterMFTBytes);
+    // Only a hint rides on it: bytes that cannot be read stay zeros and hold no record.
+    ReadSectors(volume, (endByte + sectorBytes - 1) / sectorBytes, bytes);
+    const std::int64_t records = mft.RecordsIn(mft.MFTWholeSize);
+    for (std::size_t at = 0; at + RecordSourceSectorBytes <= bytes.size(); at += RecordSourceSectorBytes) {
+        const std::span<const std::byte> from = std::span<const std::byte>(bytes).subspan(at);
+        if (FileRecordBytesAt(from) == 0) continue;
+        if (const auto number = LittleEndianReader(from).U32(RecordField::RecordNumber); number && *number >= records)
+            return true;
+    }
+    return false;
+}
 
 bool LooksFreshlyFormatted(const ScanState& state, const ScanResult& result)
 {
-    const VolumeGeometry& geometry = state.ScannedVolume.Geometry;
-    const std::uint64_t volumeBytes =
-        geometry.TotalSectors > 0 && geometry.BytesPerSector > 0
-            ? static_cast<std::uint64_t>(geometry.TotalSectors) * static_cast<std::uint64_t>(geometry.BytesPerSector)
-            : 0;
-    return !result.Stopped && result.Counts.DeletedCount == 0 && volumeBytes > FormattedVolumeBytes &&
-           state.MFT.RecordsIn(state.MFT.MFTWholeSize) < FewRecords;
+    return !result.Stopped && result.Counts.DeletedCount == 0 && state.MFT.RecordsIn(state.MFT.MFTWholeSize) < FewRecords &&
+           OlderRecordsFollow(state);
 }
 
 } // namespace
@@ -52,8 +79,8 @@ std::optional<ScanResult> ScanOnVolume(ScanState& state, const CommandVolume& ch
     for (const std::string& note : MFTLoadNotes(state.MFT)) std::fprintf(err, "Warning: %s\n", note.c_str());
     if (LooksFreshlyFormatted(state, result))
         std::fprintf(err,
-                     "Note: the MFT holds only %lld records and nothing is listed: the volume may have been formatted "
-                     "since its files were written, and their records may still lie on it. %s\n",
+                     "Note: the MFT holds only %lld records and nothing is listed, but records of a larger MFT lie "
+                     "after it: the volume looks formatted since its files were written. %s\n",
                      static_cast<long long>(state.MFT.RecordsIn(state.MFT.MFTWholeSize)), DeepScanSuggestion(chosen).c_str());
     return result;
 }

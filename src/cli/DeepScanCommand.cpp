@@ -207,8 +207,11 @@ std::variant<DeepScanOutcome, int> DeepScanVolume(ScanState& state, const Comman
         return deep.Partial() ? 3 : 2;
     }
     if (fileSystem && (*fileSystem == 0 || *fileSystem > deep.FileSystems.size())) {
-        std::fprintf(err, "There is no file system %zu: pick one of 1-%zu with --filesystem K\n", *fileSystem,
-                     deep.FileSystems.size());
+        if (deep.FileSystems.size() == 1)
+            std::fprintf(err, "There is no file system %zu: the read found only file system 1\n", *fileSystem);
+        else
+            std::fprintf(err, "There is no file system %zu: pick one of 1-%zu with --filesystem K\n", *fileSystem,
+                         deep.FileSystems.size());
         return 64;
     }
     deep.Listed = fileSystem ? *fileSystem - 1 : *LikeliestFileSystem(deep.FileSystems);

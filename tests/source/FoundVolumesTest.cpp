@@ -158,7 +158,8 @@ TEST(FoundVolume, ByItsBackupBootSectorAlone)
 }
 
 // When no boot sector survives, neither the first nor its backup, the search finds
-// nothing and `volumes` says so; the scan warns that no NTFS volume is there.
+// nothing and `volumes` says so; the scan warns that no NTFS volume is there, and names
+// the deep scan, which needs no boot sector.
 TEST(FoundVolume, NoneWhenBothBootSectorsAreGone)
 {
     test::TemporaryFolder folder;
@@ -171,7 +172,8 @@ TEST(FoundVolume, NoneWhenBothBootSectorsAreGone)
     EXPECT_EQ(listed.out, "Partition\tStart\tSize\tType\tFileSystem\tLabel\tName\n0\t0\t33554432\t\tnone\t\t\n");
     const auto scanned = RunCommand(Cli, {"scan", volume.string()});
     EXPECT_EQ(scanned.exitCode, 2);
-    EXPECT_EQ(scanned.err, "No NTFS volume found!\nNot NTFS: no file system was recognised on it\n");
+    EXPECT_EQ(scanned.err, "No NTFS volume found!\nNot NTFS: no file system was recognised on it\nTry: velmora-cli scan " +
+                               volume.string() + " --deep\n");
 }
 
 // A GPT disk made by sgdisk, its protective MBR and primary GPT (sectors 0 to 33) zeroed:
