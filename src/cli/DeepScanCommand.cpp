@@ -172,6 +172,25 @@ std::string DeepScanSuggestion(const CommandVolume& chosen)
     return text;
 }
 
+std::variant<CommandVolume, int> OpenDeepScanVolume(const std::string& path, std::optional<int> partition,
+                                                    std::FILE* err)
+{
+    if (partition != 0) return OpenVolumeToRead(path, partition, err);
+    std::string messages;
+    auto source = OpenSourceArgument(path, messages);
+    if (!source) {
+        std::fputs(messages.c_str(), err);
+        return 2;
+    }
+    SourceVolume whole;
+    whole.SizeBytes = source->SizeBytes;
+    whole.Device = source->Device;
+    CommandVolume chosen{std::move(*source), std::move(whole)};
+    if (const std::string warning = MountedWarning(chosen); !warning.empty()) messages += warning + "\n";
+    std::fputs(messages.c_str(), err);
+    return chosen;
+}
+
 std::variant<DeepScanOutcome, int> DeepScanVolume(ScanState& state, const CommandVolume& chosen,
                                                   std::optional<std::size_t> fileSystem, std::FILE* err)
 {

@@ -29,6 +29,12 @@ struct DeepScanOutcome {
     bool Partial() const { return Stopped || OutOfMemory || !Unread.empty(); }
 };
 
+// The volume the deep scan reads: as every command picks it (OpenVolumeToRead), except
+// that partition 0 is the whole source whatever its table says, for the file systems no
+// table lists any more.
+std::variant<CommandVolume, int> OpenDeepScanVolume(const std::string& path, std::optional<int> partition,
+                                                    std::FILE* err);
+
 // The deep scan of the chosen volume (or of the whole source, when no volume could be
 // placed in it): every FILE record on it harvested, grouped into file systems, each named
 // on `err`, and the likeliest one (or number `fileSystem`, from 1) scanned as a volume is.

@@ -310,7 +310,8 @@ int RunRestore(const RestoreOptions& options, std::FILE* out, std::FILE* err)
     const auto outputFolder = OutputFolderFor(options, err);
     if (!outputFolder) return 2;
 
-    auto opened = OpenVolumeToRead(options.Volume, options.Partition, err);
+    auto opened = options.Deep ? OpenDeepScanVolume(options.Volume, options.Partition, err)
+                               : OpenVolumeToRead(options.Volume, options.Partition, err);
     if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
     const CommandVolume& chosen = std::get<CommandVolume>(opened);
 

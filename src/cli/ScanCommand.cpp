@@ -103,7 +103,8 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err)
     }
     std::optional<CommandVolume> chosen;
     if (!options.Source.empty()) {
-        auto opened = OpenVolumeToRead(options.Source, options.Partition, err);
+        auto opened = options.Deep ? OpenDeepScanVolume(options.Source, options.Partition, err)
+                                   : OpenVolumeToRead(options.Source, options.Partition, err);
         if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
         chosen = std::get<CommandVolume>(std::move(opened));
     }

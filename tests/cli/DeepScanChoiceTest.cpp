@@ -71,6 +71,48 @@ TEST_P(DeepScanOffer, APlainScanNamesTheDeepScanWhenItsChecksFailOrTheMFTLooksFo
 INSTANTIATE_TEST_SUITE_P(Cases, DeepScanOffer, ::testing::ValuesIn(OfferCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the deep scan reads: the volume a command picks, or the whole source when no volume
+// can be placed in it, or when partition 0 asks for it.
+struct ReadCase {
+    const char* name;
+    const char* fixture;
+    const char* damage;
+    std::vector<std::string> extra;
+    std::string reads; // "the N bytes of ...", the image's path after it
+    const char* found; // the listing's count line
+};
+
+// Every file of the 4 KiB volume with data, deleted and live.
+constexpr const char* Found4k = "Found 972 deleted files, 465 existing files and 0 folders.\n";
+
+const ReadCase ReadCases[] = {
+    {"TheOneNTFSPartition", "disk-mbr", nullptr, {}, "the 41943040 bytes of partition 1 of ", Found4k},
+    {"TheWholeDiskAsPartitionZero", "disk-mbr", nullptr, {"--partition", "0"}, "the 50331648 bytes of ", Found4k},
+    {"AVolumeFoundBySearch", "disk-mbr", "mbr-zeroed", {}, "the 41943040 bytes of volume 1 (found by search at byte 1048576) of ",
+     Found4k},
+    {"TheWholeDiskWhenNoVolumeCanBePlaced", "disk-gpt", "boot-sectors", {}, "the 50331648 bytes of ", Found4k},
+    {"ABareVolume", "populated64k", nullptr, {}, "the 67108864 bytes of ",
+     "Found 792 deleted files, 346 existing files and 0 folders.\n"},
+};
+
+class DeepScanReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(DeepScanReads, ThePickedVolumeOrTheWholeSource)
+{
+    const ReadCase& c = GetParam();
+    test::TemporaryFolder scratch;
+    const std::string image = CaseImage(test::DamagedFixture(c.fixture), c.damage, scratch.path.string());
+    std::vector<std::string> args{"scan", image, "--deep"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto result = RunCommand(Cli, args);
+    EXPECT_EQ(result.exitCode, 0) << result.Describe();
+    EXPECT_EQ(result.err.rfind("Deep scan: reading " + c.reads + image + " for FILE records\n", 0), 0u) << result.err;
+    EXPECT_NE(result.out.find(c.found), std::string::npos) << result.out.substr(result.out.size() > 300 ? result.out.size() - 300 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeepScanReads, ::testing::ValuesIn(ReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Two volumes one after another with no boot sector between them: the read of the whole
 // image finds both, each its own file system, lists the one with more records and, asked,
 // the other.
