@@ -29,10 +29,13 @@ void OnInterrupt(int)
 InterruptStop::InterruptStop()
 {
     stopAsked = 0;
+    ::sigaction(SIGINT, nullptr, &previous);
+    // A program started to ignore Ctrl-C (in the background, under nohup) keeps ignoring it.
+    if (previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 InterruptStop::~InterruptStop() { ::sigaction(SIGINT, &previous, nullptr); }
