@@ -5,25 +5,33 @@
 #include "DamageCases.h"
 #include "FixtureManifest.h"
 #include "MainWindowDriver.h"
+#include "ScanRun.h"
 #include "TemporaryFolder.h"
 #include "language/DeepScanTexts.h"
 #include "language/Messages.h"
+#include "platform/FileVolumeDevice.h"
 #include "platform/qt/Settings.h"
 #include "scan/ResultEntry.h"
 #include "text/Utf.h"
 #include "ui/ConfirmationBox.h"
+#include "ui/FileSystemChoiceBox.h"
 #include "ui/InformationBox.h"
 #include "ui/LanguageText.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -47,10 +55,10 @@ struct DamagedImage {
 };
 
 // What the window lists, by record: the folder path (no designator) and the name.
-std::map<std::int64_t, std::pair<std::string, std::string>> ListedByRecord(const Window& window, std::int64_t recordSize)
+using Listing = std::map<std::int64_t, std::pair<std::string, std::string>>;
+Listing ListedByRecord(const ResultStore& results, std::int64_t recordSize)
 {
-    std::map<std::int64_t, std::pair<std::string, std::string>> listed;
-    const ResultStore& results = window.State().Scan.Results;
+    Listing listed;
     for (const auto& section : results.SectionNames())
         for (const auto& line : results.Lines(section)) {
             const auto entry = ParseEntryValue(line.Value);
@@ -61,12 +69,16 @@ std::map<std::int64_t, std::pair<std::string, std::string>> ListedByRecord(const
         }
     return listed;
 }
+Listing ListedByRecord(const Window& window, std::int64_t recordSize)
+{
+    return ListedByRecord(window.State().Scan.Results, recordSize);
+}
 
 QString Note(const Window& window) { return window.Control<QLabel>("statusNotePanel")->text(); }
 
 // Every file of the manifest with data is listed under its own folder path, deleted and
-// live alike; the listed filter shows both.
-void ExpectEveryFileInItsFolder(const Window& window, const FixtureManifest& fixture)
+// live alike; the listed filter shows both. Returns how many were deleted and live.
+std::pair<std::size_t, std::size_t> ExpectEveryFileInItsFolder(const Window& window, const FixtureManifest& fixture)
 {
     const auto listed = ListedByRecord(window, fixture.mftRecordSize);
     std::size_t deleted = 0, live = 0;
@@ -74,15 +86,25 @@ void ExpectEveryFileInItsFolder(const Window& window, const FixtureManifest& fix
         if (file.size == 0) continue;
         SCOPED_TRACE(file.path);
         const auto found = listed.find(file.record);
-        ASSERT_NE(found, listed.end()) << "not listed";
+        (file.live ? live : deleted) += 1;
+        if (found == listed.end()) {
+            ADD_FAILURE() << "not listed";
+            continue;
+        }
         EXPECT_EQ(found->second.first, file.Folder());
         EXPECT_EQ(found->second.second, file.Name());
-        (file.live ? live : deleted) += 1;
     }
-    EXPECT_GT(deleted, 700u);
-    EXPECT_GT(live, 300u);
     const auto* filter = window.Control<QComboBox>("listedFilter");
     EXPECT_EQ(filter->currentData().toInt(), static_cast<int>(ListedFiles::All));
+    return {deleted, live};
+}
+
+// The populated volume's files, deleted and live, each in its folder.
+void ExpectThePopulatedVolume(const Window& window, const FixtureManifest& fixture)
+{
+    const auto [deleted, live] = ExpectEveryFileInItsFolder(window, fixture);
+    EXPECT_GT(deleted, 700u);
+    EXPECT_GT(live, 300u);
 }
 
 TEST(DeepScanWindow, ListsTheFilesOfALostVolumeInTheirFolders)
@@ -97,7 +119,7 @@ TEST(DeepScanWindow, ListsTheFilesOfALostVolumeInTheirFolders)
         EXPECT_EQ(window.Button("deepScanButton")->text(), "D&eep scan");
         EXPECT_TRUE(window.Button("findButton")->isEnabled());
         EXPECT_FALSE(window.Control<QProgressBar>("progressBar")->isVisible());
-        ExpectEveryFileInItsFolder(window, image.fixture);
+        ExpectThePopulatedVolume(window, image.fixture);
         EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at 0 is listed.")) << Note(window).toStdString();
         EXPECT_FALSE(Note(window).contains("partial"));
         // The folders a person opens: the drive, then the fixture's own.
@@ -107,6 +129,54 @@ TEST(DeepScanWindow, ListsTheFilesOfALostVolumeInTheirFolders)
         for (int i = 0; i < drive->childCount(); ++i) folders << drive->child(i)->text(0);
         for (const char* folder : {"Photos", "Music", "Archive", "Backup"}) EXPECT_TRUE(folders.contains(folder)) << folder;
     }
+}
+
+// Two lost volumes one after the other, neither with a boot sector left: the user picks
+// one of the file systems found, the one of more records chosen at first, and that one
+// is listed.
+TEST(DeepScanWindow, SeveralFileSystemsFoundAreOfferedToChooseFrom)
+{
+    DamagedImage image("boot-sectors");
+    const FixtureManifest basic = test::Fixture("basic");
+    const std::uint64_t basicStart = std::filesystem::file_size(image.path);
+    {
+        std::vector<char> bytes(std::filesystem::file_size(basic.ImagePath()));
+        std::ifstream(basic.ImagePath(), std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const auto sector = static_cast<std::size_t>(basic.bytesPerSector);
+        std::fill_n(bytes.begin(), sector, 0);
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(basic.totalSectors) * static_cast<std::ptrdiff_t>(sector), sector, 0);
+        std::ofstream(image.path, std::ios::binary | std::ios::app).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    Window window(image.path);
+    QStringList starts;
+    QString startChosenAtFirst;
+    test::ModalAnswer<FileSystemChoiceBox> answer([&](FileSystemChoiceBox& box) {
+        auto* list = test::Find<QTreeWidget>(box, "fileSystemList");
+        for (int row = 0; row < list->topLevelItemCount(); ++row) starts << list->topLevelItem(row)->text(0);
+        if (list->currentItem()) startChosenAtFirst = list->currentItem()->text(0);
+        const int basicRow = static_cast<int>(starts.indexOf(QLocale().toString(static_cast<qulonglong>(basicStart))));
+        if (basicRow >= 0) list->setCurrentItem(list->topLevelItem(basicRow));
+        test::Find<QPushButton>(box, "chooseButton")->click();
+    });
+    window.Click("deepScanButton");
+    ASSERT_TRUE(answer.Answered()) << "no choice was offered";
+    EXPECT_EQ(starts, QStringList({"0", QLocale().toString(static_cast<qulonglong>(basicStart))}));
+    EXPECT_EQ(startChosenAtFirst, "0") << "the file system of more records";
+    // What Find lists of the intact volume, the deep scan lists too, under the same folders.
+    test::ScanRun intact;
+    intact.Find(std::make_shared<FileVolumeDevice>(basic.ImagePath()));
+    const Listing found = ListedByRecord(window, basic.mftRecordSize);
+    const Listing expected = ListedByRecord(intact.state.Results, basic.mftRecordSize);
+    ASSERT_GT(expected.size(), 10u);
+    for (const auto& [record, file] : expected) {
+        const auto listed = found.find(record);
+        ASSERT_NE(listed, found.end()) << file.first << file.second;
+        EXPECT_EQ(listed->second, file);
+    }
+    EXPECT_LT(found.size(), 1000u) << "the populated volume's files are not among them";
+    EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at " +
+                                        QLocale().toString(static_cast<qulonglong>(basicStart))))
+        << Note(window).toStdString();
 }
 
 // Find whose checks fail says why and offers the deep scan: No leaves the window as it
@@ -135,7 +205,7 @@ TEST(DeepScanWindow, FindOffersItWhenTheChecksFail)
             EXPECT_GE(lines.size(), 4) << "the warning, why, and the offer";
             EXPECT_EQ(lines.last(), Text(window.State().LanguageFile, DeepScanTexts::OfferAfterFailure));
             if (yes)
-                ExpectEveryFileInItsFolder(window, image.fixture);
+                ExpectThePopulatedVolume(window, image.fixture);
             else
                 EXPECT_EQ(window.FolderTree()->topLevelItemCount(), 0);
             EXPECT_FALSE(window.State().Scan.ScanActive);
