@@ -214,8 +214,9 @@ private:
     // true when the user takes it.
     bool DeepScanAgreed(const LanguageText& warning, const std::string& reason);
     // After a Find that passed: the status line offers a deep scan, and says why, when
-    // the MFT holds far fewer records than the volume's size suggests.
-    void OfferDeepScanAfterFind();
+    // the MFT holds far fewer records than the volume's size suggests (`deletedFiles`:
+    // what the Find listed).
+    void OfferDeepScanAfterFind(std::int64_t deletedFiles);
     // On whenever a source is chosen and nothing runs.
     void UpdateDeepScanButton();
     // Asks before a scan of a volume mounted read-write, whose listing can change while it
@@ -338,8 +339,7 @@ private:
     std::string scannedPath_;
     int listedChoice_ = 0; // the listed filter's last choice that stood
     bool deepScanRunning_ = false;
-    bool closeAfterScan_ = false;     // the window was closed during a deep scan and the Stop agreed
-    std::int64_t lastFindDeleted_ = 0; // the deleted files the last Find listed
+    bool closeAfterScan_ = false; // the window was closed during a deep scan and the Stop agreed
 
     MountLookup mountLookup_;
     DeviceWrapper deepScanDevice_;

@@ -57,8 +57,7 @@ void MainWindow::FindClicked()
     liveFolders_.reset();
     if (result.Check == VolumeCheck::Passed) {
         ShowScanNotes();
-        lastFindDeleted_ = result.Counts.DeletedCount - result.Counts.ExistingCount;
-        if (!result.Stopped) OfferDeepScanAfterFind();
+        if (!result.Stopped) OfferDeepScanAfterFind(result.Counts.DeletedCount - result.Counts.ExistingCount);
     }
     const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem);
     if (!warning) return;

@@ -217,7 +217,7 @@ bool MainWindow::DeepScanAgreed(const LanguageText& warning, const std::string& 
     return confirmationBox_->Ask(Text(WindowTexts::Warning), text, Text(WindowTexts::Yes), Text(WindowTexts::No));
 }
 
-void MainWindow::OfferDeepScanAfterFind()
+void MainWindow::OfferDeepScanAfterFind(std::int64_t deletedFiles)
 {
     const Volume& volume = state_.Scan.ScannedVolume;
     const MFTLayout& mft = state_.Scan.MFT;
@@ -229,7 +229,7 @@ void MainWindow::OfferDeepScanAfterFind()
     size.MFTRecords = mft.MFTRecordSize > 0 ? static_cast<std::uint64_t>(std::max(mft.MFTWholeSize, mft.MFTLoadSize)) /
                                                   static_cast<std::uint64_t>(mft.MFTRecordSize)
                                             : 0;
-    size.DeletedFiles = lastFindDeleted_;
+    size.DeletedFiles = deletedFiles;
     const LanguageText* offer = nullptr;
     switch (DeepScanOfferAfterFind(size)) {
     case DeepScanOffer::None: return;
