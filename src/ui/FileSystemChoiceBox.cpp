@@ -60,11 +60,17 @@ FileSystemChoiceBox::FileSystemChoiceBox(QWidget* parent, const FileSystemChoice
     box->addWidget(questionLabel);
     box->addWidget(fileSystemList, 1);
     box->addLayout(buttons);
-    // Every column shown whole, in every language.
+    // Every column shown whole, in every language: the widest of its title and cells,
+    // with the room a cell leaves around its text.
+    const QFontMetrics metrics(fileSystemList->font());
     int width = 0;
-    for (int column = 0; column < fileSystemList->columnCount(); ++column)
-        width += fileSystemList->header()->sectionSizeHint(column);
-    resize(std::max(420, width + 48), 260);
+    for (int column = 0; column < choice.Columns.size(); ++column) {
+        int widest = metrics.horizontalAdvance(choice.Columns[column]);
+        for (const QStringList& row : choice.Rows)
+            if (column < row.size()) widest = std::max(widest, metrics.horizontalAdvance(row[column]));
+        width += widest + 24;
+    }
+    resize(std::max(420, width + 56), 260);
 
     connect(chooseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

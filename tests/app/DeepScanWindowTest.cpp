@@ -6,6 +6,7 @@
 #include "FixtureManifest.h"
 #include "MainWindowDriver.h"
 #include "ScanRun.h"
+#include "Screenshot.h"
 #include "TemporaryFolder.h"
 #include "language/DeepScanTexts.h"
 #include "language/Messages.h"
@@ -151,6 +152,7 @@ TEST(DeepScanWindow, SeveralFileSystemsFoundAreOfferedToChooseFrom)
     QStringList starts;
     QString startChosenAtFirst;
     test::ModalAnswer<FileSystemChoiceBox> answer([&](FileSystemChoiceBox& box) {
+        test::SaveScreenshot(box, "file-system-choice");
         auto* list = test::Find<QTreeWidget>(box, "fileSystemList");
         for (int row = 0; row < list->topLevelItemCount(); ++row) starts << list->topLevelItem(row)->text(0);
         if (list->currentItem()) startChosenAtFirst = list->currentItem()->text(0);
@@ -177,6 +179,35 @@ TEST(DeepScanWindow, SeveralFileSystemsFoundAreOfferedToChooseFrom)
     EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at " +
                                         QLocale().toString(static_cast<qulonglong>(basicStart))))
         << Note(window).toStdString();
+}
+
+// An MFT alone, copied out of its volume: no cluster of the volume is there, so the files
+// are listed with their names and folders, and each verdict says why no data can come.
+TEST(DeepScanWindow, RecordsWithoutTheirVolumeAreListedWithoutData)
+{
+    const FixtureManifest fixture = test::DamagedFixture("populated4k");
+    test::TemporaryFolder folder;
+    const std::string mftOnly = (folder.path / "mft-only.img").string();
+    {
+        const auto cluster = static_cast<std::uint64_t>(fixture.ClusterBytes());
+        std::vector<char> bytes(static_cast<std::size_t>(fixture.mftExtents.at(0).Count) * cluster);
+        std::ifstream image(fixture.ImagePath(), std::ios::binary);
+        image.seekg(static_cast<std::streamoff>(static_cast<std::uint64_t>(fixture.mftExtents.at(0).LCN) * cluster));
+        image.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(mftOnly, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    Window window(mftOnly);
+    window.Click("deepScanButton");
+    ExpectThePopulatedVolume(window, fixture);
+    window.FolderTree()->setCurrentItem(window.FolderTree()->topLevelItem(0)->child(0));
+    ASSERT_GT(window.FileCount(), 0);
+    // A file held in its record comes back from the record alone; the others cannot.
+    int withoutData = 0;
+    for (int row = 0; row < window.FileCount(); ++row)
+        withoutData += window.Cell(row, FileListModel::VerdictColumn, Qt::ToolTipRole)
+                           .toString()
+                           .contains("where its clusters lie is not known");
+    EXPECT_GT(withoutData, 0);
 }
 
 // Find whose checks fail says why and offers the deep scan: No leaves the window as it
