@@ -108,7 +108,9 @@ void MainWindow::RunDeepScan(const ScanSource& source, const DeepScanTarget& tar
         return;
     }
     QStringList notes;
-    if (search.Harvest.Stopped || search.Harvest.OutOfMemory)
+    if (search.Harvest.OutOfMemory)
+        notes << Text(DeepScanTexts::OutOfMemory, {DataSize(search.Harvest.BytesDone), DataSize(target.Length)});
+    else if (search.Harvest.Stopped)
         notes << Text(DeepScanTexts::Partial, {DataSize(search.Harvest.BytesDone), DataSize(target.Length)});
     std::uint64_t unread = 0;
     for (const UnreadRange& range : search.Harvest.Unread) unread += range.End - range.Begin;

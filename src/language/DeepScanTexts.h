@@ -35,6 +35,9 @@ inline constexpr LanguageText Listed{u"DeepScan", u"Listed", u"Deep scan: the fi
 inline constexpr LanguageText Partial{
     u"DeepScan", u"Partial",
     u"The deep scan was stopped after %1 of %2: the list is partial, it holds what the bytes read gave."};
+inline constexpr LanguageText OutOfMemory{
+    u"DeepScan", u"OutOfMemory",
+    u"The deep scan ran out of memory after %1 of %2: the list is partial, it holds what the bytes read gave."};
 inline constexpr LanguageText Unread{u"DeepScan", u"Unread", u"%1 could not be read."};
 // %1: the size read.
 inline constexpr LanguageText NothingFound{
@@ -58,7 +61,7 @@ inline constexpr LanguageText Cancel{u"DeepScan", u"Cancel", u"Cancel"};
 
 // Every text above, for the table of all texts (TextTable.h).
 inline constexpr const LanguageText* All[] = {
-    &Command, &CommandTip, &OfferAfterFailure, &OfferFreshMFT, &OfferFewRecords, &Progress, &Speed, &Listed, &Partial,
+    &Command, &CommandTip, &OfferAfterFailure, &OfferFreshMFT, &OfferFewRecords, &Progress, &Speed, &Listed, &Partial, &OutOfMemory,
     &Unread, &NothingFound, &ChoiceTitle, &ChoiceQuestion, &StartTitle, &SizeTitle, &ClusterTitle, &GeometryTitle,
     &RecordsTitle, &FromBootSector, &FromBackupBootSector, &Inferred, &Unknown, &List, &Cancel,
 };
