@@ -6,7 +6,9 @@
 #include "app/FileListModel.h"
 #include "app/FileVerdicts.h"
 #include "app/HelpFile.h"
+#include "language/DeepScanTexts.h"
 #include "language/FileListTexts.h"
+#include "language/Messages.h"
 #include "language/VerdictTexts.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/qt/Settings.h"
@@ -87,6 +89,10 @@ MainWindow::~MainWindow()
 void MainWindow::ConnectControls()
 {
     connect(findButton, &QPushButton::clicked, this, &MainWindow::FindClicked);
+    connect(deepScanButton, &QPushButton::clicked, this, &MainWindow::DeepScanClicked);
+    auto* deepScan = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connect(deepScan, &QShortcut::activated, this, &MainWindow::DeepScanClicked);
+    connect(driveBox, &QComboBox::currentIndexChanged, this, &MainWindow::UpdateDeepScanButton);
     connect(previewButton, &QPushButton::clicked, this, &MainWindow::PreviewClicked);
     connect(restoreButton, &QPushButton::clicked, this, &MainWindow::RestoreClicked);
     connect(fileList, &QTreeView::doubleClicked, this, [this] { PreviewClicked(); });
@@ -160,6 +166,8 @@ void MainWindow::ApplyCaptions()
     copyrightLabel->setText(QString::fromUtf8("© 2026 Corvantis. ") +
                             Text(WindowTexts::Tagline));
     findButton->setText(Text(WindowTexts::Find));
+    deepScanButton->setText(Text(DeepScanTexts::Command));
+    deepScanButton->setToolTip(Text(DeepScanTexts::CommandTip));
     previewButton->setText(Text(WindowTexts::Preview));
     restoreButton->setText(Text(WindowTexts::Restore));
     aboutButton->setText(Text(WindowTexts::About));
@@ -200,6 +208,7 @@ void MainWindow::ResetForFirstShow()
     state_.RestoreFolder.clear();
     ShowHint(hints_.Reset(state_.LanguageFile));
     state_.Scan.ScanActive = false;
+    UpdateDeepScanButton();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -237,8 +246,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (state_.Scan.ScanActive) {
         event->ignore();
+        // A deep scan may run for hours: closing asks to stop it, and closes once it has.
+        if (deepScanRunning_ && !closeAfterScan_) {
+            AskToStop(Messages::CancelScan);
+            if (!state_.Scan.ScanActive) closeAfterScan_ = true;
+        }
         return;
     }
+    closeAfterScan_ = false;
     SaveWindowLayout();
     event->accept();
 }
@@ -286,12 +301,14 @@ void MainWindow::RestoreAndRaise()
 void MainWindow::SetBusy(QPushButton* running, bool busy)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{driveBox, openImageButton, folderTree, searchField, typeFilter,
-                                                            sizeFilter, dateFilter, verdictFilter, listedFilter, fileList, findButton, previewButton,
-                                                            restoreButton, closeButton, languageButton, restoreOptionsPanel})
+                                                            sizeFilter, dateFilter, verdictFilter, listedFilter, fileList, findButton, deepScanButton,
+                                                            previewButton, restoreButton, closeButton, languageButton, restoreOptionsPanel})
         if (control != running) control->setEnabled(!busy);
     if (busy) running->setText(Text(WindowTexts::Stop));
     else if (running == findButton) running->setText(Text(WindowTexts::Find));
+    else if (running == deepScanButton) running->setText(Text(DeepScanTexts::Command));
     else running->setText(Text(WindowTexts::Restore));
+    if (!busy) UpdateDeepScanButton();
 }
 
 } // namespace velmora

@@ -47,6 +47,7 @@ class InformationBox;
 class LinkLabel;
 class ConfirmationBox;
 class RestoreResultBox;
+struct FoundFileSystem;
 struct ScanResult;
 struct LanguageText;
 struct RestoreItem;
@@ -77,9 +78,16 @@ public:
     // then (/proc/partitions and FixedDrives unless a test stands in its own).
     using DriveLister = DriveBox::DriveLister;
     void WatchDrives(const std::string& partitionsPath, DriveLister fixedDrives);
+    // What a deep scan reads its source through: the source itself, unless a test stands a
+    // device of its own in front of it.
+    using DeviceWrapper = std::function<std::shared_ptr<const VolumeDevice>(std::shared_ptr<const VolumeDevice>)>;
+    void SetDeepScanDevice(DeviceWrapper wrap) { deepScanDevice_ = std::move(wrap); }
 
 public slots:
     void FindClicked();
+    // The chosen volume, or its whole source when no volume can be placed in it, read for
+    // the records of its files; Stop while it runs.
+    void DeepScanClicked();
     void PreviewClicked();
     void RestoreClicked();
     void AboutClicked();
@@ -189,6 +197,28 @@ private:
     void AskToStop(const LanguageText& question);
     // After a scan that found no folder to show.
     void ShowCompanionNotice();
+
+    // MainWindowDeepScan.cpp: the deep scan, and when Find offers it.
+    // What a deep scan reads: bytes [0, Length) of Device.
+    struct DeepScanTarget {
+        std::shared_ptr<const VolumeDevice> Device;
+        std::uint64_t Length = 0;
+    };
+    DeepScanTarget DeepScanTargetOf(ScanSource& source);
+    void RunDeepScan(const ScanSource& source, const DeepScanTarget& target);
+    void FinishDeepScan();
+    // The file system to list: the only one, else the user's pick (the likeliest first);
+    // nothing when none was found or the pick was cancelled.
+    std::optional<std::size_t> ChooseFoundFileSystem(const std::vector<FoundFileSystem>& found);
+    // The warning of a Find whose checks failed, with why and the offer of a deep scan;
+    // true when the user takes it.
+    bool DeepScanAgreed(const LanguageText& warning, const std::string& reason);
+    // After a Find that passed: the status line offers a deep scan, and says why, when
+    // the MFT holds far fewer records than the volume's size suggests (`deletedFiles`:
+    // what the Find listed).
+    void OfferDeepScanAfterFind(std::int64_t deletedFiles);
+    // On whenever a source is chosen and nothing runs.
+    void UpdateDeepScanButton();
     // Asks before a scan of a volume mounted read-write, whose listing can change while it
     // is read; true when there is nothing to ask or the user goes on.
     bool ScanOfMountedVolumeAgreed(const std::string& devicePath);
@@ -224,8 +254,8 @@ private:
     std::uint64_t AvailablePhysicalMemory() override;
     void FlushMemory(std::int32_t blocks, const std::function<void()>& pump) override;
     void ShowProgress(const RestoreProgress& progress) override;
-    // Controls disabled, "Stop" caption, gauge at 0 % and shown.
-    void EnterScanningState();
+    // Controls disabled, "Stop" caption on `running`, gauge at 0 % and shown.
+    void EnterScanningState(QPushButton* running = nullptr);
     // The previous scan's tree, file list and file icons are cleared.
     void ClearResultViews();
     void ShowNewHint();
@@ -233,7 +263,7 @@ private:
     void HideGauge();
     void RefreshStatusBar();
     void ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFolderCount);
-    void LeaveScanningState();
+    void LeaveScanningState(QPushButton* running = nullptr);
 
     // Controls, named as their objectName so tests find them with findChild.
     QFrame* headerPanel;
@@ -248,6 +278,7 @@ private:
     QTreeWidget* folderTree;
     QFrame* buttonPanel;
     QPushButton* findButton; // says Stop while a scan runs
+    QPushButton* deepScanButton; // says Stop while a deep scan runs
     QPushButton* previewButton;
     QPushButton* restoreButton; // says Stop while a restore runs
     QPushButton* languageButton;
@@ -307,8 +338,11 @@ private:
     // mount point.
     std::string scannedPath_;
     int listedChoice_ = 0; // the listed filter's last choice that stood
+    bool deepScanRunning_ = false;
+    bool closeAfterScan_ = false; // the window was closed during a deep scan and the Stop agreed
 
     MountLookup mountLookup_;
+    DeviceWrapper deepScanDevice_;
     QElapsedTimer restoreStarted_;
     QElapsedTimer progressShown_;
 

@@ -54,10 +54,22 @@ void MainWindow::FindClicked()
         else
             tree_->ExpandFirstNode();
     }
-    if (result.Check == VolumeCheck::Passed) ShowScanNotes();
-    if (const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem))
-        ShowWarning(*warning, ScanProblemReason(source, result, deviceBytes));
     liveFolders_.reset();
+    if (result.Check == VolumeCheck::Passed) {
+        ShowScanNotes();
+        if (!result.Stopped) OfferDeepScanAfterFind(result.Counts.DeletedCount - result.Counts.ExistingCount);
+    }
+    const LanguageText* warning = VolumeCheckWarning(result.Check, result.Problem);
+    if (!warning) return;
+    const std::string reason = ScanProblemReason(source, result, deviceBytes);
+    // A volume whose boot sector or MFT is gone may still hold its records: the deep
+    // scan reads them without either.
+    const bool readable = source.Drive && result.Check != VolumeCheck::DriveNotFound;
+    if (!readable) {
+        ShowWarning(*warning, reason);
+        return;
+    }
+    if (DeepScanAgreed(*warning, reason)) DeepScanClicked();
 }
 
 Volume MainWindow::OpenScanSource(ScanSource& source)

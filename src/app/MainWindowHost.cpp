@@ -56,9 +56,9 @@ void MainWindow::SetGauge(int percent)
     progressBar->setUpdatesEnabled(true);
 }
 
-void MainWindow::EnterScanningState()
+void MainWindow::EnterScanningState(QPushButton* running)
 {
-    SetBusy(findButton, true);
+    SetBusy(running ? running : findButton, true);
     progressBar->setValue(0);
     progressBar->show();
 }
@@ -114,9 +114,9 @@ void MainWindow::ShowScanCounts(std::int32_t deletedCount, std::int32_t lostFold
                                QString::number(lostFolderCount) + ' ' + Text(WindowTexts::Folders));
 }
 
-void MainWindow::LeaveScanningState()
+void MainWindow::LeaveScanningState(QPushButton* running)
 {
-    SetBusy(findButton, false);
+    SetBusy(running ? running : findButton, false);
     unsetCursor();
 }
 

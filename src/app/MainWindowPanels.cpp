@@ -121,11 +121,12 @@ void MainWindow::BuildFolderPanel()
     folders->addWidget(folderTree, 1);
 }
 
-// Find, Preview, Restore and Language from the top, Close at the bottom.
+// Find, Deep scan, Preview, Restore and Language from the top, Close at the bottom.
 void MainWindow::BuildButtonPanel()
 {
     buttonPanel = MakePanel(this, "buttonPanel", true);
     findButton = MakeButton(buttonPanel, "findButton", "Find");
+    deepScanButton = MakeButton(buttonPanel, "deepScanButton", "D&eep scan");
     previewButton = MakeButton(buttonPanel, "previewButton", "Preview");
     restoreButton = MakeButton(buttonPanel, "restoreButton", "Restore");
     languageButton = MakeButton(buttonPanel, "languageButton", "Language");
@@ -134,7 +135,8 @@ void MainWindow::BuildButtonPanel()
 
     MakeLayout<QHBoxLayout>(closePanel, 0, 8, 0)->addWidget(closeButton);
     auto* buttons = MakeLayout<QVBoxLayout>(buttonPanel, 8, 8, 7);
-    for (QPushButton* button : {findButton, previewButton, restoreButton, languageButton}) buttons->addWidget(button);
+    for (QPushButton* button : {findButton, deepScanButton, previewButton, restoreButton, languageButton})
+        buttons->addWidget(button);
     buttons->addStretch(1);
     buttons->addWidget(closePanel);
 }
@@ -317,7 +319,7 @@ void MainWindow::LayOutWindow()
 
     // Tab follows the work: choose, find, pick a folder and files, then act on them.
     QWidget* previous = driveBox;
-    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, folderTree, searchField, listedFilter,
+    for (QWidget* next : std::initializer_list<QWidget*>{openImageButton, findButton, deepScanButton, folderTree, searchField, listedFilter,
                                                          typeFilter, sizeFilter, dateFilter, verdictFilter, fileList, previewButton, restoreButton,
                                                          flatLayoutCheck, streamsCheck, languageButton, closeButton, aboutButton}) {
         setTabOrder(previous, next);

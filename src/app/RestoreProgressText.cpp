@@ -30,13 +30,18 @@ QString RestoreProgressText(const RestoreProgress& progress, qint64 elapsedMs, c
     QString text = Text(language, RestoreTexts::Progress,
                         {QString::number(progress.FilesDone), QString::number(progress.FilesTotal),
                          DataSize(progress.BytesDone), DataSize(total)});
-    if (elapsedMs < TimeLeftAfterMs || progress.BytesDone <= 0 || progress.BytesDone >= total) return text;
-    const double secondsLeft = static_cast<double>(elapsedMs) / 1000.0 *
-                               static_cast<double>(total - progress.BytesDone) / static_cast<double>(progress.BytesDone);
+    const QString left = TimeLeftText(elapsedMs, static_cast<double>(progress.BytesDone), static_cast<double>(total), language);
+    return left.isEmpty() ? text : text + ", " + left;
+}
+
+QString TimeLeftText(qint64 elapsedMs, double done, double total, const LanguageFile& language)
+{
+    if (elapsedMs < TimeLeftAfterMs || done <= 0 || done >= total) return {};
+    const double secondsLeft = static_cast<double>(elapsedMs) / 1000.0 * (total - done) / done;
     // A wild guess on a damaged size stays a number.
     const auto seconds = static_cast<qint64>(std::min(secondsLeft, 1e9) + 0.999);
-    if (seconds <= SecondsShownUpTo) return text + ", " + Text(language, RestoreTexts::SecondsLeft, {QString::number(seconds)});
-    return text + ", " + Text(language, RestoreTexts::MinutesLeft, {QString::number((seconds + 59) / 60)});
+    if (seconds <= SecondsShownUpTo) return Text(language, RestoreTexts::SecondsLeft, {QString::number(seconds)});
+    return Text(language, RestoreTexts::MinutesLeft, {QString::number((seconds + 59) / 60)});
 }
 
 } // namespace velmora

@@ -61,6 +61,8 @@ WindowDrive VolumeDrive(std::size_t index, const Source& source, const SourceVol
                            ? DriveEntryText(drive.Entry.Designator, name, LabelText(volume, lookup), volume.SizeBytes)
                            : drive.Entry.Designator + "\\  " + name + "  (" + reason(lookup) + ")";
     drive.Device = volume.Device;
+    drive.WholeSource = source.Device;
+    drive.WholeSourceBytes = source.SizeBytes;
     drive.Reason = std::move(reason);
     return drive;
 }

@@ -4,6 +4,7 @@
 #include "platform/DriveList.h"
 #include "volume/VolumeDevice.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,11 @@ struct WindowDrive {
     // The volume inside its source (a partition, a container's contents); null when the
     // path itself is read, as for the machine's own volumes.
     std::shared_ptr<const VolumeDevice> Device;
+    // The whole source the volume lies in (the image, disk or container's contents) and its
+    // bytes, for a deep scan of a source whose volume cannot be placed; null for the
+    // machine's own volumes and for a source that cannot be opened.
+    std::shared_ptr<const VolumeDevice> WholeSource;
+    std::uint64_t WholeSourceBytes = 0;
     // Why this source or volume cannot be scanned, to show with the entry, in the language
     // chosen when it is shown; null when it can be.
     std::function<std::string(const TextLookup&)> Reason;

@@ -1,6 +1,7 @@
 #include "language/TextTable.h"
 
 #include "language/ContainerTexts.h"
+#include "language/DeepScanTexts.h"
 #include "language/FileListTexts.h"
 #include "language/HintRotation.h"
 #include "language/MessageTexts.h"
@@ -20,7 +21,7 @@ const std::vector<const LanguageText*>& EveryText()
         using Area = std::span<const LanguageText* const>;
         for (const Area area : {Area(WindowTexts::All), Area(FileListTexts::All), Area(VerdictTexts::All),
                                 Area(Messages::All), Area(RestoreTexts::All), Area(SourceTexts::All),
-                                Area(ContainerTexts::All)})
+                                Area(ContainerTexts::All), Area(DeepScanTexts::All)})
             texts.insert(texts.end(), area.begin(), area.end());
         for (const HintEntry& entry : HintRotation::Entries()) {
             texts.push_back(&entry.Text);

@@ -292,22 +292,27 @@ TEST(MainWindow, FailedChecksShowTheirWarning)
     test::SyntheticVolume noExtents;
     auto record0 = test::RecordBuilder().Flags(1).FileName(5, 5, u"$MFT").Build(); // no data attribute
     noExtents.RawRecord(0, record0);
+    // A volume that can be read but not used as NTFS is offered the deep scan in the box.
     struct Case {
         const char* name;
         std::string volume;
         QString warning;
+        bool deepScanOffered;
     };
     const Case cases[] = {
-        {"missing volume", "/nonexistent/volume.img", "Drive not found!"},
-        {"nothing but zeros", TempFile("zeros.img", std::vector<std::byte>(64 * 1024)), "No NTFS volume found!"},
-        {"record 0 without extents", TempFile("noextents.img", noExtents.Build()), "Access to MFT denied!"},
+        {"missing volume", "/nonexistent/volume.img", "Drive not found!", false},
+        {"nothing but zeros", TempFile("zeros.img", std::vector<std::byte>(64 * 1024)), "No NTFS volume found!", true},
+        {"record 0 without extents", TempFile("noextents.img", noExtents.Build()), "Access to MFT denied!", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window window(c.volume);
-        InformationBox::AnswerNextWithOk();
+        if (c.deepScanOffered)
+            ConfirmationBox::SetNextAnswer(false);
+        else
+            InformationBox::AnswerNextWithOk();
         window.Click("findButton");
-        const auto shown = InformationBox::Answered();
+        const auto shown = c.deepScanOffered ? ConfirmationBox::Answered() : InformationBox::Answered();
         ASSERT_TRUE(shown) << "no warning came";
         EXPECT_EQ(shown->Caption, "Warning");
         EXPECT_EQ(shown->Text.section('\n', 0, 0), c.warning) << "the first line; the second says why";
@@ -459,8 +464,8 @@ TEST(MainWindow, EveryButtonHasItsOwnMnemonicInEveryLanguage)
         window.Control<QAction>(language)->trigger();
         std::set<QString> keys;
         QStringList captions;
-        for (const char* name : {"openImageButton", "findButton", "previewButton", "restoreButton", "languageButton",
-                                 "closeButton", "aboutButton"})
+        for (const char* name : {"openImageButton", "findButton", "deepScanButton", "previewButton", "restoreButton",
+                                 "languageButton", "closeButton", "aboutButton"})
             captions << window.Button(name)->text();
         for (const char* name : {"flatLayoutCheck", "streamsCheck"}) captions << window.Control<QAbstractButton>(name)->text();
         captions << Text(window.State().LanguageFile, WindowTexts::Stop);

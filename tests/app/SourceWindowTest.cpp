@@ -133,9 +133,10 @@ TEST(SourceWindow, ASourceThatCannotBeScannedSaysWhy)
         std::string path;
         QString reason;
         QString warning;
+        bool deepScanOffered;
     } cases[] = {
-        {"missing", missing, "No such file or device", "Drive not found!"},
-        {"a disk without NTFS", TempFile(folder, "linux.img", withTable), "Not NTFS", "No NTFS volume found!"},
+        {"missing", missing, "No such file or device", "Drive not found!", false},
+        {"a disk without NTFS", TempFile(folder, "linux.img", withTable), "Not NTFS", "No NTFS volume found!", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,11 +144,16 @@ TEST(SourceWindow, ASourceThatCannotBeScannedSaysWhy)
         const QStringList entries = EntriesOf(window, c.path);
         ASSERT_EQ(entries.size(), 1);
         EXPECT_TRUE(entries[0].contains(c.reason)) << entries[0].toStdString();
-        InformationBox::AnswerNextWithOk();
+        // The disk that can be read is offered the deep scan under the warning and why.
+        if (c.deepScanOffered)
+            ConfirmationBox::SetNextAnswer(false);
+        else
+            InformationBox::AnswerNextWithOk();
         window.Click("findButton");
-        ASSERT_TRUE(InformationBox::Answered());
-        const QStringList lines = InformationBox::Answered()->Text.split('\n');
-        ASSERT_EQ(lines.size(), 2) << InformationBox::Answered()->Text.toStdString();
+        const auto shown = c.deepScanOffered ? ConfirmationBox::Answered() : InformationBox::Answered();
+        ASSERT_TRUE(shown);
+        const QStringList lines = shown->Text.split('\n');
+        ASSERT_EQ(lines.size(), c.deepScanOffered ? 4 : 2) << shown->Text.toStdString();
         EXPECT_EQ(lines[0], c.warning);
         EXPECT_TRUE(lines[1].contains(c.reason)) << lines[1].toStdString();
     }
@@ -260,10 +266,10 @@ TEST(SourceWindow, BothBootSectorsDamagedNamesTheFirstOnesFault)
         }
     }
     Window window(image);
-    InformationBox::AnswerNextWithOk();
+    ConfirmationBox::SetNextAnswer(false); // the deep scan it offers
     window.Click("findButton");
-    ASSERT_TRUE(InformationBox::Answered());
-    const QString text = InformationBox::Answered()->Text;
+    ASSERT_TRUE(ConfirmationBox::Answered());
+    const QString text = ConfirmationBox::Answered()->Text;
     EXPECT_TRUE(text.contains("sector size")) << text.toStdString();
     EXPECT_TRUE(text.contains("neither can its backup")) << text.toStdString();
 }
