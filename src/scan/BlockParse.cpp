@@ -21,16 +21,11 @@ bool Unread(const MFTBlock& block, std::size_t begin, std::size_t end)
 }
 
 // The record as the folder walk reads it: fixups applied when they hold, as loaded
-// otherwise; no look at the signature.
-void NoteFolder(std::span<const std::byte> loaded, std::uint64_t number, const std::atomic<bool>& stop,
-                BlockParser& parser, BlockSummary& summary)
+// otherwise (`record`, walked into `attributes`); no look at the signature.
+void NoteFolder(std::span<const std::byte> record, WalkOutcome walked, const RecordAttributes& attributes,
+                std::uint64_t number, BlockSummary& summary)
 {
-    CopyWithFixups(loaded, parser.FolderScratch);
-    const std::span<const std::byte> record(parser.FolderScratch);
-    RecordAttributes attributes;
-    if (FindRecordAttributes(record, attributes, [&] { return !stop.load(std::memory_order_relaxed); }) != WalkOutcome::Ok ||
-        !attributes.IsFolder)
-        return;
+    if (walked != WalkOutcome::Ok || !attributes.IsFolder) return;
     const LittleEndianReader header(record);
     FolderRecord folder;
     folder.Number = number;
@@ -150,18 +145,25 @@ BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::u
         if (Unread(block, at, at + recordSize)) continue;
         const auto loaded = block.Bytes.subspan(at, recordSize);
         const std::uint64_t number = block.FirstRecord + i;
-        NoteInUseRuns(loaded, number, volumeClusters, parser.OwnerScratch, summary.InUse);
-        NoteFolder(loaded, number, stop, parser, summary);
+        // One copy with the fixups and one walk of its attributes serve every reader of
+        // the record below.
+        const bool sound = static_cast<bool>(CopyWithFixups(loaded, parser.Scratch));
+        const std::span<const std::byte> record(parser.Scratch);
+        RecordAttributes attributes;
+        const WalkOutcome walked = FindRecordAttributes(record, attributes, keepGoing);
+        if (sound && HasRecordSignature(loaded) && IsRecordInUse(LittleEndianReader(loaded)))
+            NoteRecordRuns(record, number, volumeClusters, summary.InUse);
+        NoteFolder(record, walked, attributes, number, summary);
         NoteFreedExtension(loaded, number, summary);
         NoteLiveFolderNames(loaded, number, parser.FolderScratch,
                             [&](std::u16string key) { summary.LiveFolderNames.emplace_back(std::move(key), number); });
         if (number < FirstUserRecord) continue;
 
-        DeletedRecord found = InspectDeletedRecord(loaded, parser.Scratch, parser.Times, keepGoing,
-                                                   [&](std::span<const std::byte> fixed) {
-                                                       NoteRecordRuns(fixed, number, volumeClusters, summary.Deleted);
-                                                   },
-                                                   listing);
+        DeletedRecord found = InspectFixedRecord(loaded, record, sound, walked, attributes, parser.Times,
+                                                 [&](std::span<const std::byte> fixed) {
+                                                     NoteRecordRuns(fixed, number, volumeClusters, summary.Deleted);
+                                                 },
+                                                 listing);
         using Outcome = DeletedRecord::Outcome;
         switch (found.Result) {
         case Outcome::Stopped: summary.Stopped = true; return summary;

@@ -94,7 +94,6 @@ DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char1
 struct BlockParser {
     std::vector<std::byte> Scratch;
     std::vector<std::byte> FolderScratch;
-    std::vector<std::byte> OwnerScratch;
     LocalTimeConverter Times;
 };
 
