@@ -48,32 +48,6 @@ void NoteFreedExtension(std::span<const std::byte> loaded, std::uint64_t number,
     if ((base & ReferenceRecordMask) != 0) summary.FreedExtensions.emplace_back(base, number);
 }
 
-// The compact form of what InspectDeletedRecord found, its name appended to `names`.
-DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, std::vector<char16_t>& names)
-{
-    DeletedFile file;
-    file.Number = number;
-    file.ParentRecord = found.Name.ParentRecord;
-    file.ParentSequence = found.Name.ParentSequence;
-    file.Size = found.Size;
-    file.Fingerprint = found.Fingerprint;
-    file.HasCreated = found.Created.has_value();
-    if (found.Created) file.Created = PackDateTime(*found.Created);
-    file.NameBegin = static_cast<std::uint32_t>(names.size());
-    file.NameLength = static_cast<std::uint32_t>(found.Name.Name.size());
-    names.insert(names.end(), found.Name.Name.begin(), found.Name.Name.end());
-    file.Result = found.Result;
-    file.Why = found.Why;
-    file.NameRead = found.NameRead;
-    file.NameKept = found.NameKept;
-    file.DataFound = found.DataFound;
-    file.SizeRead = found.SizeRead;
-    file.HasResident = found.Resident.has_value();
-    file.Resident = found.Resident.value_or(false);
-    file.Existing = found.Existing;
-    return file;
-}
-
 // A listed file's stream as its record alone gives it; nothing when the record sends the
 // decoder to other records or clusters (an attribute list), which a parser cannot reach.
 std::optional<LayoutResult> LayoutFromRecordAlone(std::span<const std::byte> loaded, std::uint64_t number)
@@ -106,6 +80,31 @@ LocalDateTime UnpackDateTime(std::uint64_t packed)
 {
     const auto field = [&](int shift, int bits) { return static_cast<int>((packed >> shift) & ((std::uint64_t{1} << bits) - 1)); };
     return {field(48, 16), field(44, 4), field(39, 5), field(34, 5), field(28, 6), field(22, 6), field(12, 10)};
+}
+
+DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, std::vector<char16_t>& names)
+{
+    DeletedFile file;
+    file.Number = number;
+    file.ParentRecord = found.Name.ParentRecord;
+    file.ParentSequence = found.Name.ParentSequence;
+    file.Size = found.Size;
+    file.Fingerprint = found.Fingerprint;
+    file.HasCreated = found.Created.has_value();
+    if (found.Created) file.Created = PackDateTime(*found.Created);
+    file.NameBegin = static_cast<std::uint32_t>(names.size());
+    file.NameLength = static_cast<std::uint32_t>(found.Name.Name.size());
+    names.insert(names.end(), found.Name.Name.begin(), found.Name.Name.end());
+    file.Result = found.Result;
+    file.Why = found.Why;
+    file.NameRead = found.NameRead;
+    file.NameKept = found.NameKept;
+    file.DataFound = found.DataFound;
+    file.SizeRead = found.SizeRead;
+    file.HasResident = found.Resident.has_value();
+    file.Resident = found.Resident.value_or(false);
+    file.Existing = found.Existing;
+    return file;
 }
 
 DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char16_t>& names)
