@@ -40,6 +40,7 @@ struct BlockFiles {
     std::vector<char16_t> Names;
     std::vector<ExtendedFile> Extended;
     ListedLayouts Layouts;
+    std::size_t NextLayout = 0; // where the search of Layouts for the next file starts
 };
 
 // How often the scan's own thread looks at its host while the parsers work.
@@ -141,7 +142,7 @@ ScanCounts DeletedRecordScan::Run()
     if (!storeFailed_) {
         try {
             freedExtensions_ = FreedExtensions(std::move(freedPairs_));
-            // One fingerprint per listed file: its list is moved at most once more.
+            // Room for the rest, should the room for every record have been refused.
             state_.Fingerprints.Reserve(listedFiles_);
             state_.Layouts.Reserve(listedFiles_);
             allKnown_ = true;
@@ -207,13 +208,17 @@ void DeletedRecordScan::Take(BlockSummary& summary)
     for (const DeletedFile& file : summary.Files)
         if (file.Result == DeletedRecord::Outcome::Listed || file.Extended != DeletedFile::NotExtended) ++listedFiles_;
     files_.push_back({std::move(summary.Files), std::move(summary.Names), std::move(summary.Extended),
-                      std::move(summary.Layouts)});
+                      std::move(summary.Layouts), 0});
 }
 
 bool DeletedRecordScan::ReadBlocks()
 {
     // Past eight threads the read, not the parse, is what the scan waits for.
     const std::size_t threads = std::min<std::size_t>(UsableProcessors(), MaxParserThreads);
+    // Files are stored while the MFT is read, before their count is known: room for one
+    // per record, which costs address space only until it is filled.
+    state_.Fingerprints.Reserve(state_.Fingerprints.Count() + static_cast<std::size_t>(loadSize_ / recordSize_));
+    state_.Layouts.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
     MFTStream stream(state_.ScannedVolume, mft_, threads + 2);
     const std::size_t blocks = stream.BlockCount();
     std::atomic<bool> stop{false};
@@ -375,7 +380,7 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(BlockFiles& block, const De
     state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), packed.Fingerprint);
     if (packed.Existing) state_.Existing.Add(static_cast<std::int64_t>(recordOffset));
     if (file.HasLayout)
-        if (const auto layout = block.Layouts.Find(static_cast<std::int64_t>(recordOffset)))
+        if (const auto layout = block.Layouts.FindFrom(static_cast<std::int64_t>(recordOffset), block.NextLayout))
             state_.Layouts.Add(static_cast<std::int64_t>(recordOffset), *layout);
     state_.Results.Append(current.FPath, current.FName,
                           MakeEntryValue(static_cast<std::int64_t>(recordOffset), current.FSize, dateTime));
