@@ -21,16 +21,11 @@ bool Unread(const MFTBlock& block, std::size_t begin, std::size_t end)
 }
 
 // The record as the folder walk reads it: fixups applied when they hold, as loaded
-// otherwise; no look at the signature.
-void NoteFolder(std::span<const std::byte> loaded, std::uint64_t number, const std::atomic<bool>& stop,
-                BlockParser& parser, BlockSummary& summary)
+// otherwise (`record`, walked into `attributes`); no look at the signature.
+void NoteFolder(std::span<const std::byte> record, WalkOutcome walked, const RecordAttributes& attributes,
+                std::uint64_t number, BlockSummary& summary)
 {
-    CopyWithFixups(loaded, parser.FolderScratch);
-    const std::span<const std::byte> record(parser.FolderScratch);
-    RecordAttributes attributes;
-    if (FindRecordAttributes(record, attributes, [&] { return !stop.load(std::memory_order_relaxed); }) != WalkOutcome::Ok ||
-        !attributes.IsFolder)
-        return;
+    if (walked != WalkOutcome::Ok || !attributes.IsFolder) return;
     const LittleEndianReader header(record);
     FolderRecord folder;
     folder.Number = number;
@@ -51,32 +46,6 @@ void NoteFreedExtension(std::span<const std::byte> loaded, std::uint64_t number,
     if (!HasRecordSignature(loaded) || IsRecordInUse(header)) return;
     const std::uint64_t base = header.U64(RecordField::BaseReference).value_or(0);
     if ((base & ReferenceRecordMask) != 0) summary.FreedExtensions.emplace_back(base, number);
-}
-
-// The compact form of what InspectDeletedRecord found, its name appended to `names`.
-DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, std::vector<char16_t>& names)
-{
-    DeletedFile file;
-    file.Number = number;
-    file.ParentRecord = found.Name.ParentRecord;
-    file.ParentSequence = found.Name.ParentSequence;
-    file.Size = found.Size;
-    file.Fingerprint = found.Fingerprint;
-    file.HasCreated = found.Created.has_value();
-    if (found.Created) file.Created = PackDateTime(*found.Created);
-    file.NameBegin = static_cast<std::uint32_t>(names.size());
-    file.NameLength = static_cast<std::uint32_t>(found.Name.Name.size());
-    names.insert(names.end(), found.Name.Name.begin(), found.Name.Name.end());
-    file.Result = found.Result;
-    file.Why = found.Why;
-    file.NameRead = found.NameRead;
-    file.NameKept = found.NameKept;
-    file.DataFound = found.DataFound;
-    file.SizeRead = found.SizeRead;
-    file.HasResident = found.Resident.has_value();
-    file.Resident = found.Resident.value_or(false);
-    file.Existing = found.Existing;
-    return file;
 }
 
 // A listed file's stream as its record alone gives it; nothing when the record sends the
@@ -111,6 +80,31 @@ LocalDateTime UnpackDateTime(std::uint64_t packed)
 {
     const auto field = [&](int shift, int bits) { return static_cast<int>((packed >> shift) & ((std::uint64_t{1} << bits) - 1)); };
     return {field(48, 16), field(44, 4), field(39, 5), field(34, 5), field(28, 6), field(22, 6), field(12, 10)};
+}
+
+DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, std::vector<char16_t>& names)
+{
+    DeletedFile file;
+    file.Number = number;
+    file.ParentRecord = found.Name.ParentRecord;
+    file.ParentSequence = found.Name.ParentSequence;
+    file.Size = found.Size;
+    file.Fingerprint = found.Fingerprint;
+    file.HasCreated = found.Created.has_value();
+    if (found.Created) file.Created = PackDateTime(*found.Created);
+    file.NameBegin = static_cast<std::uint32_t>(names.size());
+    file.NameLength = static_cast<std::uint32_t>(found.Name.Name.size());
+    names.insert(names.end(), found.Name.Name.begin(), found.Name.Name.end());
+    file.Result = found.Result;
+    file.Why = found.Why;
+    file.NameRead = found.NameRead;
+    file.NameKept = found.NameKept;
+    file.DataFound = found.DataFound;
+    file.SizeRead = found.SizeRead;
+    file.HasResident = found.Resident.has_value();
+    file.Resident = found.Resident.value_or(false);
+    file.Existing = found.Existing;
+    return file;
 }
 
 DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char16_t>& names)
@@ -150,18 +144,25 @@ BlockSummary ParseMFTBlock(const MFTBlock& block, std::size_t recordSize, std::u
         if (Unread(block, at, at + recordSize)) continue;
         const auto loaded = block.Bytes.subspan(at, recordSize);
         const std::uint64_t number = block.FirstRecord + i;
-        NoteInUseRuns(loaded, number, volumeClusters, parser.OwnerScratch, summary.InUse);
-        NoteFolder(loaded, number, stop, parser, summary);
+        // One copy with the fixups and one walk of its attributes serve every reader of
+        // the record below.
+        const bool sound = static_cast<bool>(CopyWithFixups(loaded, parser.Scratch));
+        const std::span<const std::byte> record(parser.Scratch);
+        RecordAttributes attributes;
+        const WalkOutcome walked = FindRecordAttributes(record, attributes, keepGoing);
+        if (sound && HasRecordSignature(loaded) && IsRecordInUse(LittleEndianReader(loaded)))
+            NoteRecordRuns(record, number, volumeClusters, summary.InUse);
+        NoteFolder(record, walked, attributes, number, summary);
         NoteFreedExtension(loaded, number, summary);
         NoteLiveFolderNames(loaded, number, parser.FolderScratch,
                             [&](std::u16string key) { summary.LiveFolderNames.emplace_back(std::move(key), number); });
         if (number < FirstUserRecord) continue;
 
-        DeletedRecord found = InspectDeletedRecord(loaded, parser.Scratch, parser.Times, keepGoing,
-                                                   [&](std::span<const std::byte> fixed) {
-                                                       NoteRecordRuns(fixed, number, volumeClusters, summary.Deleted);
-                                                   },
-                                                   listing);
+        DeletedRecord found = InspectFixedRecord(loaded, record, sound, walked, attributes, parser.Times,
+                                                 [&](std::span<const std::byte> fixed) {
+                                                     NoteRecordRuns(fixed, number, volumeClusters, summary.Deleted);
+                                                 },
+                                                 listing);
         using Outcome = DeletedRecord::Outcome;
         switch (found.Result) {
         case Outcome::Stopped: summary.Stopped = true; return summary;

@@ -87,6 +87,9 @@ struct BlockSummary {
 std::uint64_t PackDateTime(const LocalDateTime& time);
 LocalDateTime UnpackDateTime(std::uint64_t packed);
 
+// The compact form of what InspectDeletedRecord found, its name appended to `names`.
+DeletedFile PackDeletedFile(std::uint64_t number, const DeletedRecord& found, std::vector<char16_t>& names);
+
 // The DeletedRecord a DeletedFile stands for, its name taken from `names`.
 DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char16_t>& names);
 
@@ -94,7 +97,6 @@ DeletedRecord UnpackDeletedFile(const DeletedFile& file, const std::vector<char1
 struct BlockParser {
     std::vector<std::byte> Scratch;
     std::vector<std::byte> FolderScratch;
-    std::vector<std::byte> OwnerScratch;
     LocalTimeConverter Times;
 };
 

@@ -70,35 +70,29 @@ inline void ApplyListingRules(DeletedRecord& found, std::span<const std::byte> l
     }
 }
 
-// Reads the record `loaded`, raw as read, when `listing` takes records of its kind (in
-// use or not). The fixups are applied to a copy in `scratch`, so that the block it lies
-// in stays as it was read. `step` runs before each attribute and returns false to stop;
-// `fixed` gets the copy of every record not in use whose fixups hold, extension records
-// too, before it is inspected.
-template <typename Step, typename Fixed>
-DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
-                                   LocalTimeConverter& times, Step&& step, Fixed&& fixed,
-                                   ListedFiles listing = ListedFiles::Deleted)
+// What InspectDeletedRecord reads of `loaded` once its copy `record` has its fixups
+// applied (`sound` when they held) and its attributes walked (`walked`, `attributes`):
+// a parser that reads the same record for other ends too copies and walks it once.
+// `walked` is only looked at when the record is sound and no extension record.
+template <typename Fixed>
+DeletedRecord InspectFixedRecord(std::span<const std::byte> loaded, std::span<const std::byte> record, bool sound,
+                                 WalkOutcome walked, const RecordAttributes& attributes, LocalTimeConverter& times,
+                                 Fixed&& fixed, ListedFiles listing = ListedFiles::Deleted)
 {
     using Outcome = DeletedRecord::Outcome;
     DeletedRecord found;
     if (!HasRecordSignature(loaded)) return found;
     found.Existing = IsRecordInUse(LittleEndianReader(loaded));
     if (!(found.Existing ? ListsExisting(listing) : ListsDeleted(listing))) return found;
-    // The fixups go first, so the walk reads attribute headers that cross a stride end
-    // as they were written.
-    const bool sound = static_cast<bool>(CopyWithFixups(loaded, scratch));
-    const std::span<std::byte> record(scratch);
     const LittleEndianReader header(record);
     // The clusters of a record in use count as its own already (NoteInUseRuns).
-    if (sound && !found.Existing) fixed(std::span<const std::byte>(record));
+    if (sound && !found.Existing) fixed(record);
     // An extension record holds attributes of the file its base record describes.
     if (header.U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask) return found;
     found.Result = Outcome::Damaged;
     if (!sound) return found;
 
-    RecordAttributes attributes;
-    switch (FindRecordAttributes(record, attributes, step)) {
+    switch (walked) {
     case WalkOutcome::Stopped: found.Result = Outcome::Stopped; return found;
     case WalkOutcome::Damaged: return found;
     case WalkOutcome::Ok: break;
@@ -124,6 +118,30 @@ DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vecto
     found.NeedsExtensions = (!found.NameRead && (listed || found.Size != 0)) || (listed && !found.DataFound);
     if (!found.NeedsExtensions) ApplyListingRules(found, loaded);
     return found;
+}
+
+// Reads the record `loaded`, raw as read, when `listing` takes records of its kind (in
+// use or not). The fixups are applied to a copy in `scratch`, so that the block it lies
+// in stays as it was read. `step` runs before each attribute and returns false to stop;
+// `fixed` gets the copy of every record not in use whose fixups hold, extension records
+// too, before it is inspected.
+template <typename Step, typename Fixed>
+DeletedRecord InspectDeletedRecord(std::span<const std::byte> loaded, std::vector<std::byte>& scratch,
+                                   LocalTimeConverter& times, Step&& step, Fixed&& fixed,
+                                   ListedFiles listing = ListedFiles::Deleted)
+{
+    if (!HasRecordSignature(loaded)) return {};
+    const bool existing = IsRecordInUse(LittleEndianReader(loaded));
+    if (!(existing ? ListsExisting(listing) : ListsDeleted(listing))) return {.Existing = existing};
+    // The fixups go first, so the walk reads attribute headers that cross a stride end
+    // as they were written.
+    const bool sound = static_cast<bool>(CopyWithFixups(loaded, scratch));
+    const std::span<const std::byte> record(scratch);
+    RecordAttributes attributes;
+    WalkOutcome walked = WalkOutcome::Damaged;
+    const bool extension = LittleEndianReader(record).U64(RecordField::BaseReference).value_or(0) & ReferenceRecordMask;
+    if (sound && !extension) walked = FindRecordAttributes(record, attributes, step);
+    return InspectFixedRecord(loaded, record, sound, walked, attributes, times, std::forward<Fixed>(fixed), listing);
 }
 
 } // namespace velmora

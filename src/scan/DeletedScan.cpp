@@ -30,7 +30,9 @@ namespace velmora {
 
 namespace {
 
-enum class PathResult { Built, Lost, Skip, Stopped };
+// NotYet: the chain reaches a record of a block not taken yet, or one that only the
+// whole MFT can settle; the file waits.
+enum class PathResult { Built, Lost, Skip, Stopped, NotYet };
 
 // What a block's summary leaves for the second half: its deleted files.
 struct BlockFiles {
@@ -38,6 +40,7 @@ struct BlockFiles {
     std::vector<char16_t> Names;
     std::vector<ExtendedFile> Extended;
     ListedLayouts Layouts;
+    std::size_t NextLayout = 0; // where the search of Layouts for the next file starts
 };
 
 // How often the scan's own thread looks at its host while the parsers work.
@@ -50,9 +53,10 @@ constexpr std::size_t ReadShare = 90;
 // The scan in two halves. First the MFT is read block by block, and a pool of parser
 // threads (one per processor) reads each block's records into a BlockSummary: the
 // clusters of the records in use and of the deleted ones, the folder records, the deleted
-// files. This thread takes the summaries in order as they come. Then, with every folder
-// known, the deleted files are stored in record order, each under its folder's path,
-// which is built once per folder.
+// files. This thread takes the summaries in order as they come, and between them stores
+// the files whose folders are known already. Then, with every folder known, the rest are
+// stored. Files are stored in record order, each under its folder's path, which is built
+// once per folder.
 class DeletedRecordScan {
 public:
     DeletedRecordScan(ScanState& state, ScanEnvironment& environment, Progress& progress)
@@ -74,13 +78,20 @@ private:
     void Take(BlockSummary& summary);
     void CutAtBlock(std::size_t index);
 
-    enum class Examined { Stored, Skipped, Stopped };
+    enum class Examined { Stored, Skipped, Stopped, NotYet };
     Examined Store(BlockFiles& block, const DeletedFile& file);
+    // Stores the files after the last one stored, in order, up to the first that must
+    // wait; false when a Stop ended it. Throws bad_alloc with storeOffset_ at the file.
+    bool StoreWhatIsKnown();
+    void GaugeStored(std::size_t blocks)
+    {
+        progress_.SetGauge(static_cast<int>(ReadShare + blocks * (100 - ReadShare) / files_.size()));
+    }
     // Looks for the name and data of a deleted file beyond its base record, then
     // applies the listing rules.
     void LookInExtensions(std::uint64_t number, ExtendedFile& file);
     std::optional<FileNameFields> NameInFreedExtensions(std::span<const std::byte> record, std::uint64_t number);
-    PathResult BuildFolderPath(const FileNameFields& file, std::u16string& path);
+    PathResult BuildFolderPath(std::uint64_t parentRecord, std::uint16_t parentSequence, std::u16string& path);
     PathResult WalkParents(std::uint64_t parent, std::uint16_t sequence, std::vector<std::u16string>& names);
     FolderRecord* FolderAt(std::uint64_t number);
     bool Normalise(std::u16string& path) const;
@@ -102,6 +113,15 @@ private:
     FreedExtensions freedExtensions_;
     std::vector<BlockFiles> files_; // per block, in record order
     std::size_t listedFiles_ = 0;
+    // The records of the blocks taken so far; once every block is, allKnown_.
+    std::uint64_t knownRecords_ = 0;
+    bool allKnown_ = false;
+    // The next file to store: its block in files_ and its place in the block.
+    std::size_t storeBlock_ = 0;
+    std::size_t storeFile_ = 0;
+    std::size_t storedBlocks_ = 0;
+    std::uint64_t storeOffset_ = 0; // the record offset of the file being stored
+    bool storeFailed_ = false;      // memory ran out storing the file at storeOffset_
 
     // Files whose folder chain cannot be followed share a lost folder with the other
     // files of the same parent reference (record and sequence number).
@@ -119,32 +139,25 @@ ScanCounts DeletedRecordScan::Run()
         counts_.ExistingCount = static_cast<std::int32_t>(state_.Existing.Count());
         return counts_;
     }
-    std::uint64_t offset = 0;
-    try {
-        freedExtensions_ = FreedExtensions(std::move(freedPairs_));
-        // One fingerprint per listed file: its list is never moved while it grows.
-        state_.Fingerprints.Reserve(listedFiles_);
-        state_.Layouts.Reserve(listedFiles_);
-        std::size_t stored = 0;
-        bool going = true;
-        for (auto block = files_.begin(); going && block != files_.end(); ++block) {
-            for (const DeletedFile& file : block->Files) {
-                offset = file.Number * recordSize_;
-                going = Continue() && Store(*block, file) != Examined::Stopped;
-                if (!going) break;
-            }
-            if (!going) break;
-            *block = BlockFiles(); // stored: its memory goes back
-            // The parsers' allocator pools hold the summaries freed here, which this thread
-            // does not reuse: their pages go back to the system as they empty, so that the
-            // store and the summaries are not both held at their full size.
-            if (++stored % TrimEveryBlocks == 0) malloc_trim(0);
-            progress_.SetGauge(static_cast<int>(ReadShare + stored * (100 - ReadShare) / files_.size()));
+    if (!storeFailed_) {
+        try {
+            freedExtensions_ = FreedExtensions(std::move(freedPairs_));
+            // Room for the rest, should the room for every record have been refused.
+            state_.Fingerprints.Reserve(listedFiles_);
+            state_.Layouts.Reserve(listedFiles_);
+            allKnown_ = true;
+            // The gauge's storing share goes by blocks: those stored while the MFT was
+            // read count first.
+            for (std::size_t block = 1; block <= storedBlocks_; ++block) GaugeStored(block);
+            StoreWhatIsKnown();
+        } catch (const std::bad_alloc&) {
+            storeFailed_ = true;
         }
-    } catch (const std::bad_alloc&) {
+    }
+    if (storeFailed_) {
         // What was stored before this record stands; from it on the MFT is cut, as one
         // too large for memory is, and the cut is said the same way.
-        mft_.MFTLoadSize = static_cast<std::int64_t>(std::min(offset, loadSize_));
+        mft_.MFTLoadSize = static_cast<std::int64_t>(std::min(storeOffset_, loadSize_));
     }
     files_.clear();
     // The count is the list: versions that share a line and lines of an earlier results
@@ -152,6 +165,31 @@ ScanCounts DeletedRecordScan::Run()
     counts_.DeletedCount = static_cast<std::int32_t>(state_.Results.LineCount());
     counts_.ExistingCount = static_cast<std::int32_t>(state_.Existing.Count());
     return counts_;
+}
+
+bool DeletedRecordScan::StoreWhatIsKnown()
+{
+    for (; storeBlock_ < files_.size(); ++storeBlock_, storeFile_ = 0) {
+        BlockFiles& block = files_[storeBlock_];
+        for (; storeFile_ < block.Files.size(); ++storeFile_) {
+            const DeletedFile& file = block.Files[storeFile_];
+            storeOffset_ = file.Number * recordSize_;
+            if (!Continue()) return false;
+            switch (Store(block, file)) {
+            case Examined::Stopped: return false;
+            case Examined::NotYet: return true;
+            case Examined::Stored:
+            case Examined::Skipped: break;
+            }
+        }
+        block = BlockFiles(); // stored: its memory goes back
+        // The parsers' allocator pools hold the summaries freed here, which this thread
+        // does not reuse: their pages go back to the system as they empty, so that the
+        // store and the summaries are not both held at their full size.
+        if (++storedBlocks_ % TrimEveryBlocks == 0) malloc_trim(0);
+        if (allKnown_) GaugeStored(storedBlocks_);
+    }
+    return true;
 }
 
 void DeletedRecordScan::CutAtBlock(std::size_t index)
@@ -170,13 +208,17 @@ void DeletedRecordScan::Take(BlockSummary& summary)
     for (const DeletedFile& file : summary.Files)
         if (file.Result == DeletedRecord::Outcome::Listed || file.Extended != DeletedFile::NotExtended) ++listedFiles_;
     files_.push_back({std::move(summary.Files), std::move(summary.Names), std::move(summary.Extended),
-                      std::move(summary.Layouts)});
+                      std::move(summary.Layouts), 0});
 }
 
 bool DeletedRecordScan::ReadBlocks()
 {
     // Past eight threads the read, not the parse, is what the scan waits for.
     const std::size_t threads = std::min<std::size_t>(UsableProcessors(), MaxParserThreads);
+    // Files are stored while the MFT is read, before their count is known: room for one
+    // per record, which costs address space only until it is filled.
+    state_.Fingerprints.Reserve(state_.Fingerprints.Count() + static_cast<std::size_t>(loadSize_ / recordSize_));
+    state_.Layouts.Reserve(static_cast<std::size_t>(loadSize_ / recordSize_));
     MFTStream stream(state_.ScannedVolume, mft_, threads + 2);
     const std::size_t blocks = stream.BlockCount();
     std::atomic<bool> stop{false};
@@ -238,7 +280,20 @@ bool DeletedRecordScan::ReadBlocks()
                 if (next->Stopped) break;
                 Take(*next);
                 ++taken;
+                knownRecords_ = static_cast<std::uint64_t>(taken) * MFTBlockBytes / recordSize_;
                 progress_.SetGauge(static_cast<int>(taken * ReadShare / blocks));
+                if (!storeFailed_) {
+                    try {
+                        if (!StoreWhatIsKnown()) {
+                            going = false;
+                            break;
+                        }
+                    } catch (const std::bad_alloc&) {
+                        // The rest of the MFT counts as cut at this file (see Run).
+                        storeFailed_ = true;
+                        break;
+                    }
+                }
             }
             if (!Continue()) {
                 going = false;
@@ -268,15 +323,32 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(BlockFiles& block, const De
 {
     using Outcome = DeletedRecord::Outcome;
     const std::uint64_t recordOffset = file.Number * recordSize_;
-    DeletedRecord found;
+    // Most files are stored from their compact form as it stands; only one whose base
+    // record sent the parser further is looked at again, and unpacked from what it finds.
+    // A file that looks beyond its base record waits for the whole MFT.
+    if (file.Extended != DeletedFile::NotExtended && !allKnown_) return Examined::NotYet;
+    DecodedRecord& current = state_.CurrentFile;
+    DeletedFile packed = file;
+    std::u16string_view name(block.Names.data() + file.NameBegin, file.NameLength);
+    std::u16string extendedName;
+    std::optional<LocalDateTime> extendedCreated;
     if (file.Extended != DeletedFile::NotExtended) {
         ExtendedFile& extended = block.Extended[file.Extended];
         LookInExtensions(file.Number, extended);
-        found = std::move(extended.Found);
-    } else {
-        found = UnpackDeletedFile(file, block.Names);
+        extendedName = std::move(extended.Found.Name.Name);
+        extended.Found.Name.Name.clear();
+        std::vector<char16_t> none;
+        packed = PackDeletedFile(file.Number, extended.Found, none);
+        extendedCreated = extended.Found.Created;
+        name = extendedName;
     }
-    switch (found.Why) {
+    // The path first, for a file that has to wait must not be counted yet.
+    PathResult path = PathResult::Built;
+    if (packed.Result == Outcome::Listed) {
+        path = BuildFolderPath(packed.ParentRecord, packed.ParentSequence, current.FPath);
+        if (path == PathResult::NotYet) return Examined::NotYet;
+    }
+    switch (packed.Why) {
     case DeletedRecord::LeftOut::NeverUsed: ++counts_.LeftOut.NeverUsed; break;
     case DeletedRecord::LeftOut::SystemName: ++counts_.LeftOut.SystemName; break;
     case DeletedRecord::LeftOut::Temporary: ++counts_.LeftOut.Temporary; break;
@@ -284,17 +356,18 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(BlockFiles& block, const De
     case DeletedRecord::LeftOut::None: break;
     }
 
-    DecodedRecord& current = state_.CurrentFile;
-    if (found.NameKept) current.FName = found.Name.Name;
-    if (found.Resident) current.Resident = *found.Resident;
-    if (found.SizeRead) current.FSize = found.Size;
-    if (found.Result != Outcome::Listed) return Examined::Skipped;
+    if (packed.NameKept) current.FName.assign(name);
+    if (packed.HasResident) current.Resident = packed.Resident;
+    if (packed.SizeRead) current.FSize = packed.Size;
+    if (packed.Result != Outcome::Listed) return Examined::Skipped;
     std::string dateTime;
-    if (found.Created) dateTime = environment_.FormatDateTime(*found.Created);
+    if (extendedCreated) dateTime = environment_.FormatDateTime(*extendedCreated);
+    else if (packed.HasCreated) dateTime = environment_.FormatDateTime(UnpackDateTime(packed.Created));
 
-    switch (BuildFolderPath(found.Name, current.FPath)) {
+    switch (path) {
     case PathResult::Stopped: return Examined::Stopped;
-    case PathResult::Skip: return Examined::Skipped;
+    case PathResult::Skip:
+    case PathResult::NotYet: return Examined::Skipped;
     case PathResult::Lost:
     case PathResult::Built: break;
     }
@@ -304,10 +377,10 @@ DeletedRecordScan::Examined DeletedRecordScan::Store(BlockFiles& block, const De
                       [this](const std::u16string& folder) { return environment_.FolderExists(folder); });
     // The fingerprint and the mark first: should memory run out between them and the
     // line, no line lacks one.
-    state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), found.Fingerprint);
-    if (found.Existing) state_.Existing.Add(static_cast<std::int64_t>(recordOffset));
+    state_.Fingerprints.Add(static_cast<std::int64_t>(recordOffset), packed.Fingerprint);
+    if (packed.Existing) state_.Existing.Add(static_cast<std::int64_t>(recordOffset));
     if (file.HasLayout)
-        if (const auto layout = block.Layouts.Find(static_cast<std::int64_t>(recordOffset)))
+        if (const auto layout = block.Layouts.FindFrom(static_cast<std::int64_t>(recordOffset), block.NextLayout))
             state_.Layouts.Add(static_cast<std::int64_t>(recordOffset), *layout);
     state_.Results.Append(current.FPath, current.FName,
                           MakeEntryValue(static_cast<std::int64_t>(recordOffset), current.FSize, dateTime));
@@ -354,16 +427,17 @@ std::optional<FileNameFields> DeletedRecordScan::NameInFreedExtensions(std::span
     return std::nullopt;
 }
 
-PathResult DeletedRecordScan::BuildFolderPath(const FileNameFields& file, std::u16string& path)
+PathResult DeletedRecordScan::BuildFolderPath(std::uint64_t parentRecord, std::uint16_t parentSequence,
+                                              std::u16string& path)
 {
-    const std::uint64_t reference = FileReference(file.ParentRecord, file.ParentSequence);
+    const std::uint64_t reference = FileReference(parentRecord, parentSequence);
     if (const auto known = paths_.find(reference); known != paths_.end()) {
         path = known->second.second;
         return known->second.first;
     }
     std::vector<std::u16string> names;
-    PathResult walked = WalkParents(file.ParentRecord, file.ParentSequence, names);
-    if (walked == PathResult::Stopped) return walked;
+    PathResult walked = WalkParents(parentRecord, parentSequence, names);
+    if (walked == PathResult::Stopped || walked == PathResult::NotYet) return walked;
     if (walked == PathResult::Lost) names.assign(1, LostFolder(reference));
 
     path.clear();
@@ -385,9 +459,11 @@ PathResult DeletedRecordScan::WalkParents(std::uint64_t parent, std::uint16_t se
     for (;;) {
         if (!Continue()) return PathResult::Stopped;
         if (parent >= loadSize_ / recordSize_) return PathResult::Lost;
+        if (!allKnown_ && parent >= knownRecords_) return PathResult::NotYet;
         FolderRecord* folder = FolderAt(parent);
         if (folder == nullptr) return PathResult::Lost;
         if (folder->NameAt == FolderRecord::NameFrom::List) {
+            if (!allKnown_) return PathResult::NotYet;
             // A folder whose $FILE_NAME lies in an extension record: looked up once.
             auto listed = FileNameThroughList(folder->Fixed, parent, LoadedRecordSource(state_));
             std::vector<std::byte>().swap(folder->Fixed);

@@ -62,18 +62,34 @@ void ListedLayouts::Add(std::int64_t recordOffset, const ListedLayout& layout)
 
 std::optional<ListedLayout> ListedLayouts::Find(std::int64_t recordOffset) const
 {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), recordOffset,
-                                        [](const Entry& entry, std::int64_t offset) { return entry.Offset < offset; });
+    std::size_t from = 0;
+    return FindFrom(recordOffset, from);
+}
+
+std::optional<ListedLayout> ListedLayouts::FindFrom(std::int64_t recordOffset, std::size_t& from) const
+{
+    const auto start = entries_.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries_.size()));
+    // Most often the entry is the one at `from` itself.
+    const auto found = start != entries_.end() && start->Offset == recordOffset
+                           ? start
+                           : std::lower_bound(start, entries_.end(), recordOffset,
+                                              [](const Entry& entry, std::int64_t offset) { return entry.Offset < offset; });
+    from = static_cast<std::size_t>(found - entries_.begin());
     if (found == entries_.end() || found->Offset != recordOffset) return std::nullopt;
+    return LayoutOf(*found);
+}
+
+ListedLayout ListedLayouts::LayoutOf(const Entry& entry) const
+{
     ListedLayout layout;
-    layout.Problem = found->Problem;
-    layout.Resident = (found->Flags & Resident) != 0;
-    layout.Compressed = (found->Flags & Compressed) != 0;
-    layout.Encrypted = (found->Flags & Encrypted) != 0;
-    layout.RunsComplete = (found->Flags & RunsComplete) != 0;
-    layout.Size = found->Size;
-    layout.Runs = std::span(runs_).subspan(found->FirstRun, found->RunCount);
-    layout.NamedStreams = std::span(streams_).subspan(found->FirstStream, found->StreamCount);
+    layout.Problem = entry.Problem;
+    layout.Resident = (entry.Flags & Resident) != 0;
+    layout.Compressed = (entry.Flags & Compressed) != 0;
+    layout.Encrypted = (entry.Flags & Encrypted) != 0;
+    layout.RunsComplete = (entry.Flags & RunsComplete) != 0;
+    layout.Size = entry.Size;
+    layout.Runs = std::span(runs_).subspan(entry.FirstRun, entry.RunCount);
+    layout.NamedStreams = std::span(streams_).subspan(entry.FirstStream, entry.StreamCount);
     return layout;
 }
 

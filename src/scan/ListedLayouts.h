@@ -30,6 +30,9 @@ public:
     void Add(std::int64_t recordOffset, const LayoutResult& decoded);
     void Add(std::int64_t recordOffset, const ListedLayout& layout);
     std::optional<ListedLayout> Find(std::int64_t recordOffset) const;
+    // The same for offsets asked in increasing order: the search starts at `from`, where
+    // the last one ended, and leaves `from` there.
+    std::optional<ListedLayout> FindFrom(std::int64_t recordOffset, std::size_t& from) const;
     void Reserve(std::size_t files);
     void Clear() { *this = ListedLayouts(); }
 
@@ -45,6 +48,8 @@ private:
         LayoutProblem Problem = LayoutProblem::None;
         std::uint8_t Flags = 0;
     };
+    ListedLayout LayoutOf(const Entry& entry) const;
+
     std::vector<Entry> entries_;
     std::vector<DataRun> runs_;
     std::vector<NamedStream> streams_;

@@ -3,6 +3,7 @@
 #include "text/NameCase.h"
 #include "text/Utf.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -48,12 +49,10 @@ void Fill(std::byte* block, std::u16string_view key, std::string_view value)
     CopyBytes(block + LengthBytes + key.size() * sizeof(char16_t), value.data(), value.size());
 }
 
-std::unique_ptr<std::byte[]> MakeBlock(std::u16string_view key, std::string_view value)
-{
-    auto block = std::make_unique_for_overwrite<std::byte[]>(LengthBytes + key.size() * sizeof(char16_t) + value.size());
-    Fill(block.get(), key, value);
-    return block;
-}
+// Lines are cut from chunks of this size (a longer line has a chunk of its own), at
+// the alignment of the lengths that start each block.
+constexpr std::size_t ChunkBytes = 64 * 1024;
+constexpr std::size_t BlockAlignment = alignof(std::uint32_t);
 
 std::uint32_t SectionHash(std::u16string_view name)
 {
@@ -108,7 +107,24 @@ std::size_t ResultStore::LineSlot(std::uint32_t section, std::u16string_view key
 {
     const Section& lines = sections_[section];
     return Probe(lines.LineSlots, hash, EmptySlot,
-                 [&](const Slot& slot) { return NamesEqual(KeyOf(lines.Lines[slot.Position].get()), key); });
+                 [&](const Slot& slot) { return NamesEqual(KeyOf(lines.Lines[slot.Position]), key); });
+}
+
+ResultStore::LineBlock ResultStore::MakeBlock(std::u16string_view key, std::string_view value)
+{
+    const std::size_t bytes = LengthBytes + key.size() * sizeof(char16_t) + value.size();
+    const std::size_t room = (bytes + BlockAlignment - 1) & ~(BlockAlignment - 1);
+    if (chunks_.empty() || chunkSize_ - chunkUsed_ < room) {
+        const std::size_t size = std::max(room, ChunkBytes);
+        chunks_.reserve(chunks_.size() + 1);
+        chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+        chunkUsed_ = 0;
+        chunkSize_ = size;
+    }
+    std::byte* block = chunks_.back().get() + chunkUsed_;
+    chunkUsed_ += room;
+    Fill(block, key, value);
+    return block;
 }
 
 bool ResultStore::Write(std::u16string_view section, std::u16string_view key, std::string_view value)
@@ -164,7 +180,7 @@ bool ResultStore::Put(std::u16string_view section, std::u16string_view key, std:
         // Matching keys have the same length, so only a value of another length needs
         // a new block.
         LineBlock& line = lines[lineSlot.Position];
-        if (ValueOf(line.get()).size() == value.size()) Fill(line.get(), key, value);
+        if (ValueOf(line).size() == value.size()) Fill(line, key, value);
         else line = MakeBlock(key, value);
         return true;
     }
@@ -204,7 +220,7 @@ void ResultStore::ForEachLine(std::u16string_view section,
     if (sectionSlots_.empty()) return;
     const Slot& slot = sectionSlots_[SectionSlot(section, SectionHash(section))];
     if (slot.Section == EmptySlot) return;
-    for (const LineBlock& line : sections_[slot.Section].Lines) visit(KeyOf(line.get()), ValueOf(line.get()));
+    for (const LineBlock& line : sections_[slot.Section].Lines) visit(KeyOf(line), ValueOf(line));
 }
 
 std::optional<std::string> ResultStore::Read(std::u16string_view section, std::u16string_view key) const
@@ -214,7 +230,7 @@ std::optional<std::string> ResultStore::Read(std::u16string_view section, std::u
     if (index == EmptySlot) return std::nullopt;
     const Slot& slot = sections_[index].LineSlots[LineSlot(index, key, KeyHash(key))];
     if (slot.Section == EmptySlot) return std::nullopt;
-    return std::string(ValueOf(sections_[index].Lines[slot.Position].get()));
+    return std::string(ValueOf(sections_[index].Lines[slot.Position]));
 }
 
 void ResultStore::Clear()

@@ -25,7 +25,8 @@ struct ResultLine {
 // A section comes into being with its first line, so no section is ever empty.
 //
 // A scan writes up to about a million lines, so every lookup goes through a hash
-// table and a line costs one small allocation holding both its key and its value.
+// table and a line is one block holding both its key and its value, cut from large
+// chunks the store owns (no allocation of its own per line).
 class ResultStore {
 public:
     ResultStore() = default;
@@ -62,8 +63,8 @@ public:
 
 private:
     // A line's key length and value length (32 bits each), then the key's UTF-16 units,
-    // then the value's bytes: one block per line instead of two strings.
-    using LineBlock = std::unique_ptr<std::byte[]>;
+    // then the value's bytes: one block per line instead of two strings, in chunks_.
+    using LineBlock = std::byte*;
 
     static constexpr std::uint32_t EmptySlot = 0xFFFFFFFF;
 
@@ -85,11 +86,18 @@ private:
     };
 
     bool Put(std::u16string_view section, std::u16string_view key, std::string_view value, bool replace);
+    // Room for a block of key and value, filled; throws bad_alloc with nothing changed.
+    LineBlock MakeBlock(std::u16string_view key, std::string_view value);
     std::size_t SectionSlot(std::u16string_view name, std::uint32_t hash) const;
     std::size_t LineSlot(std::uint32_t section, std::u16string_view key, std::uint32_t hash) const;
 
     std::vector<Section> sections_;
     std::vector<Slot> sectionSlots_;
+    // Lines are cut from the last chunk; one that does not fit starts a new chunk (a
+    // replaced line's old block stays until the store is cleared).
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    std::size_t chunkUsed_ = 0;
+    std::size_t chunkSize_ = 0;
     std::size_t lineCount_ = 0;
     std::uint32_t lastSection_ = EmptySlot; // the section written last
 };

@@ -165,6 +165,37 @@ TEST_F(DeletedScan, LostFolders)
     EXPECT_EQ(run.result.Counts.LostFolderCount, 3);
 }
 
+// An MFT of several 1 MiB blocks (1,024 records each): a file's folders may lie in
+// blocks read after its own, and lost folders are still numbered in record order.
+TEST_F(DeletedScan, FoldersInLaterBlocksOfTheMFT)
+{
+    SyntheticVolume volume(3200);
+    volume.Folder(2500, 5, u"Late")                       // block 2
+        .Folder(1500, 2500, u"Middle")                    // block 1, below Late
+        .File(3000, 5, u"a file now", 10, {.inUse = true}) // block 2, was a folder once
+        .File(30, 5, u"also a file", 10, {.inUse = true})  // block 0, the same
+        .File(40, 1500, u"early.txt", 10)                  // block 0, two folders further on
+        .File(41, 3000, u"lost-late.txt", 10)              // its lost parent in block 2
+        .File(42, 30, u"lost-early.txt", 10)               // its lost parent in block 0
+        .File(43, 9000, u"beyond.txt", 10)                 // a parent past the MFT
+        .File(1100, 2500, u"late-too.txt", 10)             // block 1, its folder in block 2
+        .File(3100, 1500, u"last.txt", 10);                // block 3, its folders before it
+    ScanRun run;
+    run.Find(volume.Device());
+    ASSERT_EQ(run.result.Check, VolumeCheck::Passed);
+    const auto listing = run.Listing();
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const test::Listed& file : listing) seen.emplace_back(file.folder, file.name);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"C:\\Late\\Middle\\", "early.txt"},  {"C:\\Late\\Middle\\", "last.txt"},
+        {"C:\\Folder 1\\", "lost-late.txt"},   {"C:\\Folder 2\\", "lost-early.txt"},
+        {"C:\\Folder 3\\", "beyond.txt"},      {"C:\\Late\\", "late-too.txt"},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(run.result.Counts.LostFolderCount, 3);
+    EXPECT_EQ(run.result.Counts.DeletedCount, 6);
+}
+
 TEST_F(DeletedScan, ParentReferencesCarryTheirSequenceNumber)
 {
     SyntheticVolume volume;

@@ -179,6 +179,34 @@ TEST(ResultStore, AgreesWithASimpleModelOverManyWrites)
     EXPECT_EQ(store.LineCount(), lineCount);
 }
 
+TEST(ResultStore, LinesOfAnyLengthAroundItsChunksReadBackWhole)
+{
+    // Lines are cut from shared chunks of 64 KiB: lines that fill one, overrun one, or need
+    // a chunk of their own, with keys of odd lengths, must each read back as written and
+    // leave their neighbours whole, replaced by a longer or a shorter value too.
+    const std::size_t sizes[] = {1, 65535, 3, 65536 - 8, 7, 200000, 0, 40000, 40000, 65536 * 3 + 1, 5};
+    ResultStore store;
+    std::vector<ResultLine> written;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string number = std::to_string(i);
+        const std::u16string key = u"k" + std::u16string(i, u'\u00E9') + std::u16string(number.begin(), number.end());
+        const std::string value(sizes[i], static_cast<char>('a' + i));
+        ASSERT_TRUE(store.Append(u"C:\\", key, value));
+        written.push_back({key, value});
+    }
+    EXPECT_EQ(store.Lines(u"C:\\"), written);
+    for (std::size_t i = 0; i < written.size(); i += 2) {
+        written[i].Value = std::string(sizes[(i + 5) % std::size(sizes)], static_cast<char>('A' + i));
+        ASSERT_TRUE(store.Write(u"C:\\", written[i].Key, written[i].Value));
+    }
+    EXPECT_EQ(store.Lines(u"C:\\"), written);
+    for (const ResultLine& line : written) EXPECT_EQ(store.Read(u"c:\\", line.Key), line.Value);
+    store.Clear();
+    EXPECT_EQ(store.LineCount(), 0u);
+    ASSERT_TRUE(store.Append(u"D:\\", u"after", "clear"));
+    EXPECT_EQ(store.Read(u"D:\\", u"after"), "clear");
+}
+
 // Results files written into a folder of the test's own.
 class ResultsFileTest : public ::testing::Test {
 protected:
