@@ -30,7 +30,7 @@ inline constexpr LanguageText OfferFewRecords{
 inline constexpr LanguageText Progress{u"DeepScan", u"Progress", u"%1 of %2 read"};
 inline constexpr LanguageText Speed{u"DeepScan", u"Speed", u"%1/s"};
 // In the status bar after the scan; %1: the byte of the source where the file system listed starts.
-inline constexpr LanguageText Listed{u"DeepScan", u"Listed", u"Deep scan: the file system found at %1 is listed."};
+inline constexpr LanguageText Listed{u"DeepScan", u"Listed", u"Deep scan: the file system found at byte %1 is listed."};
 // %1, %2: sizes read and in all.
 inline constexpr LanguageText Partial{
     u"DeepScan", u"Partial",

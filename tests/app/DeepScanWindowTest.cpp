@@ -121,7 +121,7 @@ TEST(DeepScanWindow, ListsTheFilesOfALostVolumeInTheirFolders)
         EXPECT_TRUE(window.Button("findButton")->isEnabled());
         EXPECT_FALSE(window.Control<QProgressBar>("progressBar")->isVisible());
         ExpectThePopulatedVolume(window, image.fixture);
-        EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at 0 is listed.")) << Note(window).toStdString();
+        EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at byte 0 is listed.")) << Note(window).toStdString();
         EXPECT_FALSE(Note(window).contains("partial"));
         // The folders a person opens: the drive, then the fixture's own.
         ASSERT_EQ(window.FolderTree()->topLevelItemCount(), 1);
@@ -176,7 +176,7 @@ TEST(DeepScanWindow, SeveralFileSystemsFoundAreOfferedToChooseFrom)
         EXPECT_EQ(listed->second, file);
     }
     EXPECT_LT(found.size(), 1000u) << "the populated volume's files are not among them";
-    EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at " +
+    EXPECT_TRUE(Note(window).startsWith("Deep scan: the file system found at byte " +
                                         QLocale().toString(static_cast<qulonglong>(basicStart))))
         << Note(window).toStdString();
 }
