@@ -147,8 +147,10 @@ void Harvest::Read()
     while (position < end_ && !stop_) {
         const std::uint64_t data = volume_.Device->NextDataAt(position);
         if (data > position) {
-            // A hole: nothing but zeros, nothing to carry.
-            const std::uint64_t next = std::min(end_, data / SectorBytes * SectorBytes);
+            // A hole: nothing but zeros, nothing to carry. Only its whole blocks are
+            // skipped: reading the zeros of a small one costs the disk nothing, where a
+            // block cut short at each would cost a request and a wait of its own.
+            const std::uint64_t next = std::min(end_, data / HarvestBlockBytes * HarvestBlockBytes);
             if (next > position) {
                 done_ += next - position;
                 position = next;
