@@ -14,6 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t BootSectorBytes = 512;
+constexpr std::size_t PrefetchAhead = 65536;
 
 bool HasSignature(std::span<const std::byte> bytes, const char (&signature)[5])
 {
@@ -82,6 +83,9 @@ void HarvestParser::Parse(std::span<const std::byte> window, std::uint64_t windo
                           HarvestFinds& finds)
 {
     for (std::size_t position = 0; position + BootSectorBytes <= window.size(); position += BootSectorBytes) {
+        // A block's pages lie anywhere in memory, where the processor does not guess the
+        // next: ask for the sector 16 pages on while this one is looked at.
+        if (position + PrefetchAhead < window.size()) __builtin_prefetch(window.data() + position + PrefetchAhead);
         const auto from = window.subspan(position);
         const std::uint64_t diskByte = windowByte + position;
         // The first byte tells the three apart before any field is read.

@@ -3,6 +3,7 @@
 #include "scan/MFTPieceReader.h"
 #include "scan/Processors.h"
 #include "volume/BootSector.h"
+#include "volume/PageMemory.h"
 #include "volume/SectorReader.h"
 #include "volume/Volume.h"
 
@@ -32,6 +33,15 @@ constexpr std::size_t RetryPieceBytes = std::size_t{64} << 10;
 // Past eight threads the read, not the parse, is what a harvest waits for.
 constexpr std::size_t MaxParserThreads = 8;
 constexpr auto HostInterval = std::chrono::milliseconds(10);
+
+// A block's buffer: the carried tail, then the block itself, which starts on a page so
+// that a device can map its bytes there instead of copying them.
+constexpr std::size_t BlockBufferBytes = CarryBytes + HarvestBlockBytes;
+
+struct PageBufferFree {
+    void operator()(std::byte* start) const { FreePageBuffer(start, BlockBufferBytes); }
+};
+using BlockBuffer = std::unique_ptr<std::byte[], PageBufferFree>;
 
 struct Block {
     std::uint64_t Start = 0; // disk byte of the first byte read
@@ -77,6 +87,7 @@ private:
     void Read();
     void ReadBlock(const Block& block, std::span<std::byte> into);
     void NoteUnread(std::uint64_t begin, std::uint64_t end, UnreadableWhy why);
+    void NoteLostPages(std::uint64_t diskByte, std::span<const std::byte> bytes, std::vector<UnreadRange>& into);
     std::optional<Block> Next();
     void Release(std::size_t slot);
     void Parse(HarvestFinds& kept);
@@ -85,7 +96,7 @@ private:
     Volume volume_;
     const std::uint64_t begin_, end_;
     MFTPieceReader reader_;
-    std::vector<std::unique_ptr<std::byte[]>> buffers_;
+    std::vector<BlockBuffer> buffers_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -98,12 +109,21 @@ private:
     std::atomic<std::uint64_t> done_{0};
     ClueBudget budget_;
     std::vector<UnreadRange> unread_; // the reading thread's until it ends
+    std::vector<UnreadRange> lost_;   // mapped pages lost before they were parsed; under mutex_
 };
 
 void Harvest::NoteUnread(std::uint64_t begin, std::uint64_t end, UnreadableWhy why)
 {
     if (!unread_.empty() && unread_.back().End == begin && unread_.back().Why == why) unread_.back().End = end;
     else unread_.push_back({begin, end, why});
+}
+
+// A device that mapped its bytes into a block may lose pages of them afterwards (an image
+// cut meanwhile): they read as zeros, so their bytes are reported as unread.
+void Harvest::NoteLostPages(std::uint64_t diskByte, std::span<const std::byte> bytes, std::vector<UnreadRange>& into)
+{
+    for (const LostBytes& lost : LostPagesIn(bytes))
+        into.push_back({diskByte + lost.Begin, diskByte + lost.End, UnreadableWhy::ReadFailed});
 }
 
 void Harvest::ReadBlock(const Block& block, std::span<std::byte> into)
@@ -127,8 +147,10 @@ void Harvest::Read()
     while (position < end_ && !stop_) {
         const std::uint64_t data = volume_.Device->NextDataAt(position);
         if (data > position) {
-            // A hole: nothing but zeros, nothing to carry.
-            const std::uint64_t next = std::min(end_, data / SectorBytes * SectorBytes);
+            // A hole: nothing but zeros, nothing to carry. Only its whole blocks are
+            // skipped: reading the zeros of a small one costs the disk nothing, where a
+            // block cut short at each would cost a request and a wait of its own.
+            const std::uint64_t next = std::min(end_, data / HarvestBlockBytes * HarvestBlockBytes);
             if (next > position) {
                 done_ += next - position;
                 position = next;
@@ -145,13 +167,20 @@ void Harvest::Read()
             free_.pop_back();
         }
         block.Start = position;
-        block.Length = static_cast<std::size_t>(std::min<std::uint64_t>(HarvestBlockBytes, end_ - position));
+        // Blocks end on multiples of their size, so that each after the first of a stretch
+        // starts on a page of the device, where its bytes can be mapped.
+        block.Length = static_cast<std::size_t>(std::min<std::uint64_t>(HarvestBlockBytes - position % HarvestBlockBytes, end_ - position));
         std::byte* buffer = buffers_[block.Slot].get();
         if (before) {
             block.Carried = std::min(CarryBytes, before->Carried + before->Length);
             const std::byte* tail = buffers_[before->Slot].get() + CarryBytes + before->Length - block.Carried;
             std::memmove(buffer + CarryBytes - block.Carried, tail, block.Carried);
+            std::vector<UnreadRange> lost;
+            NoteLostPages(block.Start - block.Carried, std::span(tail, block.Carried), lost);
+            for (const UnreadRange& range : lost) NoteUnread(range.Begin, range.End, range.Why);
         }
+        // What this buffer lost before was reported when its block was parsed.
+        ForgetLostPagesOf(buffer);
         ReadBlock(block, std::span(buffer + CarryBytes, block.Length));
         position += block.Length;
         before = block;
@@ -207,6 +236,12 @@ void Harvest::Parse(HarvestFinds& kept)
             // The slot goes back only once parsed; the reader may still copy its tail.
             parser.Parse(std::span(buffer, block->Carried + block->Length), block->Start - block->Carried,
                          block->Carried, finds);
+            std::vector<UnreadRange> lost;
+            NoteLostPages(block->Start, std::span(buffers_[block->Slot].get() + CarryBytes, block->Length), lost);
+            if (!lost.empty()) {
+                std::lock_guard lock(mutex_);
+                lost_.insert(lost_.end(), lost.begin(), lost.end());
+            }
             Release(block->Slot);
             kept.Records.insert(kept.Records.end(), finds.Records.begin(), finds.Records.end());
             finds.Records.clear();
@@ -227,17 +262,46 @@ void Harvest::Parse(HarvestFinds& kept)
     changed_.notify_all();
 }
 
+// Each parser's finds come in disk order already, but for the odd record that lay across
+// a block's end behind one found in that block: only those lists are sorted, then all are
+// merged, keeping the order of finds at one disk byte (the clues of one record).
 template <typename T>
-void MoveInto(std::vector<T>& from, std::vector<T>& into)
+std::vector<T> MergeByDiskByte(std::vector<HarvestFinds>& kept, std::vector<T> HarvestFinds::*kind)
 {
-    into.insert(into.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-    std::vector<T>().swap(from);
+    const auto before = [](const T& a, const T& b) { return a.DiskByte < b.DiskByte; };
+    std::size_t total = 0;
+    for (HarvestFinds& finds : kept) {
+        std::vector<T>& items = finds.*kind;
+        if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
+        total += items.size();
+    }
+    std::vector<T> merged;
+    merged.reserve(total);
+    std::vector<std::size_t> next(kept.size(), 0);
+    while (merged.size() < total) {
+        std::size_t from = kept.size();
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const std::vector<T>& items = kept[i].*kind;
+            if (next[i] < items.size() && (from == kept.size() || before(items[next[i]], (kept[from].*kind)[next[from]])))
+                from = i;
+        }
+        merged.push_back(std::move((kept[from].*kind)[next[from]++]));
+    }
+    for (HarvestFinds& finds : kept) std::vector<T>().swap(finds.*kind);
+    return merged;
 }
 
-template <typename T>
-void SortByDiskByte(std::vector<T>& items)
+// What could not be read, by disk byte, neighbours and repeats of one reason joined.
+std::vector<UnreadRange> JoinUnread(std::vector<UnreadRange> ranges)
 {
-    std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.DiskByte < b.DiskByte; });
+    std::stable_sort(ranges.begin(), ranges.end(), [](const UnreadRange& a, const UnreadRange& b) { return a.Begin < b.Begin; });
+    std::vector<UnreadRange> joined;
+    for (const UnreadRange& range : ranges) {
+        if (!joined.empty() && joined.back().Why == range.Why && range.Begin <= joined.back().End)
+            joined.back().End = std::max(joined.back().End, range.End);
+        else joined.push_back(range);
+    }
+    return joined;
 }
 
 RecordHarvest Harvest::Run(const HarvestProgress& progress)
@@ -246,9 +310,12 @@ RecordHarvest Harvest::Run(const HarvestProgress& progress)
     const std::size_t threads = std::clamp<std::size_t>(UsableProcessors(), 1, MaxParserThreads);
     // Two blocks beyond one per parser: the reader fills one while each parser holds one.
     for (std::size_t i = 0; i < threads + 2; ++i) {
+        auto* pages = static_cast<std::byte*>(AllocatePageBuffer(BlockBufferBytes));
+        if (!pages) break;
         try {
-            buffers_.push_back(std::make_unique_for_overwrite<std::byte[]>(CarryBytes + HarvestBlockBytes));
+            buffers_.emplace_back(pages);
         } catch (const std::bad_alloc&) {
+            FreePageBuffer(pages, BlockBufferBytes);
             break;
         }
         free_.push_back(i);
@@ -283,20 +350,14 @@ RecordHarvest Harvest::Run(const HarvestProgress& progress)
     pool.clear();
     if (reading.joinable()) reading.join();
 
-    for (HarvestFinds& finds : kept) {
-        MoveInto(finds.Records, harvest.Finds.Records);
-        MoveInto(finds.BootSectors, harvest.Finds.BootSectors);
-        MoveInto(finds.SystemRecords, harvest.Finds.SystemRecords);
-        MoveInto(finds.FolderIndexes, harvest.Finds.FolderIndexes);
-        MoveInto(finds.IndexBlocks, harvest.Finds.IndexBlocks);
-    }
-    SortByDiskByte(harvest.Finds.Records);
-    SortByDiskByte(harvest.Finds.BootSectors);
-    SortByDiskByte(harvest.Finds.SystemRecords);
-    SortByDiskByte(harvest.Finds.FolderIndexes);
-    SortByDiskByte(harvest.Finds.IndexBlocks);
+    harvest.Finds.Records = MergeByDiskByte(kept, &HarvestFinds::Records);
+    harvest.Finds.BootSectors = MergeByDiskByte(kept, &HarvestFinds::BootSectors);
+    harvest.Finds.SystemRecords = MergeByDiskByte(kept, &HarvestFinds::SystemRecords);
+    harvest.Finds.FolderIndexes = MergeByDiskByte(kept, &HarvestFinds::FolderIndexes);
+    harvest.Finds.IndexBlocks = MergeByDiskByte(kept, &HarvestFinds::IndexBlocks);
     harvest.CluesLeftOut = budget_.LeftOut.load();
-    harvest.Unread = std::move(unread_);
+    unread_.insert(unread_.end(), lost_.begin(), lost_.end());
+    harvest.Unread = JoinUnread(std::move(unread_));
     harvest.BytesDone = done_.load();
     harvest.OutOfMemory = outOfMemory_.load() || parsers == 0;
     harvest.Stopped = stopped || harvest.OutOfMemory;

@@ -192,6 +192,12 @@ bool MapFileInto(int fd, std::uint64_t offset, std::uint64_t fileBytes, std::spa
     return false;
 }
 
+void ForgetLostPagesOf(const void* start)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    if (Slot* slot = BufferHolding(first, first + 1)) ForgetLostPages(*slot);
+}
+
 std::vector<LostBytes> LostPagesIn(std::span<const std::byte> where)
 {
     std::vector<LostBytes> lost;

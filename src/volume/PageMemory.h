@@ -42,5 +42,8 @@ struct LostBytes {
 // each; empty when none was lost. Should the handler have lost count of the runs, the
 // whole rest of the buffer from the first uncounted page is named.
 std::vector<LostBytes> LostPagesIn(std::span<const std::byte> where);
+// Forgets the pages lost in the page buffer that starts at `start`, for a buffer used
+// again for other bytes once its losses were seen.
+void ForgetLostPagesOf(const void* start);
 
 } // namespace velmora

@@ -3,6 +3,8 @@
 #include "scan/FileSystemSearch.h"
 #include "FakeDevices.h"
 #include "HarvestDisks.h"
+#include "TemporaryFolder.h"
+#include "platform/FileVolumeDevice.h"
 #include "volume/LittleEndianReader.h"
 #include "volume/MemoryVolumeDevice.h"
 #include "volume/RecordLayout.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -273,6 +276,106 @@ TEST(RecordHarvest, ADiskOfLookAlikeRecordsGivesOnlyFileSystemsOfNoGeometry)
     const std::vector<FoundFileSystem> systems = FindFileSystems(harvest.Finds);
     EXPECT_LE(systems.size(), harvest.Finds.Records.size());
     for (const FoundFileSystem& system : systems) EXPECT_EQ(system.Source, GeometrySource::Unknown);
+}
+
+void ExpectSameFinds(const RecordHarvest& got, const RecordHarvest& expected, const std::string& what)
+{
+    EXPECT_EQ(got.Finds.Records, expected.Finds.Records) << what;
+    const auto bytes = [](const auto& clues) {
+        std::vector<std::uint64_t> at;
+        for (const auto& clue : clues) at.push_back(clue.DiskByte);
+        return at;
+    };
+    EXPECT_EQ(bytes(got.Finds.BootSectors), bytes(expected.Finds.BootSectors)) << what;
+    EXPECT_EQ(bytes(got.Finds.SystemRecords), bytes(expected.Finds.SystemRecords)) << what;
+    EXPECT_EQ(bytes(got.Finds.FolderIndexes), bytes(expected.Finds.FolderIndexes)) << what;
+    EXPECT_EQ(bytes(got.Finds.IndexBlocks), bytes(expected.Finds.IndexBlocks)) << what;
+    EXPECT_EQ(got.Unread, expected.Unread) << what;
+    EXPECT_EQ(got.BytesDone, expected.BytesDone) << what;
+}
+
+// An image file lends its pages to the harvest's blocks instead of copying them: what it
+// finds is what the same bytes in memory give, for ranges that start and end off a page,
+// and across a hole after which the blocks start again.
+TEST(RecordHarvest, AnImageFileGivesWhatTheSameBytesInMemoryGive)
+{
+    const HarvestVolume basic = LoadHarvestVolume("basic");
+    const HarvestVolume sector4k = LoadHarvestVolume("sector4k");
+    const std::uint64_t basicAt = 12345 * 512;
+    const std::uint64_t holeEnd = basicAt + basic.Bytes.size() + 9 * MiB;
+    // Its MFT's first record lies across a block's end.
+    const std::uint64_t sector4kAt = (holeEnd / HarvestBlockBytes + 1) * HarvestBlockBytes - 16384 - 2048;
+    std::vector<std::byte> disk(sector4kAt + sector4k.Bytes.size() + 3 * 512);
+    test::PlaceAt(disk, basicAt, basic.Bytes);
+    test::PlaceAt(disk, sector4kAt, sector4k.Bytes);
+
+    const test::TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string image = (folder.path / "disk.img").string();
+    {
+        // The zeros between the volumes are left out, a hole of the file.
+        std::ofstream out(image, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(disk.data()), static_cast<std::streamsize>(basicAt + basic.Bytes.size()));
+        out.seekp(static_cast<std::streamoff>(holeEnd));
+        out.write(reinterpret_cast<const char*>(disk.data() + holeEnd), static_cast<std::streamsize>(disk.size() - holeEnd));
+        ASSERT_TRUE(out.good());
+    }
+    const auto file = std::make_shared<FileVolumeDevice>(image);
+    const auto memory = std::make_shared<MemoryVolumeDevice>(disk);
+    const struct {
+        const char* what;
+        std::uint64_t start, length;
+    } ranges[] = {
+        {"the whole disk", 0, disk.size()},
+        {"from an odd sector to one sector short of the end", 7 * 512, disk.size() - 8 * 512},
+        {"from inside the first volume's MFT", basicAt + basic.MFTByte() + 3 * 1024, disk.size() - basicAt - basic.MFTByte() - 3 * 1024},
+    };
+    for (const auto& range : ranges) {
+        const RecordHarvest fromFile = HarvestRecords(file, range.start, range.length);
+        const RecordHarvest fromMemory = HarvestRecords(memory, range.start, range.length);
+        EXPECT_FALSE(fromFile.Finds.Records.empty()) << range.what;
+        ExpectSameFinds(fromFile, fromMemory, range.what);
+    }
+    const RecordHarvest whole = HarvestRecords(file, 0, disk.size());
+    EXPECT_NE(RecordAt(whole, basicAt + basic.MFTByte()), nullptr);
+    EXPECT_NE(RecordAt(whole, sector4kAt + sector4k.MFTByte()), nullptr);
+}
+
+// A 4 KiB record across a block's end, and a 1 KiB one inside it that the block before
+// holds whole: the second is found first, by the earlier block, yet the records come out
+// by disk byte.
+TEST(RecordHarvest, RecordsComeOutInDiskOrderWhenOneAcrossABlocksEndLiesBeforeOneInsideIt)
+{
+    const HarvestVolume basic = LoadHarvestVolume("basic");
+    const HarvestVolume sector4k = LoadHarvestVolume("sector4k");
+    const auto recordOf = [](const HarvestVolume& volume, std::size_t bytes) {
+        const auto at = static_cast<std::ptrdiff_t>(volume.MFTByte() + RootFolderRecord * bytes);
+        return std::vector<std::byte>(volume.Bytes.begin() + at, volume.Bytes.begin() + at + static_cast<std::ptrdiff_t>(bytes));
+    };
+    const std::vector<std::byte> large = recordOf(sector4k, 4096);
+    std::vector<std::byte> small = recordOf(basic, 1024);
+    ASSERT_EQ(FileRecordBytesAt(large), 4096u);
+    // The small one takes the large one's update sequence number, so that the strides of
+    // both still end with their own.
+    const std::size_t largeArray = *LittleEndianReader(large).U16(RecordField::UpdateSequenceOffset);
+    const std::size_t smallArray = *LittleEndianReader(small).U16(RecordField::UpdateSequenceOffset);
+    for (std::size_t at : {smallArray, std::size_t{510}, std::size_t{1022}}) {
+        small[at] = large[largeArray];
+        small[at + 1] = large[largeArray + 1];
+    }
+    ASSERT_EQ(FileRecordBytesAt(small), 1024u);
+
+    const std::uint64_t largeAt = HarvestBlockBytes - 2048, smallAt = HarvestBlockBytes - 1024;
+    std::vector<std::byte> disk(2 * HarvestBlockBytes);
+    test::PlaceAt(disk, largeAt, large);
+    test::PlaceAt(disk, smallAt, small);
+    ASSERT_EQ(FileRecordBytesAt(std::span(disk).subspan(largeAt)), 4096u);
+    ASSERT_EQ(FileRecordBytesAt(std::span(disk).subspan(smallAt)), 1024u);
+
+    const RecordHarvest harvest = HarvestWhole(std::make_shared<MemoryVolumeDevice>(disk), disk.size());
+    std::vector<std::uint64_t> found;
+    for (const HarvestedRecord& record : harvest.Finds.Records) found.push_back(record.DiskByte);
+    EXPECT_EQ(found, (std::vector<std::uint64_t>{largeAt, smallAt}));
 }
 
 TEST(RecordHarvest, AnEmptyOrUnalignedRangeReadsNothing)
