@@ -58,7 +58,9 @@ std::uint64_t FileVolumeDevice::NextDataAt(std::uint64_t byteOffset) const
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t data = ::lseek(fd, static_cast<off_t>(byteOffset), SEEK_DATA);
         if (data >= 0) next = static_cast<std::uint64_t>(data);
-        else if (errno == ENXIO) next = UINT64_MAX; // only a hole, or the end, follows
+        // Only a hole follows, up to the file's end: the next read worth making is at the
+        // end, so that a range past it is told as past the end, not skipped as a hole.
+        else if (errno == ENXIO) next = std::max(byteOffset, static_cast<std::uint64_t>(info.st_size));
     }
     ::close(fd);
     return next;

@@ -42,7 +42,8 @@ public:
 
     // The first byte at or after `byteOffset` that may hold data. A sparse image's holes
     // hold nothing but zeros, so a search of a whole disk skips them; a device that cannot
-    // tell gives `byteOffset` itself, and one with no data after it gives UINT64_MAX.
+    // tell gives `byteOffset` itself, and one with no data after it gives its end (or
+    // UINT64_MAX), where a read says that the device has ended.
     virtual std::uint64_t NextDataAt(std::uint64_t byteOffset) const { return byteOffset; }
 };
 

@@ -67,7 +67,9 @@ TEST_F(FileVolumeDeviceTest, TellsWhereASparseImageHoldsDataAgain)
     EXPECT_TRUE(next == 0 || next == static_cast<std::uint64_t>(dataAt)) << next;
     EXPECT_EQ(device.NextDataAt(static_cast<std::uint64_t>(dataAt) + 10), static_cast<std::uint64_t>(dataAt) + 10);
     if (next != 0) {
-        EXPECT_EQ(device.NextDataAt(static_cast<std::uint64_t>(dataAt) + 8192), UINT64_MAX);
+        // Past the last data only the end is left: a read there says the image has ended.
+        EXPECT_EQ(device.NextDataAt(static_cast<std::uint64_t>(dataAt) + 8192), static_cast<std::uint64_t>(dataAt) * 2);
+        EXPECT_EQ(device.NextDataAt(static_cast<std::uint64_t>(dataAt) * 3), static_cast<std::uint64_t>(dataAt) * 3);
     }
     EXPECT_EQ(FileVolumeDevice((dir / "absent.img").string()).NextDataAt(5), 5u);
 }

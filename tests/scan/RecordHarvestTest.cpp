@@ -329,6 +329,8 @@ TEST(RecordHarvest, AnImageFileGivesWhatTheSameBytesInMemoryGive)
         {"the whole disk", 0, disk.size()},
         {"from an odd sector to one sector short of the end", 7 * 512, disk.size() - 8 * 512},
         {"from inside the first volume's MFT", basicAt + basic.MFTByte() + 3 * 1024, disk.size() - basicAt - basic.MFTByte() - 3 * 1024},
+        // An image cut short: what lies past its end is named as not read, not skipped as a hole.
+        {"past the image's end", 0, disk.size() + 5 * MiB},
     };
     for (const auto& range : ranges) {
         const RecordHarvest fromFile = HarvestRecords(file, range.start, range.length);
