@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/DataSizeText.h"
 
 #include "app/DeepScanOffer.h"
 #include "app/DeepScanProgressText.h"
@@ -34,12 +35,6 @@ namespace {
 
 // The status line's progress changes no more often than this.
 constexpr qint64 ProgressTextMs = 200;
-
-QString DataSize(std::uint64_t bytes)
-{
-    return QLocale().formattedDataSize(static_cast<qint64>(std::min<std::uint64_t>(bytes, INT64_MAX)), 1,
-                                       QLocale::DataSizeTraditionalFormat);
-}
 
 QString ByteNumber(std::uint64_t byte) { return QLocale().toString(static_cast<qulonglong>(byte)); }
 
@@ -109,18 +104,18 @@ void MainWindow::RunDeepScan(const ScanSource& source, const DeepScanTarget& tar
     }
     QStringList notes;
     if (search.Harvest.OutOfMemory)
-        notes << Text(DeepScanTexts::OutOfMemory, {DataSize(search.Harvest.BytesDone), DataSize(target.Length)});
+        notes << Text(DeepScanTexts::OutOfMemory, {DataSizeText(search.Harvest.BytesDone), DataSizeText(target.Length)});
     else if (search.Harvest.Stopped)
-        notes << Text(DeepScanTexts::Partial, {DataSize(search.Harvest.BytesDone), DataSize(target.Length)});
+        notes << Text(DeepScanTexts::Partial, {DataSizeText(search.Harvest.BytesDone), DataSizeText(target.Length)});
     std::uint64_t unread = 0;
     for (const UnreadRange& range : search.Harvest.Unread) unread += range.End - range.Begin;
-    if (unread > 0) notes << Text(DeepScanTexts::Unread, {DataSize(unread)});
+    if (unread > 0) notes << Text(DeepScanTexts::Unread, {DataSizeText(unread)});
 
     const std::optional<std::size_t> chosen = ChooseFoundFileSystem(search.FileSystems);
     if (!chosen) {
         FinishDeepScan();
         if (search.FileSystems.empty()) {
-            notes.prepend(Text(DeepScanTexts::NothingFound, {DataSize(search.Harvest.BytesDone)}));
+            notes.prepend(Text(DeepScanTexts::NothingFound, {DataSizeText(search.Harvest.BytesDone)}));
             informationBox_->ShowInformation(Text(WindowTexts::Warning), notes.join('\n'));
         }
         statusNotePanel->setText(notes.join(' '));
@@ -152,7 +147,7 @@ void MainWindow::RunDeepScan(const ScanSource& source, const DeepScanTarget& tar
     statusCountsPanel->setText(statusCountsPanel->text() + ' ' +
                                Text(FileListTexts::ExistingFound, {QString::number(result.Counts.ExistingCount)}));
     if (result.Stopped && !search.Harvest.Stopped)
-        notes << Text(DeepScanTexts::Partial, {DataSize(search.Harvest.BytesDone), DataSize(target.Length)});
+        notes << Text(DeepScanTexts::Partial, {DataSizeText(search.Harvest.BytesDone), DataSizeText(target.Length)});
     notes.prepend(Text(DeepScanTexts::Listed, {ByteNumber(found.VolumeStart)}));
     statusNotePanel->setText(notes.join(' '));
     statusNotePanel->setToolTip(notes.join('\n'));
@@ -199,8 +194,8 @@ std::optional<std::size_t> MainWindow::ChooseFoundFileSystem(const std::vector<F
             break;
         case GeometrySource::Unknown: source = Text(DeepScanTexts::Unknown); break;
         }
-        choice.Rows.push_back({ByteNumber(each.VolumeStart), placed && bytes > 0 ? DataSize(bytes) : QString("?"),
-                               placed && cluster > 0 ? DataSize(cluster) : QString("?"), source,
+        choice.Rows.push_back({ByteNumber(each.VolumeStart), placed && bytes > 0 ? DataSizeText(bytes) : QString("?"),
+                               placed && cluster > 0 ? DataSizeText(cluster) : QString("?"), source,
                                QLocale().toString(static_cast<qulonglong>(each.RecordsFound))});
     }
     choice.Chosen = likeliest ? static_cast<int>(*likeliest) : 0;
@@ -238,7 +233,7 @@ void MainWindow::OfferDeepScanAfterFind(std::int64_t deletedFiles)
     case DeepScanOffer::FreshMFT: offer = &DeepScanTexts::OfferFreshMFT; break;
     case DeepScanOffer::FewRecords: offer = &DeepScanTexts::OfferFewRecords; break;
     }
-    const QString text = Text(*offer, {QLocale().toString(static_cast<qulonglong>(size.MFTRecords)), DataSize(size.VolumeBytes)});
+    const QString text = Text(*offer, {QLocale().toString(static_cast<qulonglong>(size.MFTRecords)), DataSizeText(size.VolumeBytes)});
     const QString notes = statusNotePanel->text();
     statusNotePanel->setText(notes.isEmpty() ? text : notes + ' ' + text);
     statusNotePanel->setToolTip(notes.isEmpty() ? text : statusNotePanel->toolTip() + '\n' + text);

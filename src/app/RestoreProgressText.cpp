@@ -1,4 +1,5 @@
 #include "app/RestoreProgressText.h"
+#include "app/DataSizeText.h"
 
 #include "language/RestoreTexts.h"
 #include "ui/LanguageText.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr qint64 TimeLeftAfterMs = 3000;
 constexpr qint64 SecondsShownUpTo = 90;
 
-QString DataSize(std::int64_t bytes)
-{
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 } // namespace
 
 QString RestoreProgressText(const RestoreProgress& progress, qint64 elapsedMs, const LanguageFile& language)
@@ -29,7 +25,7 @@ QString RestoreProgressText(const RestoreProgress& progress, qint64 elapsedMs, c
     const std::int64_t total = std::max(progress.BytesTotal, progress.BytesDone);
     QString text = Text(language, RestoreTexts::Progress,
                         {QString::number(progress.FilesDone), QString::number(progress.FilesTotal),
-                         DataSize(progress.BytesDone), DataSize(total)});
+                         DataSizeText(progress.BytesDone), DataSizeText(total)});
     const QString left = TimeLeftText(elapsedMs, static_cast<double>(progress.BytesDone), static_cast<double>(total), language);
     return left.isEmpty() ? text : text + ", " + left;
 }
