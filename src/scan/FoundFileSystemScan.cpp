@@ -3,48 +3,13 @@
 #include "scan/HarvestedMFTDevice.h"
 #include "scan/MFTLocator.h"
 #include "scan/RecordSizeProbe.h"
+#include "volume/ByteRangeDevice.h"
 
 #include <algorithm>
 
 namespace velmora {
 
 namespace {
-
-// The found volume: the searched device's bytes from `start`, `length` of them at most.
-// A volume the search could not size runs to the device's end.
-class FoundVolumeDevice final : public VolumeDevice {
-public:
-    FoundVolumeDevice(std::shared_ptr<const VolumeDevice> searched, std::uint64_t start, std::uint64_t length)
-        : searched_(std::move(searched)), start_(start), length_(std::min(length, UINT64_MAX - start))
-    {
-    }
-
-    bool Exists() const override { return searched_->Exists(); }
-
-    DeviceRead ReadAt(std::uint64_t byteOffset, std::span<std::byte> buffer) const override
-    {
-        const std::uint64_t inside =
-            byteOffset >= length_ ? 0 : std::min<std::uint64_t>(buffer.size(), length_ - byteOffset);
-        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(inside), buffer.end(), std::byte{0});
-        if (inside > 0)
-            if (const DeviceRead read = searched_->ReadAt(start_ + byteOffset, buffer.first(static_cast<std::size_t>(inside)));
-                !read)
-                return read;
-        return inside == buffer.size() ? DeviceRead::Whole(buffer.size()) : DeviceRead::EndsAfter(static_cast<std::size_t>(inside));
-    }
-
-    std::uint64_t NextDataAt(std::uint64_t byteOffset) const override
-    {
-        if (byteOffset >= length_) return UINT64_MAX;
-        const std::uint64_t next = searched_->NextDataAt(start_ + byteOffset);
-        return next >= start_ + length_ ? UINT64_MAX : next - start_;
-    }
-
-private:
-    std::shared_ptr<const VolumeDevice> searched_;
-    std::uint64_t start_;
-    std::uint64_t length_;
-};
 
 // The record size the search gives, else the one the first record found says of itself.
 std::int32_t FoundRecordSize(const VolumeDevice& searched, const FoundFileSystem& found)
@@ -79,7 +44,7 @@ PlacedFileSystem PlaceFoundFileSystem(const ScanState& state, std::shared_ptr<co
     volume.Geometry = found.Geometry;
     // Without a geometry no cluster can be found: the files are listed without data.
     if (found.Source == GeometrySource::Unknown) volume.Geometry.SectorsPerCluster = 0;
-    volume.Device = std::make_shared<FoundVolumeDevice>(searched, found.VolumeStart, FoundVolumeBytes(found.Geometry));
+    volume.Device = std::make_shared<ByteRangeDevice>(searched, found.VolumeStart, FoundVolumeBytes(found.Geometry));
 
     MFTLayout& mft = placed.MFT;
     mft.MFTRecordSize = FoundRecordSize(*searched, found);

@@ -3,7 +3,7 @@
 #include "platform/BytesProbe.h"
 #include "platform/DescriptorRead.h"
 #include "platform/FileVolumeDevice.h"
-#include "source/ByteRangeDevice.h"
+#include "volume/ByteRangeDevice.h"
 #include "source/ContainerDevice.h"
 #include "source/SplitRawDevice.h"
 #include "text/Utf.h"

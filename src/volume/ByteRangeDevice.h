@@ -3,16 +3,18 @@
 #include "volume/VolumeDevice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace velmora {
 
-// A partition: `length` bytes of another device from `start`. The range's end is the
-// device's end: reads never reach the next partition.
+// A partition, or a volume found on a disk: `length` bytes of another device from `start`
+// (fewer when that would pass 2^64). The range's end is the device's end: reads never
+// reach the next partition.
 class ByteRangeDevice final : public VolumeDevice {
 public:
     ByteRangeDevice(std::shared_ptr<const VolumeDevice> whole, std::uint64_t start, std::uint64_t length)
-        : whole_(std::move(whole)), start_(start), length_(length) {}
+        : whole_(std::move(whole)), start_(start), length_(std::min(length, UINT64_MAX - start)) {}
 
     bool Exists() const override { return whole_->Exists(); }
 
