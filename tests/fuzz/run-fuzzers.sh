@@ -33,7 +33,8 @@ jobs_max=${FUZZ_JOBS:-$(nproc)}
 run_target() {
   local target=$1
   local corpus="$build/fuzz-corpus/$target"
-  mkdir -p "$corpus"
+  # A target whose input no fixture gives a seed for starts from nothing.
+  mkdir -p "$corpus" "$build/fuzz-seeds/$target"
   local log="$build/fuzz-findings/$target.log"
   local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1
                  -artifact_prefix="$build/fuzz-findings/$target-")
