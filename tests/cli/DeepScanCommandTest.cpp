@@ -18,6 +18,8 @@
 namespace velmora {
 namespace {
 
+using test::Fields;
+
 using test::DamageCase;
 using test::FixtureManifest;
 using test::ManifestFile;
@@ -52,14 +54,6 @@ std::vector<DeepCase> DeepCases()
     cases.push_back({"formatted4k", nullptr});
     cases.push_back({"formatted64k", nullptr});
     return cases;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    return fields;
 }
 
 // "/a/b/c.txt" as the listing names its folder: "C:\a\b\".

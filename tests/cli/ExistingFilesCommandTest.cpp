@@ -16,6 +16,9 @@
 namespace velmora {
 namespace {
 
+using test::Lines;
+using test::Fields;
+
 using test::RunCommand;
 
 const std::string Cli = test::BinDir() + "/velmora-cli";
@@ -56,22 +59,6 @@ const std::vector<LiveVolume> LiveVolumes = {
     {"cluster64k", {{"C:\\sub\\", "live.txt", 100, "719f6262cfc74fcb3994a647287635c498ea1a9e95ac39cc4d902e8034986de6"}}},
     {"sector4k", {{"C:\\nested\\", "live.txt", 500, "6796a5ff59f3ff09587c49f114ae88555c31d6489dc58c13836175eee2b58318"}}},
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    return fields;
-}
 
 // The file lines of a TAB listing, sorted: every line but the closing count lines.
 std::vector<std::string> FileLines(const std::string& listing, std::size_t closing = 2)

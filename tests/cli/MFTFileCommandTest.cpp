@@ -16,6 +16,8 @@
 namespace velmora {
 namespace {
 
+using test::Lines;
+
 using test::RunCommand;
 
 const std::string Cli = test::BinDir() + "/velmora-cli";
@@ -26,14 +28,6 @@ protected:
     void TearDown() override { ::unsetenv("TZ"); }
     test::TempFolder folder;
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // A listing line without its verdict column: folder, name, size, created.
 std::string WithoutVerdict(const std::string& line)

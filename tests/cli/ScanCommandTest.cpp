@@ -19,6 +19,9 @@
 namespace velmora {
 namespace {
 
+using test::Lines;
+using test::Fields;
+
 using test::RunCommand;
 
 const std::string Cli = test::BinDir() + "/velmora-cli";
@@ -28,22 +31,6 @@ protected:
     void SetUp() override { ::setenv("TZ", "UTC", 1); }
     void TearDown() override { ::unsetenv("TZ"); }
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-    return fields;
-}
 
 // The creation time that The Sleuth Kit reads for a record, as "YYYY-MM-DD HH:MM:SS" UTC.
 std::string CreatedByIstat(const std::string& image, std::int64_t record)

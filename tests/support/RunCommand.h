@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,22 @@ struct CommandResult {
 // 86 in its environment, so a sanitizer report never passes for an ordinary exit code.
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args,
                          std::chrono::milliseconds limit = std::chrono::minutes(5));
+
+// What a command printed, a line each, and one TAB-separated line's fields.
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
 
 } // namespace velmora::test
