@@ -10,6 +10,7 @@ DeepSearch SearchForFileSystems(std::shared_ptr<const VolumeDevice> device, std:
     DeepSearch search;
     search.Harvest = HarvestRecords(std::move(device), start, length, progress);
     search.FileSystems = FindFileSystems(search.Harvest.Finds);
+    for (FoundFileSystem& found : search.FileSystems) found.SearchedEnd = start + length;
     return search;
 }
 

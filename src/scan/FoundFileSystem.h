@@ -44,6 +44,10 @@ struct FoundFileSystem {
     std::vector<MFTFragment> Fragments;
     std::uint64_t RecordsFound = 0;
     std::uint64_t InUseRecords = 0; // of RecordsFound, those whose header says in use
+    // One past the last byte of the searched device that was searched (0: not known): a
+    // volume that runs past it is held only in part, and its files' clusters past it are
+    // not on the device.
+    std::uint64_t SearchedEnd = 0;
 };
 
 } // namespace velmora

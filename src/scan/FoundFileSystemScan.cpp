@@ -45,6 +45,8 @@ PlacedFileSystem PlaceFoundFileSystem(const ScanState& state, std::shared_ptr<co
     // Without a geometry no cluster can be found: the files are listed without data.
     if (found.Source == GeometrySource::Unknown) volume.Geometry.SectorsPerCluster = 0;
     volume.Device = std::make_shared<ByteRangeDevice>(searched, found.VolumeStart, FoundVolumeBytes(found.Geometry));
+    // What the device holds of the volume, so that clusters past a cut image's end are told.
+    if (found.SearchedEnd > found.VolumeStart) volume.DeviceBytes = found.SearchedEnd - found.VolumeStart;
 
     MFTLayout& mft = placed.MFT;
     mft.MFTRecordSize = FoundRecordSize(*searched, found);

@@ -172,6 +172,20 @@ TEST(DeepScanFileSystems, AWholeDiskOfTwoVolumesListsEachApartAndPicksTheLikelie
     EXPECT_EQ(RunCommand(Cli, {"scan", disk, "--filesystem", "1"}).exitCode, 64) << "--filesystem goes with --deep";
 }
 
+// An image cut short in the middle of its volume: the files whose clusters lay past the
+// cut are not called intact, however whole their records are.
+TEST(DeepScanCutImage, FilesPastTheImagesEndAreNotIntact)
+{
+    const FixtureManifest fixture = test::DamagedFixture("populated4k");
+    const test::TemporaryFolder scratch;
+    const std::string damaged = test::CopyWithDamage(fixture, test::DamageCaseNamed("boot-sectors"), scratch.path.string());
+    std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) / 2);
+
+    const auto scan = RunCommand(Cli, {"scan", damaged, "--deep"});
+    ASSERT_TRUE(scan.Exited()) << scan.Describe();
+    EXPECT_NE(scan.out.find("lie past the end of the image or disk"), std::string::npos) << scan.out;
+}
+
 // The deep scan's read over a device that fails or ends where the case says: the bytes
 // left unread are named with why, the listing is partial, the records there are not listed
 // and those elsewhere are.
